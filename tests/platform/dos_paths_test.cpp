@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos.h"
+
+namespace fs = std::filesystem;
+
+class DosPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kxdosXXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directories(root_ / "Mixed" / "SubDir");
+    std::ofstream(root_ / "Mixed" / "SubDir" / "ReadMe.Txt") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string Dos(const fs::path& p) { return HostPathToDos(p.string()); }
+  fs::path root_;
+};
+
+TEST_F(DosPaths, AnyCaseNamesTheSameHostFile) {
+  std::string want = (root_ / "Mixed" / "SubDir" / "ReadMe.Txt").string();
+  for (const char* spelling : {"MIXED\\SUBDIR\\README.TXT", "mixed/subdir/readme.txt", "Mixed\\SubDir\\ReadMe.Txt"}) {
+    std::string host;
+    ASSERT_TRUE(DosPathToHost(Dos(root_) + "\\" + spelling, host)) << spelling;
+    EXPECT_EQ(host, want) << spelling;
+  }
+}
+
+TEST_F(DosPaths, NewNameKeepsItsCaseAndDotsResolve) {
+  std::string host;
+  ASSERT_TRUE(DosPathToHost(Dos(root_) + "\\MIXED\\.\\SUBDIR\\..\\NewFile.Zip", host));
+  EXPECT_EQ(host, (root_ / "Mixed" / "NewFile.Zip").string());
+}
+
+TEST_F(DosPaths, LeavingTheDriveRootOrAnUnknownDriveIsRefused) {
+  std::string host;
+  EXPECT_FALSE(DosPathToHost("C:\\..\\etc", host));
+  EXPECT_FALSE(DosPathToHost("Q:\\X", host));
+}
