@@ -57,8 +57,8 @@ TEST_F(SettingsProfile, WritingKeepsCommentsAndUnknownLines) {
 TEST_F(SettingsProfile, FileManagerExtensionIsWrittenAndRemoved) {
   WriteFileManagerExtension("C:\\KX\\KX52FM.DLL");
   std::string winfile;
-  for (const auto& e : std::filesystem::directory_iterator(root_ / "windir"))
-    if (UpperCaseForTest(e.path().filename().string()) == "WINFILE.INI") winfile = FileText(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(windir_))
+    if (UpperCaseForTest(e.path().filename().string()) == "WINFILE.INI") winfile = Read(e.path());
   EXPECT_NE(winfile.find("[Addons]"), std::string::npos) << winfile;
   EXPECT_NE(winfile.find("Kestrix Extension"), std::string::npos) << winfile;
   EXPECT_EQ(ReadFileManagerExtension(), "C:\\KX\\KX52FM.DLL");
