@@ -121,6 +121,42 @@ constexpr bool TableInOrder() {
 }
 static_assert(TableInOrder(), "the key table follows the order of Setting");
 
+// Numbered sections and keys. A saved archive window: the section, each key and its buffer size.
+constexpr const char* kWindowSectionWrite = "Window%d";
+constexpr const char* kWindowSectionRead = "window%d";
+constexpr struct {
+  const char* key;
+  int bufferSize;
+} kWindowDirectory{"Directory", 257}, kWindowArchive{"Archive", kPathBuffer},
+    kWindowMinMax{"MinMax", kShortBuffer}, kWindowCoords{"Coords", 151}, kWindowDirMask{"DirMask", 67},
+    kWindowArchiveMask{"ArchiveMask", 67}, kWindowActive{"ActiveWindow", kTrueFalseBuffer};
+constexpr const char* kWindowRestored = "Restored";
+
+// Applications and macros keep their run-minimised flag beside their parameters.
+constexpr const char* kRunMinKey = "RunMin%d";
+// History lists keep a text of kPathBuffer per key; their key names are listed with the lists.
+constexpr int kHistoryKeyNames = 4096;
+
+// The system's profiles.
+constexpr const char* kWindowsSection = "windows";  // WIN.INI
+constexpr const char* kDeviceKey = "device";
+constexpr const char* kFileManagerProfile = "winfile.ini";
+constexpr const char* kAddonsSection = "Addons";
+constexpr const char* kExtensionKey = "Kestrix Extension";
+
+}  // namespace
+
+const MenuEntryKeys kApplicationEntries = {"Menu Text", "App Name", "App Cmnd", "App%d", 16, 6000};
+const MenuEntryKeys kMacroEntries = {"Macro Desc", "Archiver Name", "Macro Command", "Macro%d", 36, 6100};
+const char kEmptyArchiveName[] = "{Empty Archive}";
+const HistoryList kExpressNewHistory = {"Express New", "New", 10};
+const HistoryList kExpressExtractHistory = {"Express Extract", "Extract", 10};
+const HistoryList kNewFilesHistory = {"New Files", "New", 10};
+const HistoryList kRunFilesHistory = {"Run Files", "Prog", 10};
+const char kExtensionsSection[] = "Extensions";
+
+namespace {
+
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::string Format(const char* format, int n) {
@@ -182,11 +218,6 @@ constexpr struct {
     {Setting::ConfirmDelete, CONFIRM_DELETE},   {Setting::ConfirmDelDir, CONFIRM_DEL_DIR},
     {Setting::ConfirmDragNDrop, CONFIRM_DRAG_N_DROP}, {Setting::ConfirmTargetDir, CONFIRM_TARGET_DIR},
 };
-
-// The keys of a saved archive window section.
-constexpr const char* kWindowSectionWrite = "Window%d";
-constexpr const char* kWindowSectionRead = "window%d";
-constexpr const char* kRunMinKey = "RunMin%d";
 
 }  // namespace
 
@@ -354,9 +385,6 @@ void WriteFontSettings(const FontSettings& f) {
   WriteSettingText(Setting::FontTextColor, std::to_string(static_cast<unsigned long>(f.textColor)).c_str());
 }
 
-const MenuEntryKeys kApplicationEntries = {"Menu Text", "App Name", "App Cmnd", "App%d", 16, 6000};
-const MenuEntryKeys kMacroEntries = {"Macro Desc", "Archiver Name", "Macro Command", "Macro%d", 36, 6100};
-
 MenuEntry ReadMenuEntry(const MenuEntryKeys& keys, int n) {
   std::string key = Format(keys.keyFormat, n);
   std::string runMin = Format(kRunMinKey, n);
@@ -374,20 +402,18 @@ void WriteMenuEntry(const MenuEntryKeys& keys, int n, const MenuEntry& entry) {
   WriteProfile(keys.commandSection, Format(kRunMinKey, n).c_str(), entry.runMinimized.c_str());
 }
 
-const char kEmptyArchiveName[] = "{Empty Archive}";
-
 bool ReadWindowSection(int n, SavedWindow& w) {
   std::string section = Format(kWindowSectionRead, n);
   const char* s = section.c_str();
   w = SavedWindow{};
-  w.directory = ReadProfile(s, "Directory", "", 257);
+  w.directory = ReadProfile(s, kWindowDirectory.key, "", kWindowDirectory.bufferSize);
   if (w.directory.empty()) return false;
-  w.archive = ReadProfile(s, "Archive", "", kPathBuffer);
-  w.minMax = ReadProfile(s, "MinMax", "Restored", kShortBuffer);
-  w.dirMask = ReadProfile(s, "DirMask", "", 67);
-  w.archiveMask = ReadProfile(s, "ArchiveMask", "", 67);
-  w.active = !ReadProfile(s, "ActiveWindow", "", kTrueFalseBuffer).empty();
-  std::string coords = ReadProfile(s, "Coords", "", 151);
+  w.archive = ReadProfile(s, kWindowArchive.key, "", kWindowArchive.bufferSize);
+  w.minMax = ReadProfile(s, kWindowMinMax.key, kWindowRestored, kWindowMinMax.bufferSize);
+  w.dirMask = ReadProfile(s, kWindowDirMask.key, "", kWindowDirMask.bufferSize);
+  w.archiveMask = ReadProfile(s, kWindowArchiveMask.key, "", kWindowArchiveMask.bufferSize);
+  w.active = !ReadProfile(s, kWindowActive.key, "", kWindowActive.bufferSize).empty();
+  std::string coords = ReadProfile(s, kWindowCoords.key, "", kWindowCoords.bufferSize);
   int* fields[] = {&w.x, &w.y, &w.width, &w.height, &w.split};
   const char* p = coords.c_str();
   for (int* field : fields) {
@@ -406,27 +432,22 @@ void WriteWindowSection(int n, const SavedWindow& w) {
   const char* s = section.c_str();
   char coords[80];
   snprintf(coords, sizeof coords, "%d %d %d %d %d", w.x, w.y, w.width, w.height, w.split);
-  WriteProfile(s, "Directory", w.directory.c_str());
-  WriteProfile(s, "Archive", w.archive.empty() ? kEmptyArchiveName : w.archive.c_str());
-  WriteProfile(s, "MinMax", w.minMax.c_str());
-  WriteProfile(s, "Coords", coords);
-  WriteProfile(s, "DirMask", w.dirMask.c_str());
-  WriteProfile(s, "ArchiveMask", w.archiveMask.c_str());
-  WriteProfile(s, "ActiveWindow", w.active ? "True" : nullptr);
+  WriteProfile(s, kWindowDirectory.key, w.directory.c_str());
+  WriteProfile(s, kWindowArchive.key, w.archive.empty() ? kEmptyArchiveName : w.archive.c_str());
+  WriteProfile(s, kWindowMinMax.key, w.minMax.c_str());
+  WriteProfile(s, kWindowCoords.key, coords);
+  WriteProfile(s, kWindowDirMask.key, w.dirMask.c_str());
+  WriteProfile(s, kWindowArchiveMask.key, w.archiveMask.c_str());
+  WriteProfile(s, kWindowActive.key, w.active ? "True" : nullptr);
 }
 
 void DeleteWindowSections() {
   for (int n = 1; n <= kSavedWindowCount; ++n) WriteProfile(Format(kWindowSectionWrite, n).c_str(), nullptr, nullptr);
 }
 
-const HistoryList kExpressNewHistory = {"Express New", "New", 10};
-const HistoryList kExpressExtractHistory = {"Express Extract", "Extract", 10};
-const HistoryList kNewFilesHistory = {"New Files", "New", 10};
-const HistoryList kRunFilesHistory = {"Run Files", "Prog", 10};
-
 std::vector<std::string> ReadHistory(const HistoryList& list) {
   std::vector<std::string> values;
-  std::string keys = ReadProfile(list.section, nullptr, "", 4096);
+  std::string keys = ReadProfile(list.section, nullptr, "", kHistoryKeyNames);
   for (size_t i = 0; i < keys.size();) {
     size_t end = keys.find('\0', i);
     if (end == std::string::npos) end = keys.size();
@@ -456,19 +477,11 @@ void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles)
   WriteProfile(list.section, (list.stem + std::string("1")).c_str(), entry.c_str());
 }
 
-const char kExtensionsSection[] = "Extensions";
-
 std::string ReadDefaultPrinter() {
   char device[kPathBuffer];
-  int n = GetProfileString("windows", "device", "", device, sizeof device);
+  int n = GetProfileString(kWindowsSection, kDeviceKey, "", device, sizeof device);
   return std::string(device, std::clamp(n, 0, kPathBuffer - 1));
 }
-
-namespace {
-constexpr const char* kFileManagerProfile = "winfile.ini";
-constexpr const char* kAddonsSection = "Addons";
-constexpr const char* kExtensionKey = "Kestrix Extension";
-}  // namespace
 
 void WriteFileManagerExtension(const char* extensionPath) {
   WritePrivateProfileString(kAddonsSection, kExtensionKey, extensionPath, kFileManagerProfile);
