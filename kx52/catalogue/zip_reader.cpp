@@ -137,7 +137,7 @@ struct Reader {
   const ByteSource& source;
   std::string_view path;
   std::string_view mask;
-  CatalogueSink& sink;
+  const CatalogueSink& sink;
   ZipLayout layout;
   CatalogueTotals totals;
   std::string lastName;
@@ -333,13 +333,13 @@ int FindZipStart(int fd, bool& spanned) {
   return lseek(fd, local, SEEK_SET) == local ? 1 : 0;
 }
 
-int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, std::string_view mask,
-                         CatalogueSink& sink) {
+int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,
+                         std::string_view mask) {
   Reader reader{source, archivePath, mask, sink, {}, {}, {}};
   return reader.Run();
 }
 
-int ReadZipCatalogueFile(std::string_view archivePath, std::string_view mask, CatalogueSink& sink) {
+int ReadZipCatalogueFile(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
   if (archivePath.empty()) return 0;
   std::string host;
   struct stat st;
@@ -351,7 +351,7 @@ int ReadZipCatalogueFile(std::string_view archivePath, std::string_view mask, Ca
     if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.zeroMemberCount);
     return -1;
   }
-  int result = ReadZipCatalogueFrom(FileSource(fd), archivePath, mask, sink);
+  int result = ReadZipCatalogueFrom(FileSource(fd), archivePath, sink, mask);
   close(fd);
   return result;
 }

@@ -42,11 +42,12 @@ ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout);
 // a spanned or split archive.
 int FindZipStart(int fd, bool& spanned);
 
-// Reads the catalogue of an archive into a sink. `archivePath` names the archive in messages.
+// Reads the catalogue of an archive into a sink; only members the mask accepts reach it.
+// `archivePath` names the archive in messages.
 // Returns 1 on success, -1 on a failure reported through the sink.
-int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, std::string_view mask,
-                         CatalogueSink& sink);
+int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,
+                         std::string_view mask);
 
 // Opens a DOS path and reads its catalogue. Returns 0 for an empty path, -1 without a message when
 // the file does not exist, otherwise as ReadZipCatalogueFrom.
-int ReadZipCatalogueFile(std::string_view archivePath, std::string_view mask, CatalogueSink& sink);
+int ReadZipCatalogueFile(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask);

@@ -62,7 +62,7 @@ std::string Make(const TempDir& dir, const std::string& kind) {
 Recording ReadPane(const std::string& archive, const std::string& mask = "*.*", int* result = nullptr) {
   Recording r;
   CatalogueSink sink = fixtures::RecordingSink(r, SinkKind::ArchivePane);
-  int got = ReadZipCatalogueFile(archive, mask, sink);
+  int got = ReadZipCatalogueFile(archive, sink, mask);
   if (result) *result = got;
   return r;
 }
@@ -328,14 +328,14 @@ TEST(ZipReader, DialogListsGetNamesAndListingsGetText) {
   std::string archive = Make(dir, "comments");
   Recording list;
   CatalogueSink listSink = fixtures::RecordingSink(list, SinkKind::DialogList);
-  ASSERT_EQ(ReadZipCatalogueFile(archive, "*.*", listSink), 1);
+  ASSERT_EQ(ReadZipCatalogueFile(archive, listSink, "*.*"), 1);
   EXPECT_EQ(list.rows, (std::vector<std::string>{"docs\\notes.txt", "long.dat", "src\\main.c", "last.txt"}));
   EXPECT_FALSE(list.totalsSet);
   EXPECT_EQ(list.paneHeader, "");
 
   Recording out;
   CatalogueSink outSink = fixtures::RecordingSink(out, SinkKind::OutputFile);
-  ASSERT_EQ(ReadZipCatalogueFile(archive, "*.*", outSink), 1);
+  ASSERT_EQ(ReadZipCatalogueFile(archive, outSink, "*.*"), 1);
   Expected x = PythonView(dir, archive);
   // Comment text runs to its first zero byte, as a C string does.
   auto text = [](const std::string& comment) { return comment.substr(0, comment.find('\0')); };
@@ -356,7 +356,7 @@ TEST(ZipReader, MemoryAndFileSourcesAgree) {
   Recording fromFile = ReadPane(archive);
   Recording fromMemory;
   CatalogueSink sink = fixtures::RecordingSink(fromMemory, SinkKind::ArchivePane);
-  EXPECT_EQ(ReadZipCatalogueFrom(MemorySource(bytes), archive, "*.*", sink), 1);
+  EXPECT_EQ(ReadZipCatalogueFrom(MemorySource(bytes), archive, sink, "*.*"), 1);
   EXPECT_EQ(fromMemory.rows, fromFile.rows);
 }
 
