@@ -56,3 +56,31 @@ void FreeLibrary(HINSTANCE module);
 // The handle of the library holding `address` (for a library asking for its own file name); 0 for the
 // program itself.
 HINSTANCE KxModuleOfAddress(const void* address);
+
+// ---- Global memory ------------------------------------------------------------------------------
+// Blocks are always zero-filled (new bytes of a grown block too) and known by a 16-bit handle; a
+// locked block does not move, except when GlobalReAlloc is given GMEM_MOVEABLE.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// 0 when the block cannot grow (out of memory, or locked and not allowed to move).
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
+LPVOID GlobalLock(HGLOBAL block);
+// TRUE while the block stays locked by an earlier GlobalLock.
+BOOL GlobalUnlock(HGLOBAL block);
+// 0 on success, else the handle.
+HGLOBAL GlobalFree(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
+// The memory the host can still give, in bytes (at most 4 GB - 1).
+DWORD GetFreeSpace(UINT flags);
