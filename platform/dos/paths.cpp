@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include "platform/dos/lookup.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -23,8 +25,9 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The name in `dir` that equals `name` without regard to case; `name` itself when there is none.
-std::string MatchComponent(const std::string& dir, const std::string& name) {
+}  // namespace
+
+std::string KxMatchName(const std::string& dir, const std::string& name) {
   std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
   if (Exists(exact)) return name;
   DIR* d = opendir(dir.c_str());
@@ -40,7 +43,6 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   return found;
 }
 
-}  // namespace
 
 bool DosPathToHost(std::string_view dosPath, std::string& hostPath) {
   std::string root;
@@ -82,7 +84,7 @@ bool DosPathToHost(std::string_view dosPath, std::string& hostPath) {
   }
   std::string path = root;
   for (const std::string& p : parts) {
-    std::string name = MatchComponent(path, p);
+    std::string name = KxMatchName(path, p);
     if (path.back() != '/') path += '/';
     path += name;
   }
