@@ -47,6 +47,9 @@ inline void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Drops the last n bytes (all of them when there are fewer).
+inline void Cut(std::vector<unsigned char>& bytes, size_t n) { bytes.resize(bytes.size() > n ? bytes.size() - n : 0); }
+
 // Offset of the first occurrence of text in bytes, from start on; npos when absent.
 inline size_t Find(const std::vector<unsigned char>& bytes, const std::string& text, size_t start = 0) {
   auto at = std::search(bytes.begin() + start, bytes.end(), text.begin(), text.end());
@@ -92,6 +95,32 @@ class ArjTest : public ::testing::Test {
   }
 
   fs::path Archive(const std::string& name) const { return root_ / name; }
+
+  // Gives a member (or, with an empty member, the archive) the comment text, the way arj takes
+  // comments without asking: from a file.
+  void Comment(const fs::path& archive, const std::string& member, const std::string& text) {
+    const fs::path file = root_ / "comment.txt";
+    WriteText(file, text);
+    if (member.empty()) {
+      Arj("c '" + archive.string() + "' -z'" + file.string() + "'");
+    } else {
+      Arj("c '" + archive.string() + "' '" + member + "' -jz'" + file.string() + "'", false);
+    }
+  }
+
+  // plain.txt, noted.txt, box/inner.txt and the empty directory note, with a title, and the member
+  // comment on noted.txt and on note.
+  fs::path CommentedArchive(const std::string& title, const std::string& memberComment) {
+    File("plain.txt", "x");
+    File("noted.txt", "y");
+    File("box/inner.txt", "z");
+    fs::create_directories(src_ / "note");
+    const fs::path archive = Archive("c.arj");
+    Arj("a -a1 -r '" + archive.string() + "' '*'");
+    Comment(archive, "", title);
+    for (const char* member : {"noted.txt", "note"}) Comment(archive, member, memberComment);
+    return archive;
+  }
 
   std::vector<Listed> ArjListing(const fs::path& archive) {
     int status = 0;

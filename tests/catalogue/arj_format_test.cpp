@@ -75,17 +75,7 @@ TEST_F(ArjFormat, MembersAndTimesMatchArjListingForUnixAndDosStamps) {
 }
 
 TEST_F(ArjFormat, CommentsDirectoriesAndNamePositions) {
-  File("plain.txt", "x");
-  File("noted.txt", "y");
-  File("box/inner.txt", "z");
-  fs::create_directories(src_ / "note");
-  WriteText(root_ / "title.cmt", "Archive title\r\nsecond line\r\n");
-  WriteText(root_ / "member.cmt", "about this member\n");
-  const fs::path archive = Archive("c.arj");
-  Arj("a -a1 -r '" + archive.string() + "' '*'");
-  Arj("c '" + archive.string() + "' -z'" + (root_ / "title.cmt").string() + "'");
-  for (const char* member : {"noted.txt", "note"})
-    Arj("c '" + archive.string() + "' " + member + " -jz'" + (root_ / "member.cmt").string() + "'", false);
+  const fs::path archive = CommentedArchive("Archive title\r\nsecond line\r\n", "about this member\n");
 
   const Bytes bytes = ReadBytes(archive);
   ArjRead ended;
@@ -155,7 +145,6 @@ TEST_F(ArjFormat, DamagedArchivesEndTheWalkWithoutReadingPastTheirBytes) {
   ASSERT_EQ(good[second], 0x60);
   ASSERT_EQ(good[second + 1], 0xEA);
   const size_t firstMember = Find(good, "one.txt") - 50;
-  auto cut = [](Bytes& b, size_t n) { b.resize(b.size() > n ? b.size() - n : 0); };
   auto put16 = [](Bytes& b, size_t at, unsigned v) { b[at] = BYTE(v), b[at + 1] = BYTE(v >> 8); };
   auto put32 = [&](Bytes& b, size_t at, unsigned v) { put16(b, at, v), put16(b, at + 2, v >> 16); };
 
@@ -168,8 +157,8 @@ TEST_F(ArjFormat, DamagedArchivesEndTheWalkWithoutReadingPastTheirBytes) {
   const std::vector<Case> cases = {
       {"cut inside the main header", [](Bytes& b) { b.resize(20); }, ArjRead::Truncated, 0},
       {"cut inside the first member's data", [&](Bytes& b) { b.resize(second - 100); }, ArjRead::Truncated, 1},
-      {"cut before the end marker", [&](Bytes& b) { cut(b, 4); }, ArjRead::Truncated, 3},
-      {"cut inside the end marker", [&](Bytes& b) { cut(b, 1); }, ArjRead::Truncated, 3},
+      {"cut before the end marker", [](Bytes& b) { Cut(b, 4); }, ArjRead::Truncated, 3},
+      {"cut inside the end marker", [](Bytes& b) { Cut(b, 1); }, ArjRead::Truncated, 3},
       {"corrupted header id in the middle", [&](Bytes& b) { b[second + 1] = 0xEB; }, ArjRead::BadId, 2},
       {"basic header larger than the block", [&](Bytes& b) { put16(b, second + 2, kBlock + 1); }, ArjRead::Damaged, 2},
       {"basic header smaller than its fixed part", [&](Bytes& b) { put16(b, second + 2, 12); }, ArjRead::Damaged, 2},
