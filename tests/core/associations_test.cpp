@@ -3,32 +3,25 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "tests/platform/kx_scratch.h"
 
 namespace {
 
-// The settings directory and the desktop's data and config directories, all private and empty.
-class AssociationsTest : public ::testing::Test {
+// The settings directory (KxScratch) and the desktop's data and config directories, all private.
+class AssociationsTest : public KxScratch {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kxassocXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    for (const char* sub : {"windir", "data", "config"}) std::filesystem::create_directories(root_ / sub);
-    setenv("KX_WINDIR", (root_ / "windir").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (root_ / "config").c_str(), 1);
+    KxScratch::SetUp();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+      setenv(name, root_.c_str(), 1);
   }
   void TearDown() override {
     AssociationTable.clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    KxScratch::TearDown();
   }
   static void Registry(const char* key, const char* value) {
     ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value, 0), ERROR_SUCCESS) << key;
@@ -38,7 +31,6 @@ class AssociationsTest : public ::testing::Test {
       if (r.extension == extension) return &r;
     return nullptr;
   }
-  std::filesystem::path root_;
 };
 
 TEST_F(AssociationsTest, RegistryFirstThenProfileEntries) {
