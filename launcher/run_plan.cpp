@@ -1,0 +1,93 @@
+#include "launcher/run_plan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "launcher/host_paths.h"
+#include "launcher/host_syntax.h"
+#include "launcher/programs.h"
+#include "launcher/texts.h"
+
+namespace {
+
+// Takes the password out of the arguments: for the ZIP stand-ins into the environment, for ARJ
+// into `secret` (the switches that must not appear in an argument list).
+void TakePassword(PasswordRoute route, RunPlan& plan, std::vector<std::string>& secret) {
+  for (auto it = plan.args.begin(); it != plan.args.end();) {
+    if (route == PasswordRoute::ZipEnvironment && it->rfind("-s", 0) == 0) {
+      plan.environment.emplace_back("KX_ZIP_PASSWORD", it->substr(2));
+      *it++ = "-s";
+    } else if (route == PasswordRoute::ArjResponseFile && it->rfind("-g", 0) == 0) {
+      secret.push_back(*it);
+      it = plan.args.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ARJ reads "@FILE" as its whole command; "-@" first makes every line one argument, so names
+// with blanks survive. ARJ does not echo what it reads there (it does echo ARJ_SW).
+bool MoveIntoResponseFile(const std::string& tempDir, const std::vector<std::string>& secret, RunPlan& plan,
+                          std::string& message) {
+  std::string text = "-@\n";
+  for (const std::string& arg : plan.args) text += arg + "\n";
+  for (const std::string& arg : secret) text += arg + "\n";
+  std::string name = tempDir + "/kxkbdtrp.argsXXXXXX";
+  int fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+  int err = errno;
+  if (fd >= 0) {
+    close(fd);
+    plan.tempFiles.push_back(name);
+  }
+  if (!ok) {
+    message = Text(LauncherText::NotStarted, {plan.displayName, strerror(err)});
+    return false;
+  }
+  plan.args = {"@" + name};
+  return true;
+}
+
+std::string Join(const std::string& first, const std::vector<std::string>& rest) {
+  std::string out = first;
+  for (const std::string& word : rest) out += " " + word;
+  return out;
+}
+
+}  // namespace
+
+bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, const std::string& programDir,
+                  const std::string& hostTempDir, RunPlan& plan, std::string& message) {
+  std::vector<std::string> words = SplitCommandLine(TrimCommandText(commandText));
+  if (words.empty()) {
+    message = Text(LauncherText::EmptyCommand, {"cmndargs"});
+    return false;
+  }
+  ResolvedProgram program;
+  if (!ResolveProgram(words[0], programDir, program, message)) return false;
+  plan.program = program.hostPath;
+  plan.displayName = program.displayName;
+  plan.args.assign(words.begin() + 1, words.end());
+  PasswordRoute route = program.info ? program.info->password : PasswordRoute::None;
+  std::vector<std::string> secret;
+  TakePassword(route, plan, secret);
+  plan.title = Join(words[0], plan.args);
+  if (program.standIn) return true;
+
+  PathRewriter rewriter{hostTempDir, options.scanner, {}, {}};
+  for (std::string& arg : plan.args) arg = RewriteArgument(arg, rewriter);
+  plan.tempFiles = rewriter.listCopies;
+  if (!rewriter.error.empty()) {
+    message = rewriter.error;
+    return false;
+  }
+  AdaptHostSyntax(std::string(DosBaseName(plan.program)), plan.args, plan.cwd);
+  // Nobody can answer ARJ's "Create this directory?" in a run without a window.
+  if (route == PasswordRoute::ArjResponseFile && options.background) plan.args.push_back("-jyc");
+  if (!secret.empty()) return MoveIntoResponseFile(hostTempDir, secret, plan, message);
+  return true;
+}

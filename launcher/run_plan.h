@@ -1,0 +1,23 @@
+// From the text of `cmndargs` to what is started: file, arguments, environment, directory.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "launcher/command_line.h"
+
+struct RunPlan {
+  std::string program;                  // host file to run
+  std::string displayName;              // the DOS name of the program, for messages
+  std::vector<std::string> args;        // arguments after the program
+  std::vector<std::pair<std::string, std::string>> environment;  // set for the child only
+  std::string cwd;                      // empty: the launcher's own
+  std::string title;                    // the command as the user may see it: no password
+  std::vector<std::string> tempFiles;   // removed when the run is over
+};
+
+// Builds the plan for the command `commandText`. Fails with a message when there is no command,
+// its program cannot be found or a list file it names cannot be prepared.
+bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, const std::string& programDir,
+                  const std::string& hostTempDir, RunPlan& plan, std::string& message);
