@@ -48,6 +48,10 @@ function(kx_embed_resources target folder name)
     COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DOUT=${out} -DNAME=${name} -P ${KX_EMBED_SCRIPT}
     DEPENDS ${inputs} ${KX_EMBED_SCRIPT}
     COMMENT "Embedding the resources of ${folder}")
+  # The target may live in another folder: a target of this folder makes the file first.
+  add_custom_target(${target}_resources_${name} DEPENDS ${out})
+  add_dependencies(${target} ${target}_resources_${name})
+  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
   target_sources(${target} PRIVATE ${out})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "STATIC_LIBRARY")

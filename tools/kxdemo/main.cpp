@@ -6,7 +6,7 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
-#include "platform/user/drop.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -217,9 +217,14 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: {
       HDROP drop = HDROP(wParam);
       std::string names;
-      if (const kx::DropBlock* b = kx::findDrop(drop))
-        for (const std::string& p : b->hostPaths) names += (names.empty() ? "" : ", ") + p.substr(p.find_last_of('/') + 1);
-      kx::freeDrop(drop);
+      UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH];
+        DragQueryFile(drop, i, path, sizeof path);
+        std::string p = path;
+        names += (names.empty() ? "" : ", ") + p.substr(p.find_last_of('\\') + 1);
+      }
+      DragFinish(drop);
       setStatus("Dropped: " + names);
       return 0;
     }
