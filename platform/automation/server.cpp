@@ -105,9 +105,16 @@ bool parseRequest(const std::string& line, std::vector<std::string>& out) {
           if (i + 4 > line.size()) return false;
           unsigned cp = unsigned(std::strtoul(line.substr(i, 4).c_str(), nullptr, 16));
           i += 4;
-          if (cp < 0x80) s.push_back(char(cp));
-          else if (cp < 0x800) s += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
-          else s += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+          if (cp < 0x80) {
+            s.push_back(char(cp));
+          } else if (cp < 0x800) {
+            s.push_back(char(0xC0 | (cp >> 6)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+          } else {
+            s.push_back(char(0xE0 | (cp >> 12)));
+            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+          }
           break;
         }
         default: s.push_back(e);
@@ -230,13 +237,17 @@ void handleClient(int fd) {
 
 // The socket's directory must belong to this user and be closed to everyone else.
 bool privateDirectory(const std::string& path, std::string& why) {
-  std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-  if (dir.empty()) dir = ".";
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st;
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return why = dir + " is not a directory", false;
-  if (st.st_uid != geteuid()) return why = dir + " belongs to another user", false;
-  if ((st.st_mode & 0777) != 0700) return why = dir + " must have mode 0700", false;
-  return true;
+  const char* problem = nullptr;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) problem = " is not a directory";
+  else if (st.st_uid != geteuid()) problem = " belongs to another user";
+  else if ((st.st_mode & 0777) != 0700) problem = " must have mode 0700";
+  if (!problem) return true;
+  why = dir;
+  why.append(problem);
+  return false;
 }
 
 void removeSocket() {

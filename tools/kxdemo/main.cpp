@@ -1,12 +1,14 @@
 // kxdemo: a window that shows what the platform core does: painting and fonts, a clickable box,
 // typing with a caret, a child window with a caption, a timer, drag cursors and dropped files.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -267,6 +269,11 @@ void registerClass(const char* name, WNDPROC proc, HBRUSH background, UINT style
 }  // namespace
 
 int main() {
+  // Without a display nothing could end the loop but an automation client.
+  if (KxTestIsHeadless() && !std::getenv("KX_AUTOMATION")) {
+    std::fprintf(stderr, "kxdemo: no display (DISPLAY is not set); set KX_AUTOMATION to drive it headless\n");
+    return 1;
+  }
   registerClass("kxdemoframe", FrameProc, HBRUSH(COLOR_BTNFACE + 1));
   registerClass("kxdemobox", BoxProc, 0);
   registerClass("kxdemotyping", TypingProc, HBRUSH(COLOR_WINDOW + 1));
