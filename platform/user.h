@@ -1338,3 +1338,6 @@ BOOL WINAPI KxRegisterResourceDirectory(LPCSTR hostDirectory);
 // The bytes of a resource: kind is the folder ("pictures", "menus", "accelerators", "dialogs"),
 // name a name or MAKEINTRESOURCE number; false when there is none.
 BOOL WINAPI KxFindResource(LPCSTR kind, LPCSTR name, const char** data, size_t* size);
+
+// TRUE when the automation interface listens (KX_AUTOMATION named an acceptable socket).
+BOOL WINAPI KxAutomationActive(void);
