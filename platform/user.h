@@ -1118,6 +1118,9 @@ int WINAPI ShowCursor(BOOL show);
 HCURSOR WINAPI CreateCursor(HINSTANCE inst, int hotX, int hotY, int width, int height,
                             const void* andMask, const void* xorMask);
 BOOL WINAPI DestroyCursor(HCURSOR cursor);
+// Gives a cursor the image (and hot spot) of another, everywhere it is used, at once: the way to
+// make every arrow an hourglass. CopyIcon keeps a copy of an image to put back later.
+BOOL WINAPI KxCopyCursorImage(HCURSOR dest, HCURSOR src);
 
 // Caret
 void WINAPI CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);

@@ -125,6 +125,15 @@ class SdlBackend : public Backend {
     if (SDL_Cursor* c = cursorFor(cursor)) SDL_SetCursor(c);
   }
 
+  void cursorImageChanged(HCURSOR cursor) override {
+    auto it = cursors_.find(cursor);
+    if (it == cursors_.end()) return;
+    // The host cursor in use cannot be freed until another one replaces it.
+    if (SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+  }
+
   SIZE screenSize() override {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return SIZE{1024, 768};
