@@ -11,6 +11,7 @@
 
 #include "kx52/core/file_mask.h"
 #include "platform/dos.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -294,6 +295,17 @@ ByteSource FileSource(int fd) {
   return source;
 }
 
+ByteSource PlatformFileSource(HFILE file) {
+  ByteSource source;
+  LONG size = _llseek(file, 0, 2);
+  source.size = size > 0 ? size : 0;
+  source.read = [file](int64_t offset, void* buffer, size_t length) {
+    if (offset > INT32_MAX || _llseek(file, static_cast<LONG>(offset), 0) != offset) return false;
+    return _hread(file, buffer, static_cast<LONG>(length)) == static_cast<LONG>(length);
+  };
+  return source;
+}
+
 ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout) {
   if (source.size < kEndBytes) return ZipLayoutStatus::NotZip;
   int64_t tailStart = std::max<int64_t>(0, source.size - kEndBytes - kMaxCommentBytes);
@@ -310,27 +322,30 @@ ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout) 
   return result;
 }
 
-int FindZipStart(int fd, bool& spanned) {
+int64_t FindZipStartIn(const ByteSource& source, bool& spanned) {
   spanned = false;
-  ByteSource source = FileSource(fd);
   if (SignatureAt(source, 0, kSpanSignature)) {
     spanned = true;
-    return 0;
+    return -1;
   }
   ZipLayout layout;
   ZipLayoutStatus status = LocateZipCatalogue(source, layout);
   spanned = status == ZipLayoutStatus::Spanned;
-  if (status != ZipLayoutStatus::Found || layout.entries == 0) return 0;
+  if (status != ZipLayoutStatus::Found || layout.entries == 0) return -1;
   uint8_t header[kCentralBytes];
-  if (!ReadAt(source, layout.centralOffset, header, sizeof header)) return 0;
+  if (!ReadAt(source, layout.centralOffset, header, sizeof header)) return -1;
   MemberPlace place{U32(header + 24), U32(header + 20), U32(header + 42)};
   std::vector<uint8_t> extra(U16(header + 30));
   if (!ReadAt(source, layout.centralOffset + kCentralBytes + U16(header + 28), extra.data(), extra.size()) ||
       !ApplyZip64Extra(extra.data(), extra.size(), place))
-    return 0;
+    return -1;
   int64_t local = static_cast<int64_t>(place.localOffset) + layout.prefix;
-  if (local < 0 || !SignatureAt(source, local, kLocalSignature)) return 0;
-  return lseek(fd, local, SEEK_SET) == local ? 1 : 0;
+  return local >= 0 && SignatureAt(source, local, kLocalSignature) ? local : -1;
+}
+
+int FindZipStart(HFILE file, bool& spanned) {
+  int64_t local = FindZipStartIn(PlatformFileSource(file), spanned);
+  return local >= 0 && _llseek(file, static_cast<LONG>(local), 0) == local ? 1 : 0;
 }
 
 int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,

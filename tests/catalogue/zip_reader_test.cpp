@@ -1,12 +1,11 @@
 #include "kx52/catalogue/zip_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/kernel.h"
 #include "tests/catalogue/zip_fixtures.h"
 
 namespace {
@@ -181,14 +180,14 @@ TEST(ZipReader, SelfExtractingProgramsWithALargeStub) {
       }
     }
 
-    int fd = open(exe.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    HFILE file = _lopen(exe.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
     bool spanned = true;
-    EXPECT_EQ(FindZipStart(fd, spanned), 1);
+    EXPECT_EQ(FindZipStart(file, spanned), 1);
     EXPECT_FALSE(spanned);
     int64_t stub = static_cast<int64_t>(fixtures::ReadFile(dir / "stub").size());
-    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), stub);
-    close(fd);
+    EXPECT_EQ(_llseek(file, 0, 1), stub);
+    _lclose(file);
   }
 }
 
@@ -202,15 +201,16 @@ TEST(ZipReader, FindZipStartOnPlainEmptyAndForeignFiles) {
     int result;
   };
   for (const Case& c : {Case{plain, 1}, Case{empty, 0}, Case{dir / "text.exe", 0}}) {
-    int fd = open(c.path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    HFILE file = _lopen(c.path.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    _llseek(file, 100, 0);
     bool spanned = true;
-    EXPECT_EQ(FindZipStart(fd, spanned), c.result) << c.path;
+    EXPECT_EQ(FindZipStart(file, spanned), c.result) << c.path;
     EXPECT_FALSE(spanned);
     if (c.result == 1) {
-      EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+      EXPECT_EQ(_llseek(file, 0, 1), 0);
     }
-    close(fd);
+    _lclose(file);
   }
 }
 
@@ -228,11 +228,12 @@ TEST(ZipReader, SplitArchivesAreRefusedAsMultipleVolumes) {
     EXPECT_TRUE(r.rows.empty()) << name;
     EXPECT_FALSE(r.totalsSet);
 
-    int fd = open((dir / name).c_str(), O_RDONLY);
+    HFILE file = _lopen((dir / name).c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
     bool spanned = false;
-    EXPECT_EQ(FindZipStart(fd, spanned), 0);
+    EXPECT_EQ(FindZipStart(file, spanned), 0);
     EXPECT_TRUE(spanned) << name;
-    close(fd);
+    _lclose(file);
   }
 }
 
