@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,11 @@ std::string CommentAt(const std::string& archive, const std::string& row) {
   int64_t offset;
   int length;
   if (!RowCommentPosition(row, offset, length)) return "<no position in " + row + ">";
-  return fixtures::ReadFile(archive).substr(offset, length);
+  std::ifstream in(archive, std::ios::binary);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  in.seekg(offset);
+  in.read(bytes.data(), length);
+  return bytes;
 }
 
 void ExpectPaneMatchesPython(const TempDir& dir, const std::string& archive) {
@@ -102,7 +108,7 @@ void ExpectPaneMatchesPython(const TempDir& dir, const std::string& archive) {
   EXPECT_EQ(r.infoHeader, " Name\t Length\t Size\t Ratio\t Date\t Time");
   EXPECT_EQ(r.infoSecond, "");
   ASSERT_TRUE(r.totalsSet);
-  EXPECT_EQ(r.totals.archiveBytes, static_cast<int64_t>(fixtures::ReadFile(archive).size()));
+  EXPECT_EQ(r.totals.archiveBytes, static_cast<int64_t>(std::filesystem::file_size(archive)));
   EXPECT_EQ(r.totals.unpackedBytes, x.totals.unpackedBytes);
   EXPECT_EQ(r.totals.packedBytes, x.totals.packedBytes);
   EXPECT_EQ(r.totals.memberCount, x.totals.memberCount);
@@ -140,7 +146,8 @@ TEST(ZipReader, InfoZipArchivesMatchPythonAndUnzip) {
 
 TEST(ZipReader, PythonArchivesMatchZipfile) {
   TempDir dir;
-  for (const char* kind : {"dates", "ratios", "comments", "names", "streamed", "huge", "empty", "empty_commented"})
+  for (const char* kind : {"dates", "ratios", "comments", "names", "streamed", "huge", "beyond4g", "empty",
+                           "empty_commented"})
     ExpectPaneMatchesPython(dir, Make(dir, kind));
 }
 
