@@ -134,6 +134,13 @@ bool ApplyZip64Extra(const uint8_t* extra, size_t length, MemberPlace& place) {
   return true;
 }
 
+// Names flagged UTF-8 are UTF-8; so are the unflagged names of archives made on Unix or macOS, which
+// store the bytes of the host's names, when they are well formed. Others are code page 437.
+bool NameIsUtf8(uint16_t flags, uint8_t madeOn, std::string_view name) {
+  constexpr uint8_t kUnix = 3, kMacOs = 19;
+  return (flags & 0x0800) != 0 || ((madeOn == kUnix || madeOn == kMacOs) && IsUtf8(name));
+}
+
 struct Reader {
   const ByteSource& source;
   std::string_view path;
@@ -202,8 +209,8 @@ struct Reader {
         return false;
 
       CatalogueEntry e;
-      e.storedName = MemberNameFromBytes(
-          std::string_view(reinterpret_cast<const char*>(name), nameLength), (flags & 0x0800) != 0);
+      std::string_view rawName(reinterpret_cast<const char*>(name), nameLength);
+      e.storedName = MemberNameFromBytes(rawName, NameIsUtf8(flags, h[5], rawName));
       e.name = ShownMemberName(e.storedName);
       e.uncompressed = static_cast<int64_t>(place.uncompressed);
       e.compressed = static_cast<int64_t>(place.compressed);

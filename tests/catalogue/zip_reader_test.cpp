@@ -151,6 +151,20 @@ TEST(ZipReader, PythonArchivesMatchZipfile) {
     ExpectPaneMatchesPython(dir, Make(dir, kind));
 }
 
+TEST(ZipReader, UnixNamesKeepTheirUtf8AndDosNamesAreCodePage437) {
+  TempDir dir;
+  // Info-ZIP on Unix stores the bytes of the host's names without the UTF-8 flag.
+  ASSERT_EQ(fixtures::Run(dir.path(), "printf x > 'Caf\xc3\xa9.txt' && printf y > 'Na\xefve \xe2\x82\xac.txt' && "
+                                      "LC_ALL=C.UTF-8 zip -q u.zip *.txt"),
+            0);
+  Recording r = ReadPane(dir / "u.zip");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(std::string(RowStoredName(r.rows[0])), fixtures::Lines(fixtures::Capture(dir.path(), "LC_ALL=C.UTF-8 unzip -Z1 u.zip"))[0]);
+  EXPECT_EQ(RowName(r.rows[0]), "caf\xc3\xa9.txt");
+  // A lone 0xEF is no UTF-8, so that name is code page 437, where 0xEF is U+2229.
+  EXPECT_EQ(std::string(RowStoredName(r.rows[1])), "Na\xe2\x88\xa9ve \xce\x93\xc3\xa9\xc2\xbc.txt");
+}
+
 TEST(ZipReader, StreamedInfoZipMembersUseDataDescriptors) {
   TempDir dir;
   ASSERT_EQ(fixtures::Run(dir.path(), "printf 'streamed %.0s' $(seq 100) | zip -q - - | cat > piped.zip && "
