@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "platform/user.h"
@@ -146,6 +148,31 @@ TEST_F(ZipCatalogueTest, DialogListsAndListingFiles) {
   EXPECT_EQ(ReadZipCatalogue("", KIND_ZIP, pane, "*.*", 0), 0);
   EXPECT_TRUE(Items(pane).empty());
   EXPECT_TRUE(KxTestMessageBoxes().empty());
+}
+
+TEST_F(ZipCatalogueTest, ReadsRunOnTheProgramDriveInTheDirectoryLastShownThere) {
+  // Drive P: holds the program's files; the window last showed P:\SUB, where a.zip lies.
+  std::filesystem::create_directories(files / "p/SUB");
+  ASSERT_EQ(fixtures::Run(files.path(), "cp c.zip p/SUB/a.zip"), 0);
+  ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
+  ASSERT_TRUE(WritePrivateProfileString("Drives", "P", (files / "p").c_str(), "PLATFORM.INI"));
+  SetField(Paths.programDirectory, "P:\\");
+  RememberDriveDirectory(WindowTable[kSlot], "P:\\SUB");
+  ASSERT_EQ(_chdrive(3), 0);
+  ASSERT_EQ(_chdir("C:\\"), 0);
+
+  EXPECT_EQ(LoadZipCatalogue(KIND_ZIP, "a.zip", pane, "*.*", 0), 1);
+  EXPECT_EQ(Items(pane), Recorded(files / "c.zip", SinkKind::ArchivePane).rows);
+  EXPECT_EQ(_getdrive(), 3);
+  EXPECT_EQ(std::filesystem::current_path(), "/");
+
+  // On the program's drive already: no switch, so the name is looked for where we are.
+  SendMessage(pane, LB_RESETCONTENT, 0, 0);
+  ASSERT_EQ(_chdrive(16), 0);
+  ASSERT_EQ(_chdir("P:\\"), 0);
+  EXPECT_EQ(LoadZipCatalogue(KIND_ZIP, "a.zip", pane, "*.*", 0), -1);
+  EXPECT_TRUE(Items(pane).empty());
+  EXPECT_EQ(_getdrive(), 16);
 }
 
 TEST_F(ZipCatalogueTest, WindowWordsHold64BitsAndClearKeepsKindAndSlot) {
