@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -378,6 +380,47 @@ FontSettings ReadFontSettings(int screenWidth, int pixelsPerInch) {
   f.desiredPointSize = ReadSettingInt(Setting::FontDesiredPointSize);
   f.height = ReadSettingInt(Setting::FontPointSize, -(pixelsPerInch * f.desiredPointSize) / 72);
   f.textColor = static_cast<COLORREF>(strtoul(ReadSettingText(Setting::FontTextColor).c_str(), nullptr, 10));
+  return f;
+}
+
+FontSettings ReadScreenFontSettings() {
+  HDC screen = GetDC(0);
+  int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(0, screen);
+  return ReadFontSettings(GetSystemMetrics(SM_CXSCREEN), pixelsPerInch);
+}
+
+LOGFONT LogFontOf(const FontSettings& f) {
+  LOGFONT font{};
+  font.lfHeight = f.height;
+  font.lfWeight = f.weight;
+  font.lfItalic = static_cast<BYTE>(f.italic);
+  font.lfUnderline = static_cast<BYTE>(f.underline);
+  font.lfStrikeOut = static_cast<BYTE>(f.strikeOut);
+  font.lfCharSet = static_cast<BYTE>(f.charSet);
+  font.lfOutPrecision = static_cast<BYTE>(f.outPrecision);
+  font.lfClipPrecision = static_cast<BYTE>(f.clipPrecision);
+  font.lfQuality = static_cast<BYTE>(f.quality);
+  font.lfPitchAndFamily = static_cast<BYTE>(f.pitchAndFamily);
+  snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", f.face.c_str());
+  return font;
+}
+
+FontSettings FontSettingsOf(const LOGFONT& font, int desiredPointSize, COLORREF textColor) {
+  FontSettings f{};
+  f.face.assign(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+  f.height = font.lfHeight;
+  f.desiredPointSize = desiredPointSize;
+  f.weight = font.lfWeight;
+  f.italic = font.lfItalic;
+  f.underline = font.lfUnderline;
+  f.strikeOut = font.lfStrikeOut;
+  f.charSet = font.lfCharSet;
+  f.outPrecision = font.lfOutPrecision;
+  f.clipPrecision = font.lfClipPrecision;
+  f.quality = font.lfQuality;
+  f.pitchAndFamily = font.lfPitchAndFamily;
+  f.textColor = textColor;
   return f;
 }
 
