@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -506,6 +507,16 @@ std::vector<std::string> ReadHistory(const HistoryList& list) {
 
 std::string ReadHistoryEntry(const HistoryList& list, int i) {
   return ReadProfile(list.section, (list.stem + std::to_string(i)).c_str(), "", kPathBuffer);
+}
+
+std::string PreferredHistoryEntry(const HistoryList& list) {
+  for (int i = 1; i <= list.size; ++i) {
+    std::string entry = ReadHistoryEntry(list, i);
+    if (entry.empty()) break;
+    char drive = static_cast<char>(toupper(static_cast<unsigned char>(entry[0])));
+    if (drive != 'A' && drive != 'B') return entry;
+  }
+  return ReadHistoryEntry(list, 1);
 }
 
 void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles) {

@@ -198,6 +198,9 @@ extern const HistoryList kRunFilesHistory;
 std::vector<std::string> ReadHistory(const HistoryList& list);
 // Entry i (1 is the newest); empty when missing.
 std::string ReadHistoryEntry(const HistoryList& list, int i);
+// The entry a history box preselects: the newest that is not on drive A or B, else entry 1 (empty
+// for an empty list).
+std::string PreferredHistoryEntry(const HistoryList& list);
 // Adds `text` upper-cased at 1, moving the others down and dropping the last. Without `keepFiles` a
 // text naming an existing file is reduced to its directory.
 void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles);
