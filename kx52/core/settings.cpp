@@ -137,7 +137,7 @@ constexpr const char* kWindowRestored = "Restored";
 
 // Applications and macros keep their run-minimised flag beside their parameters.
 constexpr const char* kRunMinKey = "RunMin%d";
-// History lists keep a text of kPathBuffer per key; their key names are listed with the lists.
+// The key names of a history section are read in one list of this size.
 constexpr int kHistoryKeyNames = 4096;
 
 // The system's profiles.
