@@ -45,9 +45,10 @@ UINT dlgCode(HWND h, const MSG* m = nullptr) {
   return UINT(SendMessage(h, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(m)));
 }
 
-bool usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
-
 DWORD styleOf(HWND h) { return DWORD(GetWindowLong(h, GWL_STYLE)); }
+
+// A control the keyboard can reach: shown and enabled itself (its dialog may still be hidden).
+bool usable(HWND h) { return (styleOf(h) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
 // The dialog's direct children in tab order (creation order).
 std::vector<HWND> controlsOf(HWND dlg) {
