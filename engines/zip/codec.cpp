@@ -53,10 +53,7 @@ uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t sizeB) {
 
 bool DeflateWhole(std::string_view data, int level, std::string& out) {
   libdeflate_compressor* c = Compressor(level);
-  if (data.empty()) {
-    out.assign("\x03\x00", 2);  // one empty final block
-    return true;
-  }
+  if (data.empty()) return false;
   out.resize(data.size());
   size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
   if (n == 0 || n >= data.size()) return false;

@@ -21,7 +21,7 @@ constexpr int kLevelNormal = 6;
 constexpr int kLevelMaximum = 12;
 
 // Raw deflate of a whole buffer, ending with a final block. Returns false when the result would
-// not be smaller than the input (the caller stores it then).
+// not be smaller than the input, empty input included (the caller stores it then).
 bool DeflateWhole(std::string_view data, int level, std::string& out);
 
 // Raw deflate of one piece of a longer stream: `dictionary` is the data just before it (up to

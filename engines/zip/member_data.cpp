@@ -19,7 +19,15 @@ uint8_t CheckByte(const Member& m) {
   return (m.flags & kFlagDescriptor) ? uint8_t(m.dosTime >> 8) : uint8_t(m.crc >> 24);
 }
 
+bool DecodesWhole(const Member& m) {
+  return m.method == kMethodDeflated && m.compressedSize <= kWholeLimit && m.size <= 2 * kWholeLimit;
+}
+
 }  // namespace
+
+uint64_t DecodeMemory(const Member& m) {
+  return DecodesWhole(m) ? m.compressedSize + m.size : 2 * kPiece + (1 << 18);
+}
 
 const char* FaultText(Fault f) {
   switch (f) {
@@ -81,7 +89,7 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
     if (n) sink(p, n);
   };
 
-  if (m.method == kMethodDeflated && left <= kWholeLimit && m.size <= 2 * kWholeLimit) {
+  if (DecodesWhole(m)) {
     std::string in(size_t(left), '\0');
     r.Read(pos, in.data(), in.size());
     if (cipher) cipher->Decrypt(reinterpret_cast<uint8_t*>(in.data()), in.size());

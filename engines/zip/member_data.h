@@ -34,6 +34,9 @@ using DataSink = std::function<void(const uint8_t*, size_t)>;
 bool PasswordFits(const ZipReader& r, const Member& m, const DataSpan& span,
                   std::string_view password);
 
+// The memory DecodeMember needs for this member, to bound what runs at once.
+uint64_t DecodeMemory(const Member& m);
+
 // Delivers the member's data to `sink` piece by piece, never more than its declared size.
 // A sink may throw to stop (its exception passes through).
 Fault DecodeMember(const ZipReader& r, const Member& m, const DataSpan& span,
