@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/dos.h"
 #include "platform/user/controls/control.h"
 #include "platform/user/controls/host_messages.h"
 #include "platform/user/controls/list_items.h"
@@ -498,6 +499,19 @@ void measure(HWND hwnd, ListBox& lb) {
   lb.itemHeight = std::max(lb.itemHeight, 1);
 }
 
+int directoryListing(HWND hwnd, ListBox& lb, UINT attrs, const char* spec) {
+  std::vector<std::string> rows;
+  if (!spec || !KxDirectoryListing(spec, attrs, rows)) return LB_ERR;
+  int last = LB_ERR;
+  for (auto& row : rows) {
+    ListItem item;
+    item.text = row;
+    int at = (lb.style & LBS_SORT) ? sortedPosition(hwnd, lb, item) : count(lb);
+    last = insertItem(hwnd, lb, at, std::move(item));
+  }
+  return last;
+}
+
 int copyText(const ListBox& lb, int i, LPARAM buffer) {
   if (i < 0 || i >= count(lb)) return LB_ERR;
   const ListItem& item = lb.items.at(size_t(i));
@@ -652,6 +666,7 @@ LRESULT listMessage(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lPar
       return TRUE;
     }
     case LB_SETCOLUMNWIDTH: return 0;
+    case LB_DIR: return directoryListing(hwnd, lb, UINT(wParam), reinterpret_cast<const char*>(lParam));
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
