@@ -264,6 +264,9 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     states.make(hwnd);
+    // Scroll bar styles are the list's, not the field's.
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    SetWindowLong(hwnd, GWL_STYLE, style & ~LONG(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Combo* c = states.get(hwnd);
