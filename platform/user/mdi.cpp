@@ -38,7 +38,7 @@ HWND frameOf(HWND client) { return GetParent(client); }
 
 const int kWindowMenuMax = 9;
 
-void refreshWindowMenu(HWND client, MdiClient& m) {
+void refreshWindowMenu(MdiClient& m) {
   if (!m.windowMenu || !menuOf(m.windowMenu)) return;
   for (UINT id = m.firstId; id < m.firstId + UINT(m.children.size()) + 1; ++id)
     while (RemoveMenu(m.windowMenu, id, MF_BYCOMMAND)) {
@@ -57,11 +57,11 @@ void refreshWindowMenu(HWND client, MdiClient& m) {
       AppendMenu(m.windowMenu, MF_SEPARATOR, 0, nullptr);
       m.separatorAdded = true;
     }
-    std::string label = "&" + std::to_string(shown + 1) + " " + windowText(c);
+    std::string label = "&";
+    label.append(std::to_string(shown + 1)).append(" ").append(windowText(c));
     AppendMenu(m.windowMenu, MF_STRING | (c == m.active ? MF_CHECKED : 0), m.firstId + UINT(i), label.c_str());
     ++shown;
   }
-  (void)client;
 }
 
 void renumber(MdiClient& m) {
@@ -74,6 +74,13 @@ std::string baseFrameTitle(HWND client, MdiClient& m) {
     m.titleKnown = true;
   }
   return m.frameTitle;
+}
+
+// "Frame - [Child]": the frame's title while a child is maximised.
+std::string mergedTitle(const std::string& base, HWND child) {
+  std::string t = base;
+  t.append(" - [").append(windowText(child)).append("]");
+  return t;
 }
 
 // The frame's title changes under DefFrameProc, which would take it for a new base title.
@@ -106,12 +113,12 @@ void merge(HWND client, MdiClient& m) {
     m.merged = true;
     m.mergedInto = bar;
     m.mergedChild = m.active;
-    setFrameText(frame, title + " - [" + windowText(m.active) + "]");
+    setFrameText(frame, mergedTitle(title, m.active));
     m.titleKnown = true;
     m.frameTitle = title;
     DrawMenuBar(frame);
   } else if (want && m.merged) {
-    setFrameText(frame, m.frameTitle + " - [" + windowText(m.active) + "]");
+    setFrameText(frame, mergedTitle(m.frameTitle, m.active));
   }
 }
 
@@ -142,7 +149,7 @@ void activate(HWND client, MdiClient& m, HWND child) {
   }
   if (clients.get(client)) {
     merge(client, m);
-    refreshWindowMenu(client, m);
+    refreshWindowMenu(m);
   }
 }
 
@@ -263,7 +270,7 @@ HWND createChild(HWND client, MdiClient& m, const MDICREATESTRUCT& mcs) {
     ShowWindow(child, SW_SHOW);
   }
   if ((mm = clients.get(client))) activate(client, *mm, child);
-  if ((mm = clients.get(client))) refreshWindowMenu(client, *mm);
+  if ((mm = clients.get(client))) refreshWindowMenu(*mm);
   return child;
 }
 
@@ -294,7 +301,7 @@ void destroyChild(HWND client, MdiClient& m, HWND child) {
   } else if (wasActive) {
     merge(client, *mm);
   }
-  refreshWindowMenu(client, *mm);
+  refreshWindowMenu(*mm);
 }
 
 LRESULT setMenus(HWND client, MdiClient& m, HMENU frameMenu, HMENU windowMenu) {
@@ -311,13 +318,13 @@ LRESULT setMenus(HWND client, MdiClient& m, HMENU frameMenu, HMENU windowMenu) {
   if (m.windowMenu) {
     std::vector<HWND> saved;
     saved.swap(m.children);
-    refreshWindowMenu(client, m);
+    refreshWindowMenu(m);
     saved.swap(m.children);
   }
   if (frameMenu) SetMenu(frame, frameMenu);
   m.windowMenu = windowMenu;
   merge(client, m);
-  refreshWindowMenu(client, m);
+  refreshWindowMenu(m);
   DrawMenuBar(frame);
   return old;
 }
@@ -420,7 +427,7 @@ LRESULT WINAPI DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LP
         m->frameTitle = lParam ? reinterpret_cast<const char*>(lParam) : "";
         m->titleKnown = true;
         if (m->merged && m->active) {
-          std::string t = m->frameTitle + " - [" + windowText(m->active) + "]";
+          std::string t = mergedTitle(m->frameTitle, m->active);
           return DefWindowProc(frame, msg, wParam, reinterpret_cast<LPARAM>(t.c_str()));
         }
         break;
@@ -465,7 +472,7 @@ LRESULT WINAPI DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
       if ((m = clients.get(client))) {
-        refreshWindowMenu(client, *m);
+        refreshWindowMenu(*m);
         if (m->merged && m->active == child) merge(client, *m);
       }
       return r;
