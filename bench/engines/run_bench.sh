@@ -72,7 +72,7 @@ diff -r out-ours "$corpus" >/dev/null && echo "  extracted tree equals the corpu
 echo "one large file (1 GiB):"
 mkdir -p large
 if [ ! -f large/one.bin ]; then
-  for i in $(seq 1 4); do cat "$corpus"/binaries/* 2>/dev/null | head -c 268435456; done > large/one.bin
+  (while :; do cat "$corpus"/binaries/*; done) 2>/dev/null | head -c 1073741824 > large/one.bin || true
 fi
 cd large
 /usr/bin/time -f "  ours: %e s wall, %U s user, %S s system, %P CPU, %M KiB peak" "$bin/pkzip" -a "$work/large.zip" one.bin -q

@@ -87,9 +87,10 @@ OverwriteAnswer ConsoleUi::AskOverwrite(std::string_view path) {
 }
 
 std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
-  // From the terminal itself, without echo; a script without a terminal gives it on stdin.
-  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  // From the terminal, without echo; when the input is not a terminal, from the input.
+  int fd = isatty(STDIN_FILENO) ? open("/dev/tty", O_RDWR | O_CLOEXEC) : -1;
   if (fd < 0) {
+    std::cerr << prompt << ": " << std::flush;
     std::string line;
     if (!ReadLine(line)) return std::nullopt;
     return line;
