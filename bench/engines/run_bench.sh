@@ -72,7 +72,18 @@ diff -r out-ours "$corpus" >/dev/null && echo "  extracted tree equals the corpu
 echo "one large file (1 GiB):"
 mkdir -p large
 if [ ! -f large/one.bin ]; then
-  (while :; do cat "$corpus"/binaries/*; done) 2>/dev/null | head -c 1073741824 > large/one.bin || true
+  python3 - "$corpus/binaries" large/one.bin <<'PY'
+import os, sys
+src, dest, want = sys.argv[1], sys.argv[2], 1 << 30
+names = sorted(os.listdir(src))
+with open(dest, "wb") as out:
+    while out.tell() < want:
+        for n in names:
+            data = open(os.path.join(src, n), "rb").read()[: want - out.tell()]
+            out.write(data)
+            if out.tell() >= want:
+                break
+PY
 fi
 cd large
 /usr/bin/time -f "  ours: %e s wall, %U s user, %S s system, %P CPU, %M KiB peak" "$bin/pkzip" -a "$work/large.zip" one.bin -q
