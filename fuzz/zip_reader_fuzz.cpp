@@ -1,32 +1,25 @@
-// Arbitrary bytes as a ZIP archive: the reader and every member's decoding must fail cleanly.
-#include <fcntl.h>
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the ZIP catalogue reader through every kind of sink.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "engines/zip/member_data.h"
-#include "engines/zip/reader.h"
+#include "kx52/catalogue/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kx-zip-fuzz-" + std::to_string(getpid()) + ".zip";
-  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  if (fd < 0) return 0;
-  bool ok = write(fd, data, size) == ssize_t(size);
-  close(fd);
-  if (!ok) return 0;
-  try {
-    kxzip::ZipReader r(path);
-    for (const kxzip::Member& m : r.members()) {
-      if (m.size > (16u << 20)) continue;  // keep each run small
-      try {
-        kxzip::DataSpan span = r.Locate(m);
-        kxzip::DecodeMember(r, m, span, "pw", [](const uint8_t*, size_t) {});
-      } catch (const kxzip::ZipError&) {
-      }
-    }
-  } catch (const kxzip::ZipError&) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ByteSource source = MemorySource(bytes);
+  size_t delivered = 0;
+  for (SinkKind kind : {SinkKind::ArchivePane, SinkKind::DialogList, SinkKind::OutputFile}) {
+    CatalogueSink sink;
+    sink.kind = kind;
+    sink.addRow = [&](std::string_view row) { delivered += row.size(); };
+    sink.insertFirstRow = sink.addRow;
+    sink.writeLine = sink.addRow;
+    sink.setTotals = [&](const CatalogueTotals& t) { delivered += static_cast<size_t>(t.memberCount); };
+    ReadZipCatalogueFrom(source, "fuzz.zip", sink, kind == SinkKind::DialogList ? "*.txt" : "*.*");
   }
-  return 0;
+  ZipLayout layout;
+  LocateZipCatalogue(source, layout);
+  return delivered == SIZE_MAX ? 1 : 0;
 }

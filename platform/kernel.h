@@ -84,3 +84,51 @@ HGLOBAL GlobalFree(HGLOBAL block);
 DWORD GlobalSize(HGLOBAL block);
 // The memory the host can still give, in bytes (at most 4 GB - 1).
 DWORD GetFreeSpace(UINT flags);
+
+// ---- Files --------------------------------------------------------------------------------------
+#define HFILE_ERROR ((HFILE)-1)
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_SEARCH 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+
+// The path field holds a full DOS path, long names included.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  UINT nErrCode;  // a DOS error code: 2 not found, 3 path not found, 4 too many files, 5 access
+                  // denied, 32 sharing violation
+  BYTE reserved[4];
+  char szPathName[MAX_PATH];
+};
+
+// Opens, creates (OF_CREATE: an existing file keeps its name and is emptied), deletes (OF_DELETE),
+// tests (OF_EXIST) or only names (OF_PARSE) a file. OF_SEARCH looks for a bare name as LoadLibrary
+// does. Share modes hold between the files this process has open. HFILE_ERROR on failure with the
+// reason in nErrCode; never an exception and never a box.
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT style);
+HFILE _lopen(LPCSTR path, int readWrite);
+// Creates or empties a file, open for reading and writing; attribute 1 makes it read-only once closed.
+HFILE _lcreat(LPCSTR path, int attribute);
+// Bytes read or written, (UINT)-1 on failure. Writing 0 bytes cuts the file at the current position.
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+UINT _lwrite(HFILE file, LPCSTR buffer, UINT count);
+LONG _hread(HFILE file, LPVOID buffer, LONG count);
+LONG _hwrite(HFILE file, LPCSTR buffer, LONG count);
+// Origin 0 the start, 1 the current position, 2 the end. The new position, or -1.
+LONG _llseek(HFILE file, LONG offset, int origin);
+// 0, or HFILE_ERROR for a handle that is not open.
+HFILE _lclose(HFILE file);

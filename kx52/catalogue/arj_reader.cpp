@@ -110,19 +110,10 @@ std::vector<std::string> RowsOf(const CatalogueSink& sink, const CatalogueEntry&
 
 }  // namespace
 
-int ReadArjCatalogue(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
-  if (archivePath.empty()) return 0;
-  if (sink.kind != SinkKind::OutputFile) SinkCall(sink.clearRows);
-  if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.setInfoHeaders, kArjInfoHeader, kArjInfoSecond);
-
-  DWORD size = 0;
-  File file = OpenArchive(archivePath, size);
-  if (!file) return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
-  const ArjInput input{ReadFile, file.get(), size};
+int ReadArjEntries(const ArjInput& input, const CatalogueSink& sink, std::string_view mask) {
   std::vector<BYTE> block(kWorkBlock);
-
   CatalogueTotals totals;
-  totals.archiveBytes = size;
+  totals.archiveBytes = input.size;
   DWORD at = 0;
   for (;;) {
     ArjHeader header;
@@ -142,4 +133,15 @@ int ReadArjCatalogue(std::string_view archivePath, const CatalogueSink& sink, st
   }
   if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.setTotals, totals);
   return int(totals.memberCount);
+}
+
+int ReadArjCatalogue(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
+  if (archivePath.empty()) return 0;
+  if (sink.kind != SinkKind::OutputFile) SinkCall(sink.clearRows);
+  if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.setInfoHeaders, kArjInfoHeader, kArjInfoSecond);
+
+  DWORD size = 0;
+  File file = OpenArchive(archivePath, size);
+  if (!file) return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
+  return ReadArjEntries(ArjInput{ReadFile, file.get(), size}, sink, mask);
 }

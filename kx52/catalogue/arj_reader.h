@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "kx52/catalogue/arj_format.h"
 #include "kx52/catalogue/rows.h"
 
 // Reads the ARJ archive at archivePath (a DOS path) into sink: an archive pane gets member,
@@ -13,3 +14,6 @@
 // of files accepted by the mask, 0 for an empty path, or -1 after a failure reported through the
 // sink (rows already delivered stay).
 int ReadArjCatalogue(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask);
+
+// The same over an archive already open: from its first header on, without emptying the list.
+int ReadArjEntries(const ArjInput& input, const CatalogueSink& sink, std::string_view mask);

@@ -12,6 +12,7 @@
 #include "kx52/core/records.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -143,6 +144,11 @@ constexpr const char* kDeviceKey = "device";
 constexpr const char* kFileManagerProfile = "winfile.ini";
 constexpr const char* kAddonsSection = "Addons";
 constexpr const char* kExtensionKey = "Kestrix Extension";
+
+// The registration database: the program's class, its open command and the extensions naming it.
+constexpr const char* kProgramClass = "Kestrix";
+constexpr const char* kOpenCommandKey = "Kestrix\\shell\\open\\command";
+constexpr const char* kClassExtensions[] = {".ARJ", ".ZIP"};
 
 }  // namespace
 
@@ -489,4 +495,18 @@ void WriteFileManagerExtension(const char* extensionPath) {
 
 std::string ReadFileManagerExtension() {
   return ReadProfile(kAddonsSection, kExtensionKey, "", kPathBuffer, kFileManagerProfile);
+}
+
+namespace {
+void SetRegistryText(const char* key, const std::string& value) {
+  RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value.c_str(), static_cast<DWORD>(value.size()));
+}
+}  // namespace
+
+void RegisterProgram(std::string_view programPath) {
+  std::string path(programPath);
+  std::string command = path.find(' ') == std::string::npos ? path + " %1" : "\"" + path + "\" %1";
+  SetRegistryText(kProgramClass, kProgramClass);
+  SetRegistryText(kOpenCommandKey, command);
+  for (const char* extension : kClassExtensions) SetRegistryText(extension, kProgramClass);
 }

@@ -203,3 +203,6 @@ std::string ReadDefaultPrinter();
 // WINFILE.INI [Addons] "Kestrix Extension": the extension's path, or deleted with a null path.
 void WriteFileManagerExtension(const char* extensionPath);
 std::string ReadFileManagerExtension();
+// The registration database entries written at every start: the class Kestrix, its open command for
+// the program at `programPath` (quoted when the path holds a blank), and .ARJ and .ZIP naming it.
+void RegisterProgram(std::string_view programPath);

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "platform/kernel.h"
+#include "platform/kernel/handle_table.h"
 
 namespace {
 
@@ -16,46 +16,28 @@ struct Block {
   int locks = 0;
 };
 
-class Heap {
- public:
-  static Heap& Get() {
-    static Heap h;
-    return h;
-  }
-  std::mutex lock;
-  std::unordered_map<HGLOBAL, Block> blocks;
-  HGLOBAL next = 1;
+using Heap = KxHandleTable<HGLOBAL, Block>;
 
-  HGLOBAL NewHandle() {
-    for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
-      HGLOBAL h = next;
-      next = static_cast<HGLOBAL>(next == 0xFFFF ? 1 : next + 1);
-      if (!blocks.count(h)) return h;
-    }
-    return 0;
-  }
-  Block* Find(HGLOBAL h) {
-    auto it = blocks.find(h);
-    return it == blocks.end() ? nullptr : &it->second;
-  }
-};
+Heap& TheHeap() {
+  static Heap h(1, 0xFFFF);
+  return h;
+}
 
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT, DWORD bytes) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
-  HGLOBAL h = heap.NewHandle();
-  if (!h) return 0;
   // A zero-byte block still has an address of its own.
   char* data = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
   if (!data) return 0;
-  heap.blocks[h] = Block{data, bytes, 0};
+  HGLOBAL h = heap.Add(Block{data, bytes, 0});
+  if (!h) std::free(data);
   return h;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
   Block* b = heap.Find(block);
   if (!b) return 0;
@@ -70,7 +52,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags) {
 }
 
 LPVOID GlobalLock(HGLOBAL block) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
   Block* b = heap.Find(block);
   if (!b) return nullptr;
@@ -79,7 +61,7 @@ LPVOID GlobalLock(HGLOBAL block) {
 }
 
 BOOL GlobalUnlock(HGLOBAL block) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
   Block* b = heap.Find(block);
   if (!b || b->locks == 0) return FALSE;
@@ -87,17 +69,17 @@ BOOL GlobalUnlock(HGLOBAL block) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
-  auto it = heap.blocks.find(block);
-  if (it == heap.blocks.end()) return block;
+  auto it = heap.items.find(block);
+  if (it == heap.items.end()) return block;
   std::free(it->second.data);
-  heap.blocks.erase(it);
+  heap.items.erase(it);
   return 0;
 }
 
 DWORD GlobalSize(HGLOBAL block) {
-  Heap& heap = Heap::Get();
+  Heap& heap = TheHeap();
   std::lock_guard<std::mutex> guard(heap.lock);
   Block* b = heap.Find(block);
   return b ? b->size : 0;

@@ -12,6 +12,7 @@
 
 #include "platform/kernel.h"
 #include "platform/kernel/atomic_file.h"
+#include "platform/kernel/handle_table.h"
 #include "platform/kernel/text_out.h"
 #include "platform/shell.h"
 #include "platform/shell/registry_tree.h"
@@ -173,7 +174,8 @@ class Database {
   }
 
   std::mutex lock;
-  std::map<HKEY, Path> handles;
+  // Keys the program holds open, by the path each names; 1 is the root's own handle.
+  KxHandleTable<HKEY, Path> handles{2, 0xFFFF};
 
   // Loads the store and the merged view when either changed. ERROR_BADDB for a store that is not ours
   // or is damaged: it is neither used nor overwritten.
@@ -228,24 +230,15 @@ class Database {
   }
 
   // The path a handle names, or false for a handle that is not open.
-  bool Base(HKEY key, Path& path) const {
+  bool Base(HKEY key, Path& path) {
     if (key == HKEY_CLASSES_ROOT) {
       path.clear();
       return true;
     }
-    auto it = handles.find(key);
-    if (it == handles.end()) return false;
-    path = it->second;
+    const Path* p = handles.Find(key);
+    if (!p) return false;
+    path = *p;
     return true;
-  }
-
-  HKEY NewHandle(const Path& path) {
-    for (HKEY h = 2; h != 0; ++h)
-      if (!handles.count(h)) {
-        handles[h] = path;
-        return h;
-      }
-    return 0;
   }
 
  private:
@@ -277,7 +270,7 @@ LONG OpenOrCreate(HKEY key, LPCSTR subKey, HKEY* result, bool create) {
     *result = HKEY_CLASSES_ROOT;
     return ERROR_SUCCESS;
   }
-  *result = db.NewHandle(path);
+  *result = db.handles.Add(path);
   return *result ? ERROR_SUCCESS : ERROR_OUTOFMEMORY;
 }
 
@@ -297,7 +290,7 @@ LONG RegCloseKey(HKEY key) {
   if (key == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
   Database& db = Database::Get();
   std::lock_guard<std::mutex> guard(db.lock);
-  return db.handles.erase(key) ? ERROR_SUCCESS : ERROR_BADKEY;
+  return db.handles.items.erase(key) ? ERROR_SUCCESS : ERROR_BADKEY;
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {

@@ -3,6 +3,7 @@
 
 #include "kx52/drivers/switch_settings.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "tests/core/settings_fixture.h"
 
 namespace {
@@ -21,7 +22,9 @@ constexpr char kHandWritten[] =
     "; ask before deleting\r\n"
     "DELETE=false\r\n"
     "[Defaults]\r\n"
-    "working directory = C:\\WORK\\ \r\n";
+    "working directory = C:\\WORK\\ \r\n"
+    "[utilities]\r\n"
+    "Virus Detector = \"C:\\SCAN\\SCAN.EXE /A\"\r\n";
 
 TEST_F(SettingsProfile, HandWrittenFileIsReadByTheProfileRules) {
   WriteIni(kHandWritten);
@@ -34,6 +37,8 @@ TEST_F(SettingsProfile, HandWrittenFileIsReadByTheProfileRules) {
   EXPECT_FALSE(ConfirmFlags & CONFIRM_DELETE);
   EXPECT_TRUE(ConfirmFlags & CONFIRM_COPY);
   EXPECT_EQ(FieldText(Paths.workDirectory), "C:\\WORK");
+  EXPECT_EQ(FieldText(Paths.virusProgram), "C:\\SCAN\\SCAN.EXE /A");
+  EXPECT_EQ(FieldText(Paths.arcProgram), "None");
 }
 
 TEST_F(SettingsProfile, WritingKeepsCommentsAndUnknownLines) {
@@ -72,6 +77,29 @@ TEST_F(SettingsProfile, DefaultPrinterComesFromTheSystemProfile) {
   EXPECT_EQ(ReadDefaultPrinter(), "");
   WriteProfileString("windows", "device", "PDF Printer,pdf,FILE:");
   EXPECT_EQ(ReadDefaultPrinter(), "PDF Printer,pdf,FILE:");
+}
+
+std::string RegistryText(const char* key) {
+  char value[300] = "";
+  LONG size = sizeof value;
+  return RegQueryValue(HKEY_CLASSES_ROOT, key, value, &size) == ERROR_SUCCESS ? value : "(missing)";
+}
+
+TEST_F(SettingsProfile, ProgramIsRegisteredWithItsOpenCommand) {
+  struct Case {
+    const char* program;
+    const char* command;
+  } cases[] = {
+      {"C:\\KX\\KX52", "C:\\KX\\KX52 %1"},
+      {"C:\\MY TOOLS\\KX52", "\"C:\\MY TOOLS\\KX52\" %1"},
+  };
+  for (const Case& c : cases) {
+    RegisterProgram(c.program);
+    EXPECT_EQ(RegistryText("Kestrix"), "Kestrix");
+    EXPECT_EQ(RegistryText("kestrix\\shell\\open\\command"), c.command);
+    EXPECT_EQ(RegistryText(".ARJ"), "Kestrix");
+    EXPECT_EQ(RegistryText(".zip"), "Kestrix");
+  }
 }
 
 }  // namespace

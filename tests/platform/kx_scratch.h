@@ -37,3 +37,19 @@ class KxScratch : public ::testing::Test {
   std::filesystem::path root_;
   std::filesystem::path windir_;
 };
+
+// A tree of mixed-case names, reachable as drive T: besides C: for the whole file system:
+//   Mixed/SubDir/ReadMe.Txt  Mixed/Data.ZIP  Mixed/.hidden  Mixed/NoExt
+class KxDosTree : public KxScratch {
+ protected:
+  void SetUp() override {
+    KxScratch::SetUp();
+    tree_ = root_ / "tree";
+    Write(tree_ / "Mixed" / "SubDir" / "ReadMe.Txt", "readme");
+    Write(tree_ / "Mixed" / "Data.ZIP", "zipdata");
+    Write(tree_ / "Mixed" / ".hidden", "h");
+    Write(tree_ / "Mixed" / "NoExt", "n");
+    Write(windir_ / "PLATFORM.INI", "[Drives]\nC=/\nT=" + tree_.string() + "\n");
+  }
+  std::filesystem::path tree_;
+};
