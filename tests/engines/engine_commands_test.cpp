@@ -218,3 +218,15 @@ TEST_F(Engines, QuestionsAreMessageBoxes) {
   DestroyWindow(owner);
   UnregisterClass("kxtestowner", 0);
 }
+
+TEST_F(Engines, APlainNamePicksTheMemberOfThatFullName) {
+  WriteFile(dir_ / "src/sub/readme.txt", "inner\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt sub"), 0);
+  List({"README.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/", "sub/deep.txt", "sub/readme.txt"}));
+  // A wildcard without a directory still reaches into every directory.
+  List({"*.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/"}));
+}
