@@ -134,6 +134,9 @@ bool UnzipRun::Plan(Job& job, TargetDir* target) {
   }
   if (!cmd_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);
   job.rel = rel;
+  // With -o nothing needs asking: the file itself refuses what is in the way, and replaces
+  // what may be replaced, without following links.
+  if (cmd_.overwrite && !cmd_.newerOnly) return UnlockMember(job);
   time_t existing = 0;
   int what = target->Probe(rel, existing);
   if (what == 2) {

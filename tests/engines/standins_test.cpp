@@ -288,3 +288,19 @@ TEST(StandIns, SplitArchivesAndArchiveDates) {
   stat((dir / "e.zip").c_str(), &st);
   EXPECT_EQ(st.st_mtime, 1300000000);
 }
+
+TEST(StandIns, LargeEncryptedMembersAndReplacedFiles) {
+  TempDir dir;
+  WriteFile(dir / "src/big.txt", SampleText(12 << 20, 5));  // in pieces, with a data descriptor
+  std::string out;
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a ../e.zip big.txt -sbigsecret -q", &out), 0) << out;
+  EXPECT_EQ(Shell("unzip -tq -P bigsecret " + Quote(dir / "e.zip"), &out), 0) << out;
+  // Extracting over what is there: a file is replaced, a link is replaced and not followed.
+  fs::create_directories(dir / "x");
+  WriteFile(dir / "outside.txt", "keep me\n");
+  fs::create_symlink(dir / "outside.txt", dir / "x/big.txt");
+  EXPECT_EQ(Tool(dir / "x", "pkunzip", "-o ../e.zip -sbigsecret -q", &out), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "outside.txt"), "keep me\n");
+  EXPECT_FALSE(fs::is_symlink(dir / "x/big.txt"));
+  EXPECT_EQ(ReadFile(dir / "x/big.txt"), ReadFile(dir / "src/big.txt"));
+}
