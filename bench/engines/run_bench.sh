@@ -3,8 +3,8 @@
 # Makes the corpus (text, binaries, already-compressed files copied from this machine), then times
 # creating, testing and extracting with zip/unzip, 7z and ours in one run, and prints the figures.
 set -euo pipefail
-bin=$1
-work=$2
+bin=$(realpath "$1")
+work=$(realpath -m "$2")
 limit_mb=${3:-400}
 corpus=$work/corpus
 mkdir -p "$work"

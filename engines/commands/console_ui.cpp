@@ -116,6 +116,8 @@ std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
 
 }  // namespace kxengine
 
+#include <malloc.h>
+
 #include <vector>
 
 #include "engines/commands/run.h"
@@ -123,6 +125,9 @@ std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
 namespace kxengine {
 
 int RunConsoleEngine(int argc, char** argv, bool zip) {
+  // Buffers of a few MiB come and go on every thread: served by mmap, they go back to the system
+  // when freed instead of piling up in per-thread heaps.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::vector<std::string> items(argv + 1, argv + argc);
   ConsoleUi ui;
   return zip ? RunZipItems(items, ui, PasswordSource::EnvironmentThenAsk)

@@ -161,6 +161,8 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
       po.password = cmd_.password;
       po.progress = !cmd_.quiet;
       WriteItems(w, old_.get(), items, po, ui_);
+      if (!old_ && w.members().empty())
+        return Fail(KX_ENGINE_NOTHING, "No file could be added: no archive was made.");
       w.Finish(comment);
       if (cmd_.newestDate)
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);

@@ -304,3 +304,15 @@ TEST(StandIns, LargeEncryptedMembersAndReplacedFiles) {
   EXPECT_FALSE(fs::is_symlink(dir / "x/big.txt"));
   EXPECT_EQ(ReadFile(dir / "x/big.txt"), ReadFile(dir / "src/big.txt"));
 }
+
+TEST(StandIns, MembersBoundForOneFileLeaveTheLastOne) {
+  TempDir dir;
+  WriteFile(dir / "src/a/x.txt", "from a\n");
+  WriteFile(dir / "src/b/x.txt", "from b\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q ../d.zip a/x.txt b/x.txt"), 0);
+  fs::create_directories(dir / "flat");
+  std::string out;
+  EXPECT_EQ(Tool(dir / "flat", "pkunzip", "-o ../d.zip -q", &out), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "flat/x.txt"), "from b\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "flat"), fs::directory_iterator()), 1);
+}
