@@ -180,6 +180,8 @@ class SdlBackend : public Backend {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
     if (!caption) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    // Menus and drop-down lists: kept above the rest and never given the host's focus.
+    if (!caption && (w->style & WS_POPUP) && !(w->style & WS_DLGFRAME)) flags |= SDL_WINDOW_POPUP_MENU;
     if (caption && (w->style & WS_THICKFRAME)) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sw = SDL_CreateWindow(w->text.c_str(), w->rect.left, w->rect.top,
                                       std::max(1, int(w->rect.right - w->rect.left)),
