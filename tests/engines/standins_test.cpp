@@ -316,3 +316,17 @@ TEST(StandIns, MembersBoundForOneFileLeaveTheLastOne) {
   EXPECT_EQ(ReadFile(dir / "flat/x.txt"), "from b\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "flat"), fs::directory_iterator()), 1);
 }
+
+TEST(StandIns, ViewListsTheMembers) {
+  TempDir dir;
+  WriteFile(dir / "one.txt", SampleText(5000));
+  WriteFile(dir / "two.bin", SampleNoise(3000));
+  ASSERT_EQ(Tool(dir.path().string(), "pkzip", "-a v.zip one.txt two.bin -q"), 0);
+  for (const char* tool : {"pkzip", "pkunzip"}) {
+    std::string out;
+    EXPECT_EQ(Tool(dir.path().string(), tool, "-v v.zip", &out), 0) << out;
+    EXPECT_NE(out.find("one.txt"), std::string::npos) << tool << out;
+    EXPECT_NE(out.find("Stored"), std::string::npos) << tool << out;
+    EXPECT_NE(out.find("2 file(s)"), std::string::npos) << tool << out;
+  }
+}
