@@ -4,6 +4,7 @@
 
 #include "engines/commands/command_line.h"
 #include "engines/commands/run.h"
+#include "engines/dll/text_entry.h"
 #include "engines/engine.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -153,11 +154,8 @@ bool WindowUi::Cancelled() {
   return progressState && progressState->cancelled;
 }
 
-std::optional<std::string> WindowUi::AskComment(std::string_view prompt, std::string_view) {
-  std::string text = std::string(prompt) +
-                     ":\nthe comment cannot be typed here yet (the text entry dialog is missing).";
-  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
-  return std::nullopt;
+std::optional<std::string> WindowUi::AskComment(std::string_view prompt, std::string_view current) {
+  return AskText(owner_, caption_, std::string(prompt) + ":", std::string(current), false, 4000);
 }
 
 OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
@@ -172,10 +170,7 @@ OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
 }
 
 std::optional<std::string> WindowUi::AskPassword(std::string_view prompt) {
-  std::string text = std::string(prompt) +
-                     ":\nthe password cannot be typed here yet (the password dialog is missing).";
-  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
-  return std::nullopt;
+  return AskText(owner_, caption_, std::string(prompt) + ":", "", true, 64);
 }
 
 namespace {

@@ -241,7 +241,8 @@ TEST(StandIns, PromptsForOverwriteAndPassword) {
   TempDir dir;
   WriteFile(dir / "a.txt", "new a\n");
   WriteFile(dir / "b.txt", "new b\n");
-  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q -P right p.zip a.txt b.txt"), 0);
+  ASSERT_TRUE(MakeEncrypted("cd " + Quote(dir.path()) + " && zip -q -P right p.zip a.txt b.txt",
+                            dir / "p.zip", "wrong"));
   fs::create_directories(dir / "x");
   WriteFile(dir / "x/a.txt", "old a\n");
   WriteFile(dir / "x/b.txt", "old b\n");
