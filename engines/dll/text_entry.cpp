@@ -1,5 +1,7 @@
 #include "engines/dll/text_entry.h"
 
+#include "engines/dll/popup.h"
+
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -49,12 +51,8 @@ void Paint(HWND hwnd) {
   std::string shown = (entry->masked ? std::string(entry->text.size(), '*') : entry->text) + "|";
   RECT t = {e.left + 4, e.top, e.right - 4, e.bottom};
   DrawText(dc, shown.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  const char* labels[2] = {"OK", "Cancel"};
-  for (int i = 0; i < 2; i++) {
-    RECT b = ButtonRect(hwnd, i);
-    FrameRect(dc, &b, HBRUSH(GetStockObject(BLACK_BRUSH)));
-    DrawText(dc, labels[i], -1, &b, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-  }
+  DrawButtonFace(dc, ButtonRect(hwnd, 0), "OK");
+  DrawButtonFace(dc, ButtonRect(hwnd, 1), "Cancel");
   EndPaint(hwnd, &ps);
 }
 
@@ -77,7 +75,7 @@ LRESULT CALLBACK EntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_ESCAPE) Finish(false);
       return 0;
     case WM_LBUTTONDOWN: {
-      POINT pt = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+      POINT pt = MousePoint(lParam);
       for (int i = 0; i < 2; i++) {
         RECT b = ButtonRect(hwnd, i);
         if (PtInRect(&b, pt)) Finish(i == 0);
@@ -101,17 +99,7 @@ std::optional<std::string> AskText(HWND owner, const char* caption, const std::s
   state.masked = masked;
   state.maxLength = maxLength;
   entry = &state;
-  // Registered for this entry alone: the library is unloaded after each call.
-  WNDCLASS wc{};
-  wc.lpfnWndProc = EntryProc;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kEntryClass;
-  RegisterClass(&wc);
-  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  HWND hwnd = CreateWindow(kEntryClass, caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, kWidth,
-                           kHeight, owner, 0, 0, nullptr);
+  HWND hwnd = OpenPopup(kEntryClass, EntryProc, caption, kWidth, kHeight, owner);
   std::optional<std::string> result;
   if (hwnd) {
     bool reenable = owner && IsWindow(owner) && !EnableWindow(owner, FALSE);
@@ -122,10 +110,9 @@ std::optional<std::string> AskText(HWND owner, const char* caption, const std::s
       DispatchMessage(&msg);
     }
     if (reenable) EnableWindow(owner, TRUE);
-    DestroyWindow(hwnd);
     if (state.accepted) result = state.text;
   }
-  UnregisterClass(kEntryClass, 0);
+  ClosePopup(hwnd, kEntryClass);
   entry = nullptr;
   return result;
 }
