@@ -257,3 +257,15 @@ TEST_F(Engines, APlainNamePicksTheMemberOfThatFullName) {
   EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
   EXPECT_EQ(Names("a.zip"), (NameList{"sub/"}));
 }
+
+TEST_F(Engines, FullPathsFromTheDriveRoot) {
+  // Full path storage: every list line is a full DOS path and the engine runs in the drive's root.
+  std::string src = Dos("src");
+  std::string root = src.substr(0, 3);
+  ASSERT_EQ(_chdir(root.c_str()), 0);
+  List({src + "\\README.TXT", src + "\\SUB\\*.*"});
+  EXPECT_EQ(Zip("-a  -P  -b" + T() + "  " + Dos("full.zip") + "  " + L() + "  -q"), KX_ENGINE_OK);
+  std::string prefix = src.substr(3);
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  EXPECT_EQ(Names("full.zip"), (NameList{prefix + "/readme.txt", prefix + "/sub/deep.txt"}));
+}
