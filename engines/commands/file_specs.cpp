@@ -147,9 +147,15 @@ bool SafeRelativeName(std::string_view stored, std::string& rel) {
 std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o,
                                    std::vector<std::string>& unmatched) {
   std::vector<FoundFile> found;
-  std::set<std::string> seen(o.exclude.begin(), o.exclude.end());
+  // Files are told apart by device and inode, so no spelling or link adds one twice, and the
+  // archive never goes into itself.
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& x : o.exclude) {
+    struct stat st;
+    if (stat(x.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
+  }
   auto add = [&](const std::string& host, const struct stat& st) {
-    if (!seen.insert(host).second) return;
+    if (!seen.insert({st.st_dev, st.st_ino}).second) return;
     found.push_back({host, StoredName(host, o.storePaths), st});
   };
   // Files of `dir` matching `pattern`, and with recursion those of its subdirectories.

@@ -22,7 +22,9 @@ constexpr char kHandWritten[] =
     "; ask before deleting\r\n"
     "DELETE=false\r\n"
     "[Defaults]\r\n"
-    "working directory = C:\\WORK\\ \r\n";
+    "working directory = C:\\WORK\\ \r\n"
+    "[utilities]\r\n"
+    "Virus Detector = \"C:\\SCAN\\SCAN.EXE /A\"\r\n";
 
 TEST_F(SettingsProfile, HandWrittenFileIsReadByTheProfileRules) {
   WriteIni(kHandWritten);
@@ -35,6 +37,8 @@ TEST_F(SettingsProfile, HandWrittenFileIsReadByTheProfileRules) {
   EXPECT_FALSE(ConfirmFlags & CONFIRM_DELETE);
   EXPECT_TRUE(ConfirmFlags & CONFIRM_COPY);
   EXPECT_EQ(FieldText(Paths.workDirectory), "C:\\WORK");
+  EXPECT_EQ(FieldText(Paths.virusProgram), "C:\\SCAN\\SCAN.EXE /A");
+  EXPECT_EQ(FieldText(Paths.arcProgram), "None");
 }
 
 TEST_F(SettingsProfile, WritingKeepsCommentsAndUnknownLines) {
