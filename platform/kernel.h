@@ -178,11 +178,9 @@ UINT WinExec(LPCSTR commandLine, UINT show);
 #define SEM_NOGPFAULTERRORBOX 0x0002
 #define SEM_NOOPENFILEERRORBOX 0x8000
 
-// Milliseconds since an arbitrary start, from the monotonic clock or the source a back end sets
-// (the headless back end's virtual clock); null goes back to the monotonic clock.
+// Milliseconds since an arbitrary start: the message queue's clock (GetCurrentTime), which is virtual
+// on the headless back end.
 DWORD GetTickCount();
-DWORD GetCurrentTime();
-void KxSetTickSource(DWORD (*source)());
 // Enhanced mode on a 486 with a coprocessor: never Windows NT.
 DWORD GetWinFlags();
 // Windows 3.10 on DOS 6.00.

@@ -1,25 +1,17 @@
 // Facts about the system the program asks for.
 #include <atomic>
-#include <chrono>
 
 #include "platform/kernel.h"
+#include "platform/user.h"
 
 namespace {
 
-std::atomic<DWORD (*)()> tickSource{nullptr};
 std::atomic<UINT> errorMode{0};
 
 }  // namespace
 
-DWORD GetTickCount() {
-  if (DWORD (*source)() = tickSource.load()) return source();
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
-DWORD GetCurrentTime() { return GetTickCount(); }
-
-void KxSetTickSource(DWORD (*source)()) { tickSource.store(source); }
+// The message queue's clock, so ticks and timers agree (virtual on the headless back end).
+DWORD GetTickCount() { return GetCurrentTime(); }
 
 DWORD GetWinFlags() { return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_80x87 | WF_PAGING; }
 

@@ -124,20 +124,12 @@ TEST_F(Programs, ALibraryFindsItsOwnFile) {
   EXPECT_EQ(KxModuleOfAddress(reinterpret_cast<const void*>(&LoadLibrary)), self);
 }
 
-DWORD FixedTicks() { return 12345; }
-
-TEST(System, FlagsErrorModeAndTicks) {
+TEST(System, FlagsAndErrorMode) {
   EXPECT_EQ(GetWinFlags() & WF_WINNT, 0u);
   EXPECT_NE(GetWinFlags() & WF_ENHANCED, 0u);
   EXPECT_EQ(LOWORD(GetVersion()), 0x0A03);
   UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
   EXPECT_EQ(SetErrorMode(before), static_cast<UINT>(SEM_FAILCRITICALERRORS));
-  KxSetTickSource(&FixedTicks);
-  EXPECT_EQ(GetTickCount(), 12345u);
-  KxSetTickSource(nullptr);
-  DWORD a = GetTickCount();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GE(GetTickCount() - a, 20u);
 }
 
 }  // namespace
