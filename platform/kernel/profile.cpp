@@ -125,7 +125,9 @@ class Profile {
     size_t header = FindSection(section);
     if (header == npos) {
       if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-      lines_.push_back("[" + std::string(section) + "]");
+      std::string headerLine(1, '[');
+      headerLine.append(section).push_back(']');
+      lines_.push_back(std::move(headerLine));
       lines_.push_back(std::string(key) + "=" + std::string(value));
       return;
     }
