@@ -214,9 +214,10 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   std::lock_guard<std::mutex> lock(ProfileLock());
   Profile profile(host);
   if (!section) return CopyList(profile.SectionNames(), buffer, size);
-  size_t header = profile.FindSection(section);
+  // Names are compared without their outer blanks, as a write stores them.
+  size_t header = profile.FindSection(Trim(section));
   if (!key) return CopyList(header == Profile::npos ? std::vector<std::string_view>{} : profile.KeyNames(header), buffer, size);
-  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, key);
+  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, Trim(key));
   return KxCopyOut(line == Profile::npos ? fallback : profile.Value(line), buffer, size);
 }
 
