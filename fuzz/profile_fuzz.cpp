@@ -38,8 +38,11 @@ std::vector<std::string> Comments(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line))
+  // A file of mixed line ends is written with the first line's: compare the lines without them.
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == ';') out.push_back(line);
+  }
   return out;
 }
 
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> before = Comments(text), now = Comments(after);
     // Every comment line of the file is still there after the write.
     for (const std::string& c : before)
-      if (std::find(now.begin(), now.end(), c) == now.end() && c.find('\r') == std::string::npos) abort();
+      if (std::find(now.begin(), now.end(), c) == now.end()) abort();
   }
   WritePrivateProfileString(section, "FuzzKey", nullptr, file.c_str());
   return 0;
