@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -137,6 +139,7 @@ struct Request {
   std::string text;
   LRESULT result = 0;
   bool done = false;
+  bool replied = false;
 };
 
 class Server {
@@ -180,13 +183,13 @@ class Server {
   static void Service(bool) {
     Server& s = Get();
     if (!s.listening) return;
-    std::deque<Request*> work;
+    std::deque<std::shared_ptr<Request>> work;
     {
       std::lock_guard<std::mutex> guard(s.lock_);
       work.swap(s.pending_);
     }
     std::vector<LRESULT> results;
-    for (Request* r : work)
+    for (const std::shared_ptr<Request>& r : work)
       results.push_back(IsWindow(r->hwnd) ? SendMessage(r->hwnd, r->msg, r->wParam,
                                                         r->hasText ? reinterpret_cast<LPARAM>(r->text.c_str()) : r->lParam)
                                           : 0);
@@ -212,6 +215,14 @@ class Server {
       }
     }
     s.changed_.notify_all();
+    if (work.empty()) return;
+    // The senders hear back before this copy goes on, which may be to its end.
+    std::unique_lock<std::mutex> guard(s.lock_);
+    s.changed_.wait_for(guard, std::chrono::seconds(1), [&] {
+      for (const std::shared_ptr<Request>& r : work)
+        if (!r->replied) return false;
+      return true;
+    });
   }
 
  private:
@@ -268,23 +279,24 @@ class Server {
       HWND h = Find(f[1], f[3] == "1" ? &f[2] : nullptr);
       WriteAll(c, Frame({"FOUND", std::to_string(h), "", "", "", ""}, ""));
     } else if (f[0] == "SEND") {
-      Request r{static_cast<HWND>(std::strtoul(f[1].c_str(), nullptr, 10)), static_cast<UINT>(std::strtoul(f[2].c_str(), nullptr, 10)),
-                static_cast<WPARAM>(std::strtoull(f[3].c_str(), nullptr, 10)), static_cast<LPARAM>(std::strtoll(f[4].c_str(), nullptr, 10)),
-                f[5] == "1", text};
+      // Shared with the window manager's thread, which may still look at it after this returns.
+      auto r = std::make_shared<Request>(Request{static_cast<HWND>(std::strtoul(f[1].c_str(), nullptr, 10)),
+                                                 static_cast<UINT>(std::strtoul(f[2].c_str(), nullptr, 10)),
+                                                 static_cast<WPARAM>(std::strtoull(f[3].c_str(), nullptr, 10)),
+                                                 static_cast<LPARAM>(std::strtoll(f[4].c_str(), nullptr, 10)), f[5] == "1", text});
       std::unique_lock<std::mutex> guard(lock_);
-      pending_.push_back(&r);
+      pending_.push_back(r);
       kx::backend().wake();
-      bool done = changed_.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs), [&] { return r.done; });
-      if (!done) {
-        for (auto it = pending_.begin(); it != pending_.end(); ++it)
-          if (*it == &r) {
-            pending_.erase(it);
-            break;
-          }
+      if (!changed_.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs), [&] { return r->done; })) {
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), r), pending_.end());
         return;
       }
       guard.unlock();
-      WriteAll(c, Frame({"RESULT", std::to_string(r.result), "", "", "", ""}, ""));
+      WriteAll(c, Frame({"RESULT", std::to_string(r->result), "", "", "", ""}, ""));
+      guard.lock();
+      r->replied = true;
+      guard.unlock();
+      changed_.notify_all();
     }
   }
 
@@ -309,7 +321,7 @@ class Server {
   std::condition_variable changed_;
   std::vector<TopLevel> tops_;
   std::map<std::string, bool> seen_;
-  std::deque<Request*> pending_;
+  std::deque<std::shared_ptr<Request>> pending_;
   int listenFd_ = -1;
   std::string path_;
   ino_t inode_ = 0;
