@@ -1,98 +1,117 @@
-#include "platform/dos.h"
-
+// DOS paths over host paths.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <vector>
 
-namespace {
+#include "platform/dos.h"
+#include "platform/dos/drive_state.h"
+#include "platform/dos/lookup.h"
 
-// Drive letter to host root. Only C: (the whole file system) until the drive table exists.
-bool DriveRoot(char letter, std::string& root) {
-  if (letter == 'C' || letter == 'c') {
-    root = "/";
-    return true;
-  }
-  return false;
-}
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The name in `dir` that equals `name` without regard to case; `name` itself when there is none.
-std::string MatchComponent(const std::string& dir, const std::string& name) {
-  std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
-  if (Exists(exact)) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return name;
-  std::string found = name;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
+std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-bool DosPathToHost(std::string_view dosPath, std::string& hostPath) {
-  std::string root;
-  std::string_view rest = dosPath;
-  std::vector<std::string> parts;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    if (!DriveRoot(rest[0], root)) return false;
-    rest.remove_prefix(2);
+std::string KxMatchName(const std::string& dir, const std::string& name) {
+  if (Exists(Join(dir, name))) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return name;
+  // Of several names that differ only in case, the same one every time.
+  std::string found;
+  while (dirent* e = readdir(d))
+    if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
+  closedir(d);
+  return found.empty() ? name : found;
+}
+
+bool KxResolveDos(std::string_view dos, KxDosPath& path) {
+  path = KxDosPath();
+  if (dos.size() >= 2 && dos[1] == ':') {
+    path.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
+    dos.remove_prefix(2);
   } else {
-    root = "/";
+    path.letter = KxCurrentDrive();
   }
-  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
-  if (!absolute) {
-    // Relative to the current directory, which lies on drive C: for now.
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    std::string_view c(cwd);
-    size_t i = 1;
-    while (i < c.size()) {
-      size_t j = c.find('/', i);
-      if (j == std::string_view::npos) j = c.size();
-      if (j > i) parts.emplace_back(c.substr(i, j - i));
-      i = j + 1;
-    }
-  }
+  std::string root;
+  if (!KxDriveRoot(path.letter, root)) return false;
+  // A network name (\\server\share) is not a path on a drive.
+  if (dos.size() >= 2 && IsSeparator(dos[0]) && IsSeparator(dos[1])) return false;
+  if (dos.empty() || !IsSeparator(dos[0])) path.parts = KxCurrentParts(path.letter);
   size_t i = 0;
-  while (i < rest.size()) {
-    size_t j = rest.find_first_of("\\/", i);
-    if (j == std::string_view::npos) j = rest.size();
-    std::string_view comp = rest.substr(i, j - i);
-    if (comp.empty() || comp == ".") {
-    } else if (comp == "..") {
-      if (parts.empty()) return false;
-      parts.pop_back();
-    } else {
-      parts.emplace_back(comp);
+  while (i < dos.size()) {
+    size_t j = i;
+    while (j < dos.size() && !IsSeparator(dos[j])) ++j;
+    std::string_view comp = dos.substr(i, j - i);
+    if (comp.size() > 255) return false;
+    if (comp == "..") {
+      if (path.parts.empty()) return false;
+      path.parts.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      path.parts.emplace_back(comp);
     }
     i = j + 1;
   }
-  std::string path = root;
-  for (const std::string& p : parts) {
-    std::string name = MatchComponent(path, p);
-    if (path.back() != '/') path += '/';
-    path += name;
+  path.host = root;
+  for (std::string& p : path.parts) {
+    p = KxMatchName(path.host, p);
+    path.host = Join(path.host, p);
   }
-  hostPath = path;
+  return true;
+}
+
+bool DosPathToHost(std::string_view dosPath, std::string& hostPath) {
+  KxDosPath path;
+  if (!KxResolveDos(dosPath, path)) return false;
+  hostPath = path.host;
   return true;
 }
 
 std::string HostPathToDos(std::string_view hostPath) {
-  std::string dos = "C:";
-  if (hostPath.empty() || hostPath[0] != '/') dos += '\\';
-  for (char ch : hostPath) dos += ch == '/' ? '\\' : ch;
+  std::string absolute(hostPath);
+  if (absolute.empty() || absolute[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return {};
+    absolute = Join(cwd, absolute);
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < absolute.size()) {
+    size_t j = absolute.find('/', i);
+    if (j == std::string::npos) j = absolute.size();
+    std::string comp = absolute.substr(i, j - i);
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      parts.push_back(comp);
+    }
+    i = j + 1;
+  }
+  std::string normal;
+  for (const std::string& p : parts) normal += "/" + p;
+  if (normal.empty()) normal = "/";
+  // The deepest drive root that holds the path names it.
+  const KxDrive* best = nullptr;
+  std::vector<KxDrive> drives = KxDrives();
+  for (const KxDrive& d : drives) {
+    bool holds = d.root == "/" || normal == d.root || normal.compare(0, d.root.size() + 1, d.root + "/") == 0;
+    if (holds && (!best || d.root.size() > best->root.size())) best = &d;
+  }
+  if (!best) return {};
+  std::string rest = best->root == "/" ? normal : normal.substr(best->root.size());
+  std::string dos = std::string(1, best->letter) + ":";
+  for (char c : rest) dos += c == '/' ? '\\' : c;
+  if (dos.size() == 2) dos += '\\';
   return dos;
 }

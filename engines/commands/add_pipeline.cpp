@@ -1,0 +1,242 @@
+#include "engines/commands/add_pipeline.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engines/zip/codec.h"
+#include "engines/zip/crypt.h"
+#include "engines/zip/error.h"
+
+namespace kxengine {
+namespace {
+
+using namespace kxzip;
+
+constexpr uint64_t kWholeLimit = 8ull << 20;   // files up to this size are one task
+constexpr uint64_t kPiece = 4ull << 20;        // larger ones are cut into pieces this long
+constexpr uint64_t kBudget = 64ull << 20;      // input bytes in flight at most
+constexpr uint64_t kDictionary = 32768;
+constexpr uint64_t kZip64From = 0xf0000000ull;
+
+struct Task {
+  size_t item = 0;
+  uint64_t offset = 0, length = 0;
+  bool whole = true, last = true;
+  // Results.
+  bool done = false;
+  std::string data;  // compressed (or stored) bytes
+  bool deflated = false;
+  uint32_t crc = 0;
+  std::string error;
+};
+
+Task MakeTask(size_t item, uint64_t offset, uint64_t length, bool whole, bool last) {
+  Task t;
+  t.item = item;
+  t.offset = offset;
+  t.length = length;
+  t.whole = whole;
+  t.last = last;
+  return t;
+}
+
+bool ReadAt(int fd, uint64_t pos, char* p, uint64_t n) {
+  while (n > 0) {
+    ssize_t r = pread(fd, p, size_t(n), off_t(pos));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    pos += uint64_t(r);
+    n -= uint64_t(r);
+  }
+  return true;
+}
+
+void RunTask(Task& t, const OutputItem& item, int level) {
+  int fd = open(item.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    t.error = std::string("cannot be read: ") + std::strerror(errno);
+    return;
+  }
+  uint64_t dict = t.whole ? 0 : std::min(t.offset, kDictionary);
+  std::string in(size_t(dict + t.length), '\0');
+  bool ok = ReadAt(fd, t.offset - dict, in.data(), dict + t.length);
+  if (ok && t.last) {
+    char extra;
+    ok = pread(fd, &extra, 1, off_t(t.offset + t.length)) == 0;  // the file must not have grown
+  }
+  int e = errno;
+  close(fd);
+  if (!ok) {
+    t.error = e ? std::string("cannot be read: ") + std::strerror(e) : "changed while it was read";
+    return;
+  }
+  std::string_view body(in.data() + dict, size_t(t.length));
+  t.crc = Crc32(0, body.data(), body.size());
+  if (t.whole) {
+    t.deflated = level > 0 && DeflateWhole(body, level, t.data);
+    if (!t.deflated) t.data.assign(body);
+  } else if (level > 0) {
+    DeflatePiece(std::string_view(in.data(), size_t(dict)), body, level, t.last, t.data);
+    t.deflated = true;
+  } else {
+    t.data.assign(body);
+  }
+}
+
+}  // namespace
+
+void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& items,
+                const PipelineOptions& options, EngineUi& ui) {
+  std::vector<Task> tasks;
+  std::vector<size_t> firstTask(items.size(), 0);
+  uint64_t total = 0;
+  for (size_t i = 0; i < items.size(); i++) {
+    firstTask[i] = tasks.size();
+    const OutputItem& it = items[i];
+    if (it.original) continue;
+    total += it.size;
+    if (it.size <= kWholeLimit) {
+      tasks.push_back(MakeTask(i, 0, it.size, true, true));
+      continue;
+    }
+    for (uint64_t off = 0; off < it.size; off += kPiece) {
+      uint64_t len = std::min(kPiece, it.size - off);
+      tasks.push_back(MakeTask(i, off, len, false, off + len == it.size));
+    }
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t next = 0;
+  uint64_t inFlight = 0;
+  bool stop = false;
+  auto worker = [&] {
+    while (true) {
+      size_t k;
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] {
+          return stop || next >= tasks.size() || inFlight == 0 ||
+                 inFlight + tasks[next].length <= kBudget;
+        });
+        if (stop || next >= tasks.size()) return;
+        k = next++;
+        inFlight += tasks[k].length;
+      }
+      Task& t = tasks[k];
+      try {
+        RunTask(t, items[t.item], options.level);
+      } catch (const std::exception& ex) {
+        t.error = ex.what();
+      }
+      std::lock_guard<std::mutex> lock(mu);
+      t.done = true;
+      cv.notify_all();
+    }
+  };
+  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
+                                               unsigned(std::max<size_t>(tasks.size(), 1))));
+  std::vector<std::thread> pool;
+  auto joinAll = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      stop = true;
+    }
+    cv.notify_all();
+    for (std::thread& th : pool) th.join();
+    pool.clear();
+  };
+  for (unsigned i = 0; i < n && !tasks.empty(); i++) pool.emplace_back(worker);
+
+  uint64_t done = 0;
+  if (options.progress) ui.BeginProgress("Compressing", total);
+  try {
+    for (size_t i = 0; i < items.size(); i++) {
+      OutputItem& it = items[i];
+      if (ui.Cancelled()) throw CancelledError();
+      if (it.original) {
+        w.CopyMember(*from, *it.original, it.member);
+        it.written = true;
+        continue;
+      }
+      if (options.progress) ui.Progress(it.member.name, done);
+      size_t last = i + 1 < items.size() ? firstTask[i + 1] : tasks.size();
+      bool begun = false, failed = false;
+      uint32_t crc = 0;
+      uint64_t packed = 0;
+      std::unique_ptr<TraditionalCipher> cipher;
+      Member m = it.member;
+      for (size_t k = firstTask[i]; k < last; k++) {
+        Task& t = tasks[k];
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          while (!t.done) {
+            cv.wait_for(lock, std::chrono::milliseconds(100));
+            if (!t.done && ui.Cancelled()) throw CancelledError();
+          }
+        }
+        if (!failed && !t.error.empty()) {
+          ui.Report(it.host + " " + t.error + ": not added.");
+          if (begun) w.AbandonMember();
+          failed = true;
+        }
+        if (!failed) {
+          if (!begun) {
+            bool encrypt = !options.password.empty();
+            m.method = t.deflated ? kMethodDeflated : kMethodStored;
+            if (encrypt) m.flags |= kFlagEncrypted | (t.whole ? 0 : kFlagDescriptor);
+            m.crc = t.crc;
+            m.size = it.size;
+            m.compressedSize = t.data.size() + (encrypt ? kCryptHeaderSize : 0);
+            w.BeginMember(m, it.size >= kZip64From);
+            if (encrypt) {
+              cipher = std::make_unique<TraditionalCipher>(options.password);
+              uint8_t header[kCryptHeaderSize];
+              cipher->MakeHeader(header, t.whole ? uint8_t(t.crc >> 24) : uint8_t(m.dosTime >> 8));
+              w.WriteData(header, sizeof header);
+              packed += kCryptHeaderSize;
+            }
+            begun = true;
+          } else {
+            crc = Crc32Combine(crc, t.crc, t.length);
+          }
+          if (k == firstTask[i]) crc = t.crc;
+          if (cipher) cipher->Encrypt(reinterpret_cast<uint8_t*>(t.data.data()), t.data.size());
+          w.WriteData(t.data.data(), t.data.size());
+          packed += t.data.size();
+        }
+        done += t.length;
+        if (options.progress) ui.Progress(it.member.name, done);
+        std::string().swap(t.data);
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          inFlight -= t.length;
+        }
+        cv.notify_all();
+      }
+      if (begun && !failed) {
+        w.EndMember(crc, packed, it.size);
+        it.written = true;
+      }
+    }
+  } catch (...) {
+    joinAll();
+    if (options.progress) ui.EndProgress();
+    throw;
+  }
+  joinAll();
+  if (options.progress) ui.EndProgress();
+}
+
+}  // namespace kxengine

@@ -1,0 +1,56 @@
+// File and member specifications: DOS or host paths, DOS wildcards, list files.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kxengine {
+
+// A DOS path (drive, backslashes, any case) or a host path (starting with '/') to a host path.
+// False when the path names a drive that is not mapped or climbs above its root.
+bool ResolvePath(std::string_view path, std::string& host);
+
+// DOS wildcard match without regard to case: '*' any run, '?' one character; "*.*" and "NAME.*"
+// also match names that have no extension.
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+bool HasWildcard(std::string_view s);
+
+// The specs with every "@listfile" replaced by the list's lines (CR LF or LF, blanks trimmed).
+bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>& out,
+                 std::string& error);
+
+// Does member `name` (with '/' separators) answer one of `specs`? A spec with a directory part is
+// matched against the whole name, one without against the last component. No specs: all match.
+bool MemberMatches(const std::vector<std::string>& specs, std::string_view name);
+
+// A file found on disk for adding.
+struct FoundFile {
+  std::string host;    // host path
+  std::string stored;  // the member name it gets
+  struct stat st;
+};
+
+struct GatherOptions {
+  bool recurse = false;
+  bool storePaths = false;
+  bool hidden = false;
+  std::vector<std::string> exclude;  // host paths never added (the archive itself)
+};
+
+// Files that the specs name, each once, in the order found. Specs that match nothing are listed
+// in `unmatched`.
+std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o,
+                                   std::vector<std::string>& unmatched);
+
+// The member name for a host path: relative to the current directory when under it, else the
+// absolute path without its leading '/'; just the last component without `storePaths`.
+std::string StoredName(const std::string& host, bool storePaths);
+
+// Converts a stored name (either separator) into a safe relative path: false for absolute names,
+// drive letters and ".." components.
+bool SafeRelativeName(std::string_view stored, std::string& rel);
+
+}  // namespace kxengine

@@ -1,0 +1,85 @@
+#include "engines/commands/listing.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engines/commands/file_specs.h"
+#include "engines/engine.h"
+
+namespace kxengine {
+namespace {
+
+using kxzip::Member;
+
+std::string Extension(const std::string& name) {
+  size_t slash = name.rfind('/');
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? ""
+                                                                                 : name.substr(dot);
+}
+
+}  // namespace
+
+std::vector<const Member*> SelectMembers(const kxzip::ZipReader& r,
+                                         const std::vector<std::string>& specs, ListOrder order,
+                                         bool reverse) {
+  std::vector<const Member*> out;
+  for (const Member& m : r.members())
+    if (MemberMatches(specs, m.name)) out.push_back(&m);
+  auto byName = [](const Member* a, const Member* b) {
+    return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+  };
+  switch (order) {
+    case ListOrder::Archive: break;
+    case ListOrder::Name: std::stable_sort(out.begin(), out.end(), byName); break;
+    case ListOrder::Extension:
+      std::stable_sort(out.begin(), out.end(), [&](const Member* a, const Member* b) {
+        int c = strcasecmp(Extension(a->name).c_str(), Extension(b->name).c_str());
+        return c != 0 ? c < 0 : byName(a, b);
+      });
+      break;
+    case ListOrder::Size:
+      std::stable_sort(out.begin(), out.end(), [](const Member* a, const Member* b) { return a->size < b->size; });
+      break;
+    case ListOrder::Date:
+      std::stable_sort(out.begin(), out.end(), [](const Member* a, const Member* b) { return a->mtime < b->mtime; });
+      break;
+  }
+  if (reverse) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+int ListArchive(const kxzip::ZipReader& r, const std::vector<std::string>& specs, ListOrder order,
+                bool reverse, EngineUi& ui) {
+  ui.List(" Length   Method    Size  Ratio    Date     Time    CRC-32   Name");
+  ui.List(" ------   ------    ----  -----    ----     ----    ------   ----");
+  uint64_t total = 0, packed = 0;
+  size_t count = 0;
+  char line[512];
+  for (const Member* m : SelectMembers(r, specs, order, reverse)) {
+    struct tm tm;
+    time_t t = m->mtime;
+    localtime_r(&t, &tm);
+    int ratio = m->size ? int(100 - (m->compressedSize * 100) / m->size) : 0;
+    std::snprintf(line, sizeof line, "%7llu  %-7s %7llu  %3d%%  %02d-%02d-%04d  %02d:%02d  %08x %s%s",
+                  static_cast<unsigned long long>(m->size),
+                  m->method == 0 ? "Stored" : m->method == 8 ? "Deflate" : "Other",
+                  static_cast<unsigned long long>(m->compressedSize), ratio, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, m->crc,
+                  m->encrypted() ? "*" : "", m->name.c_str());
+    ui.List(line);
+    total += m->size;
+    packed += m->compressedSize;
+    count++;
+  }
+  std::snprintf(line, sizeof line, "%7llu          %7llu  %3d%%                             %zu file(s)",
+                static_cast<unsigned long long>(total), static_cast<unsigned long long>(packed),
+                total ? int(100 - packed * 100 / total) : 0, count);
+  ui.List(line);
+  if (!r.comment().empty()) ui.List("Comment: " + r.comment());
+  return count ? KX_ENGINE_OK : KX_ENGINE_NOTHING;
+}
+
+}  // namespace kxengine

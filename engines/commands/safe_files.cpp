@@ -1,0 +1,229 @@
+#include "engines/commands/safe_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <random>
+
+#include "engines/zip/error.h"
+
+namespace kxengine {
+namespace {
+
+using kxzip::ThrowSystemError;
+using kxzip::ZipError;
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempName(const std::string& base) {
+  static thread_local std::mt19937_64 rng(std::random_device{}());
+  char buf[32];
+  std::snprintf(buf, sizeof buf, ".kx%012llx", static_cast<unsigned long long>(rng() & 0xffffffffffffull));
+  return base + buf;
+}
+
+void WriteAll(int fd, const char* p, size_t n, const std::string& what) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError("cannot write", what);
+    }
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+}  // namespace
+
+PendingArchive::PendingArchive(const std::string& target, const std::string& scratchDir)
+    : target_(target) {
+  std::string dir = DirOf(target);
+  struct stat a, b;
+  bool scratch = !scratchDir.empty() && stat(scratchDir.c_str(), &b) == 0 &&
+                 stat(dir.c_str(), &a) == 0 && a.st_dev == b.st_dev;
+  std::string where = scratch ? scratchDir : dir;
+  fd_ = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0 && scratch) {
+    where = dir;
+    fd_ = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  }
+  if (fd_ < 0) {
+    // No unnamed files here: a named one beside the archive, removed on every failure path.
+    named_ = TempName(target);
+    fd_ = open(named_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) ThrowSystemError("cannot create a temporary file in", dir);
+  }
+}
+
+PendingArchive::~PendingArchive() {
+  if (fd_ >= 0) close(fd_);
+  if (!committed_ && !named_.empty()) unlink(named_.c_str());
+}
+
+void PendingArchive::Commit(time_t mtime) {
+  struct stat old;
+  mode_t mode = 0666;
+  if (stat(target_.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  if (fchmod(fd_, mode) != 0) ThrowSystemError("cannot set the permissions of", target_);
+  if (mtime) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    futimens(fd_, times);
+  }
+  if (fsync(fd_) != 0) ThrowSystemError("cannot write", target_);
+  std::string name = named_;
+  if (name.empty()) {
+    name = TempName(target_);
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
+    if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      ThrowSystemError("cannot write", target_);
+  }
+  if (rename(name.c_str(), target_.c_str()) != 0) {
+    int e = errno;
+    unlink(name.c_str());
+    errno = e;
+    ThrowSystemError("cannot replace", target_);
+  }
+  committed_ = true;
+}
+
+TargetDir::TargetDir(const std::string& hostDir) : path_(hostDir) {
+  root_ = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_ < 0) ThrowSystemError("cannot open the target directory", hostDir);
+}
+
+TargetDir::~TargetDir() {
+  if (root_ >= 0) close(root_);
+}
+
+int TargetDir::OpenParent(const std::string& rel, bool create, std::string& leaf) const {
+  int fd = dup(root_);
+  size_t i = 0;
+  while (true) {
+    size_t j = rel.find('/', i);
+    if (j == std::string::npos) {
+      leaf = rel.substr(i);
+      return fd;
+    }
+    std::string comp = rel.substr(i, j - i);
+    if (create && mkdirat(fd, comp.c_str(), 0777) != 0 && errno != EEXIST) {
+      close(fd);
+      ThrowSystemError("cannot create the directory", path_ + "/" + rel.substr(0, j));
+    }
+    int next = openat(fd, comp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    if (next < 0) {
+      if (!create && errno == ENOENT) return -1;
+      if (errno == ELOOP || errno == ENOTDIR)
+        throw ZipError(path_ + "/" + rel.substr(0, j) +
+                       " is a link or a file, not a directory: nothing is written through it");
+      ThrowSystemError("cannot open the directory", path_ + "/" + rel.substr(0, j));
+    }
+    fd = next;
+    i = j + 1;
+  }
+}
+
+int TargetDir::Probe(const std::string& rel, time_t& mtime) const {
+  std::string leaf;
+  int fd;
+  try {
+    fd = OpenParent(rel, false, leaf);
+  } catch (const ZipError&) {
+    return 2;
+  }
+  if (fd < 0) return 0;
+  struct stat st;
+  int r = fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  close(fd);
+  if (r != 0) return 0;
+  mtime = st.st_mtime;
+  return S_ISREG(st.st_mode) ? 1 : 2;
+}
+
+void TargetDir::MakeDirs(const std::string& rel, bool whole) {
+  std::string leaf;
+  int fd = OpenParent(whole ? rel + "/" : rel, true, leaf);
+  close(fd);
+}
+
+TargetDir::File::File(TargetDir& dir, const std::string& rel, uint64_t sizeHint)
+    : display_(dir.path_ + "/" + rel) {
+  dirfd_ = dir.OpenParent(rel, true, name_);
+  struct stat st;
+  if (fstatat(dirfd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    close(dirfd_);
+    dirfd_ = -1;
+    throw ZipError(display_ + " is a directory: the member is not extracted");
+  }
+  temp_ = TempName(name_);
+  fd_ = openat(dirfd_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    close(dirfd_);
+    dirfd_ = -1;
+    ThrowSystemError("cannot create", display_);
+  }
+  buffer_.reserve(size_t(std::min<uint64_t>(sizeHint + 1, 1 << 20)));
+}
+
+TargetDir::File::~File() {
+  if (fd_ >= 0) {
+    close(fd_);
+    unlinkat(dirfd_, temp_.c_str(), 0);
+  }
+  if (dirfd_ >= 0) close(dirfd_);
+}
+
+void TargetDir::File::Write(const void* data, size_t size) {
+  if (buffer_.size() + size > buffer_.capacity()) {
+    WriteAll(fd_, buffer_.data(), buffer_.size(), display_);
+    buffer_.clear();
+  }
+  if (size >= buffer_.capacity()) WriteAll(fd_, static_cast<const char*>(data), size, display_);
+  else buffer_.append(static_cast<const char*>(data), size);
+}
+
+void TargetDir::File::Finish(time_t mtime, uint32_t mode) {
+  WriteAll(fd_, buffer_.data(), buffer_.size(), display_);
+  buffer_.clear();
+  // Permissions as stored, but never set-id or sticky bits from an archive.
+  mode_t m = mode ? mode_t(mode & 0777) : 0666;
+  if (!mode) {
+    mode_t mask = umask(0);
+    umask(mask);
+    m &= ~mask;
+  }
+  fchmod(fd_, m);
+  struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+  futimens(fd_, times);
+  if (close(fd_) != 0) {
+    fd_ = -1;
+    unlinkat(dirfd_, temp_.c_str(), 0);
+    ThrowSystemError("cannot write", display_);
+  }
+  fd_ = -1;
+  if (renameat(dirfd_, temp_.c_str(), dirfd_, name_.c_str()) != 0) {
+    int e = errno;
+    unlinkat(dirfd_, temp_.c_str(), 0);
+    errno = e;
+    ThrowSystemError("cannot create", display_);
+  }
+}
+
+}  // namespace kxengine

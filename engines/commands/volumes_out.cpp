@@ -1,0 +1,187 @@
+#include "engines/commands/volumes_out.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "engines/zip/bytes.h"
+#include "engines/zip/error.h"
+#include "engines/zip/reader.h"
+#include "engines/zip/writer.h"
+
+namespace kxengine {
+namespace {
+
+using namespace kxzip;
+
+class VolumeWriter {
+ public:
+  VolumeWriter(std::string archive, uint64_t size) : archive_(std::move(archive)), size_(size) {}
+  ~VolumeWriter() {
+    if (fd_ >= 0) close(fd_);
+    if (!done_)
+      for (const std::string& t : temps_) unlink(t.c_str());
+  }
+
+  uint32_t volume() const { return uint32_t(temps_.size() - 1); }
+  uint64_t offset() const { return used_; }
+  // Starts a new volume unless `n` bytes still fit in this one.
+  void Reserve(uint64_t n) {
+    if (fd_ < 0 || (used_ + n > size_ && used_ > 0)) Next();
+  }
+  void Write(const char* p, uint64_t n) {
+    while (n > 0) {
+      if (used_ >= size_) Next();
+      uint64_t k = std::min(n, size_ - used_);
+      WriteFully(p, k);
+      p += k;
+      n -= k;
+    }
+  }
+  // Renames every volume into place: NAME.z01 ... and NAME.zip last.
+  void Commit() {
+    close(fd_);
+    fd_ = -1;
+    for (size_t i = 0; i < temps_.size(); i++) {
+      std::string name = i + 1 == temps_.size() ? archive_ : VolumeName(uint32_t(i));
+      if (rename(temps_[i].c_str(), name.c_str()) != 0) ThrowSystemError("cannot create", name);
+    }
+    done_ = true;
+  }
+
+ private:
+  std::string VolumeName(uint32_t i) const {
+    size_t dot = archive_.rfind('.');
+    std::string stem = dot == std::string::npos ? archive_ : archive_.substr(0, dot);
+    char ext[16];
+    std::snprintf(ext, sizeof ext, ".z%02u", i + 1);
+    return stem + ext;
+  }
+  void Next() {
+    if (fd_ >= 0) close(fd_);
+    std::string temp = archive_ + ".kxvol" + std::to_string(temps_.size());
+    fd_ = open(temp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd_ < 0) ThrowSystemError("cannot create", temp);
+    temps_.push_back(temp);
+    used_ = 0;
+  }
+  void WriteFully(const char* p, uint64_t n) {
+    while (n > 0) {
+      ssize_t w = write(fd_, p, size_t(n));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ThrowSystemError("cannot write", temps_.back());
+      }
+      p += w;
+      n -= uint64_t(w);
+      used_ += uint64_t(w);
+    }
+  }
+  std::string archive_;
+  uint64_t size_;
+  int fd_ = -1;
+  uint64_t used_ = 0;
+  std::vector<std::string> temps_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void SplitArchive(int fd, const std::string& archive, uint64_t volumeSize, EngineUi& ui) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  ZipReader r(self);
+  uint64_t total = r.volumes().Size();
+  if (volumeSize == 0) {
+    struct statvfs vfs;
+    size_t slash = archive.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : archive.substr(0, std::max<size_t>(slash, 1));
+    volumeSize = statvfs(dir.c_str(), &vfs) == 0 ? uint64_t(vfs.f_bavail) * vfs.f_frsize : total;
+  }
+  volumeSize = std::max<uint64_t>(volumeSize, 65536);
+  VolumeWriter out(archive, std::max<uint64_t>(volumeSize, 65536));
+  std::vector<Member> members = r.members();
+  std::sort(members.begin(), members.end(),
+            [](const Member& a, const Member& b) { return a.localOffset < b.localOffset; });
+  bool single = total <= volumeSize;
+  if (!single) {
+    ByteWriter sig;
+    sig.u32(kSplitMarker);
+    out.Reserve(4);
+    out.Write(sig.str().data(), 4);
+  }
+  std::string buf;
+  for (Member& m : members) {
+    DataSpan span = r.Locate(m);
+    uint64_t header = span.dataPos - span.headerPos;
+    out.Reserve(header);
+    m.disk = out.volume();
+    m.localOffset = out.offset();
+    for (uint64_t at = span.headerPos; at < span.end;) {
+      uint64_t n = std::min<uint64_t>(span.end - at, 1 << 20);
+      buf.resize(size_t(n));
+      r.Read(at, buf.data(), size_t(n));
+      out.Write(buf.data(), n);
+      at += n;
+    }
+  }
+  // The central directory: records whole, each on one volume.
+  uint32_t cdDisk = 0;
+  uint64_t cdOffset = 0, cdSize = 0, onLast = 0;
+  for (size_t i = 0; i < members.size(); i++) {
+    std::string rec = BuildCentralRecord(members[i]);
+    out.Reserve(rec.size());
+    if (i == 0) cdDisk = out.volume(), cdOffset = out.offset();
+    uint32_t before = out.volume();
+    out.Write(rec.data(), rec.size());
+    onLast = out.volume() == before ? onLast + 1 : 1;
+    cdSize += rec.size();
+  }
+  if (members.empty()) {
+    out.Reserve(kEndSize);
+    cdDisk = out.volume();
+    cdOffset = out.offset();
+  }
+  uint32_t lastRecordDisk = out.volume();
+  ByteWriter end;
+  bool zip64 = members.size() >= k16Max || cdOffset >= k32Max || cdSize >= k32Max || out.volume() >= k16Max;
+  uint64_t endLen = kEndSize + r.comment().size() + (zip64 ? kEnd64Size + kEnd64LocatorSize : 0);
+  out.Reserve(endLen);
+  uint32_t disk = out.volume();
+  if (disk != lastRecordDisk) onLast = 0;
+  if (zip64) {
+    uint64_t recordAt = out.offset();
+    end.u32(kEnd64Sig);
+    end.u64(kEnd64Size - 12);
+    end.u16((kHostUnix << 8) | 45);
+    end.u16(45);
+    end.u32(disk);
+    end.u32(cdDisk);
+    end.u64(onLast);
+    end.u64(members.size());
+    end.u64(cdSize);
+    end.u64(cdOffset);
+    end.u32(kEnd64LocatorSig);
+    end.u32(disk);
+    end.u64(recordAt);
+    end.u32(disk + 1);
+  }
+  end.u32(kEndSig);
+  end.u16(uint16_t(std::min<uint32_t>(disk, k16Max)));
+  end.u16(uint16_t(std::min<uint32_t>(cdDisk, k16Max)));
+  end.u16(uint16_t(std::min<uint64_t>(onLast, k16Max)));
+  end.u16(uint16_t(std::min<uint64_t>(members.size(), k16Max)));
+  end.u32(uint32_t(std::min<uint64_t>(cdSize, k32Max)));
+  end.u32(uint32_t(std::min<uint64_t>(cdOffset, k32Max)));
+  end.u16(uint16_t(r.comment().size()));
+  end.bytes(r.comment());
+  out.Write(end.str().data(), end.size());
+  out.Commit();
+  if (disk > 0) ui.Report("The archive was written as " + std::to_string(disk + 1) + " volumes.");
+}
+
+}  // namespace kxengine

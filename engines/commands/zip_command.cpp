@@ -1,0 +1,277 @@
+// The zip engine's commands: add, move, freshen, update, delete, comments, view.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <strings.h>
+
+#include "engines/commands/add_pipeline.h"
+#include "engines/commands/command_line.h"
+#include "engines/commands/file_specs.h"
+#include "engines/commands/listing.h"
+#include "engines/commands/password.h"
+#include "engines/commands/run.h"
+#include "engines/commands/safe_files.h"
+#include "engines/commands/volumes_out.h"
+#include "engines/engine.h"
+#include "engines/zip/add_data.h"
+
+namespace kxengine {
+namespace {
+
+using namespace kxzip;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+uint32_t DosStamp(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
+
+// True when the disk file is newer than the member (to the two seconds DOS times can tell).
+bool FileIsNewer(const struct stat& st, const Member& m) {
+  if (m.hasUnixTime) return st.st_mtime > m.mtime;
+  uint16_t t, d;
+  ToDosTime(st.st_mtime, t, d);
+  return DosStamp(d, t) > DosStamp(m.dosDate, m.dosTime);
+}
+
+// The archive's host path; a name without an extension gets ".ZIP", as DOS archivers do.
+bool ArchivePath(const std::string& given, std::string& host) {
+  std::string name = given;
+  size_t sep = name.find_last_of("\\/:");
+  std::string last = sep == std::string::npos ? name : name.substr(sep + 1);
+  if (last.find('.') == std::string::npos) name += given[0] == '/' ? ".zip" : ".ZIP";
+  return ResolvePath(name, host);
+}
+
+OutputItem FileItem(const FoundFile& f) {
+  OutputItem it;
+  it.host = f.host;
+  it.size = uint64_t(f.st.st_size);
+  it.member = MemberForFile(f.stored, f.st);
+  return it;
+}
+
+OutputItem KeptItem(const Member& m) {
+  OutputItem it;
+  it.original = &m;
+  it.member = m;
+  return it;
+}
+
+class ZipRun {
+ public:
+  ZipRun(const ZipCommand& cmd, EngineUi& ui) : cmd_(cmd), ui_(ui) {}
+  int Run();
+
+ private:
+  int Fail(int code, const std::string& text) {
+    ui_.Report(text);
+    return code;
+  }
+  int Gather(std::vector<OutputItem>& items);
+  int Freshen(std::vector<OutputItem>& items);
+  int Write(std::vector<OutputItem>& items, const std::string& comment);
+
+  const ZipCommand& cmd_;
+  EngineUi& ui_;
+  std::string archive_;
+  std::unique_ptr<ZipReader> old_;
+  std::vector<std::string> specs_;
+  bool warned_ = false;
+};
+
+int ZipRun::Gather(std::vector<OutputItem>& items) {
+  GatherOptions o;
+  o.recurse = cmd_.recurse;
+  o.storePaths = cmd_.storePaths;
+  o.hidden = cmd_.hidden;
+  o.exclude = {archive_};
+  std::vector<std::string> unmatched;
+  std::vector<std::string> specs = specs_.empty() ? std::vector<std::string>{"*.*"} : specs_;
+  std::vector<FoundFile> found = GatherFiles(specs, o, unmatched);
+  for (const std::string& u : unmatched) {
+    ui_.Report("No file matches " + u + ".");
+    warned_ = true;
+  }
+  std::map<std::string, size_t> byName;  // DOS names: case does not tell members apart
+  if (old_)
+    for (const Member& m : old_->members()) {
+      byName[Lower(m.name)] = items.size();
+      items.push_back(KeptItem(m));
+    }
+  bool changed = false;
+  for (const FoundFile& f : found) {
+    auto at = byName.find(Lower(f.stored));
+    if (at != byName.end()) {
+      OutputItem& kept = items[at->second];
+      if (!kept.original) continue;  // the same name twice in one command
+      if (cmd_.action == ZipAction::Update && !FileIsNewer(f.st, *kept.original)) continue;
+      std::string comment = kept.original->comment;
+      kept = FileItem(f);
+      kept.member.comment = comment;
+      changed = true;
+      continue;
+    }
+    byName[Lower(f.stored)] = items.size();
+    items.push_back(FileItem(f));
+    changed = true;
+  }
+  if (!changed) return Fail(KX_ENGINE_NOTHING, "Nothing to do: no file is new or newer.");
+  return KX_ENGINE_OK;
+}
+
+int ZipRun::Freshen(std::vector<OutputItem>& items) {
+  bool changed = false;
+  for (const Member& m : old_->members()) {
+    items.push_back(KeptItem(m));
+    if (m.isDirectory() || !MemberMatches(specs_, m.name)) continue;
+    std::string rel, host;
+    struct stat st;
+    if (!SafeRelativeName(m.name, rel) || !ResolvePath(rel, host) || stat(host.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || !FileIsNewer(st, m))
+      continue;
+    OutputItem it = FileItem({host, m.name, st});
+    it.member.comment = m.comment;
+    items.back() = it;
+    changed = true;
+  }
+  if (!changed) return Fail(KX_ENGINE_NOTHING, "Nothing to do: no member has a newer file.");
+  return KX_ENGINE_OK;
+}
+
+int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
+  std::string scratch;
+  if (!cmd_.tempDir.empty() && !ResolvePath(cmd_.tempDir, scratch)) scratch.clear();
+  time_t mtime = 0;
+  struct stat old;
+  if (cmd_.keepArchiveDate && stat(archive_.c_str(), &old) == 0) mtime = old.st_mtime;
+  try {
+    PendingArchive pending(archive_, scratch);
+    {
+      ZipWriter w(pending.fd());
+      PipelineOptions po;
+      po.level = cmd_.level;
+      po.password = cmd_.password;
+      po.progress = !cmd_.quiet;
+      WriteItems(w, old_.get(), items, po, ui_);
+      w.Finish(comment);
+      if (cmd_.newestDate)
+        for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
+    }
+    if (cmd_.split) {
+      SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_);
+    } else {
+      pending.Commit(mtime);
+    }
+  } catch (const CancelledError&) {
+    return Fail(KX_ENGINE_CANCELLED, "Cancelled: the archive was not changed.");
+  } catch (const ZipError& e) {
+    return Fail(KX_ENGINE_WRITE_FAILED, std::string(e.what()) + ". The archive was not changed.");
+  }
+  for (const OutputItem& it : items)
+    if (!it.original && !it.written) warned_ = true;
+  if (cmd_.action == ZipAction::Move)
+    for (const OutputItem& it : items)
+      if (!it.original && it.written && unlink(it.host.c_str()) != 0) {
+        ui_.Report(it.host + " was added but could not be removed.");
+        warned_ = true;
+      }
+  return warned_ ? KX_ENGINE_WARNING : KX_ENGINE_OK;
+}
+
+int ZipRun::Run() {
+  if (!ArchivePath(cmd_.archive, archive_))
+    return Fail(KX_ENGINE_BAD_COMMAND, "The archive path " + cmd_.archive + " is not valid.");
+  std::string error;
+  if (!ExpandLists(cmd_.specs, specs_, error)) return Fail(KX_ENGINE_BAD_COMMAND, error);
+  struct stat st;
+  bool exists = stat(archive_.c_str(), &st) == 0;
+  if (exists) {
+    try {
+      old_ = std::make_unique<ZipReader>(archive_);
+    } catch (const ZipError& e) {
+      return Fail(KX_ENGINE_BAD_ARCHIVE, cmd_.archive + ": " + e.what() + ".");
+    }
+  }
+  bool creates = cmd_.action == ZipAction::Add || cmd_.action == ZipAction::Move ||
+                 cmd_.action == ZipAction::Update;
+  if (!old_ && !creates) return Fail(KX_ENGINE_BAD_ARCHIVE, "Cannot find the archive " + cmd_.archive + ".");
+  if (old_ && old_->split() && cmd_.action != ZipAction::View)
+    return Fail(KX_ENGINE_BAD_ARCHIVE, "A split archive cannot be changed; extract it and zip it anew.");
+
+  std::vector<OutputItem> items;
+  std::string comment = old_ ? old_->comment() : "";
+  int rc = KX_ENGINE_OK;
+  switch (cmd_.action) {
+    case ZipAction::View:
+      return ListArchive(*old_, specs_, ListOrder::Archive, false, ui_);
+    case ZipAction::Add:
+    case ZipAction::Move:
+    case ZipAction::Update:
+      rc = Gather(items);
+      break;
+    case ZipAction::Freshen:
+      rc = Freshen(items);
+      break;
+    case ZipAction::Delete: {
+      if (specs_.empty()) return Fail(KX_ENGINE_BAD_COMMAND, "Name the members to delete.");
+      for (const Member& m : old_->members())
+        if (!MemberMatches(specs_, m.name)) items.push_back(KeptItem(m));
+      if (items.size() == old_->members().size())
+        return Fail(KX_ENGINE_NOTHING, "No member matches: nothing was deleted.");
+      break;
+    }
+    case ZipAction::ArchiveComment: {
+      std::optional<std::string> text = ui_.AskComment("Comment for the archive", comment);
+      if (!text) return Fail(KX_ENGINE_CANCELLED, "No comment was entered: the archive was not changed.");
+      comment = *text;
+      for (const Member& m : old_->members()) items.push_back(KeptItem(m));
+      break;
+    }
+    case ZipAction::MemberComments: {
+      bool any = false;
+      for (const Member& m : old_->members()) {
+        items.push_back(KeptItem(m));
+        if (!MemberMatches(specs_, m.name)) continue;
+        any = true;
+        std::optional<std::string> text = ui_.AskComment("Comment for " + m.name, m.comment);
+        if (!text) return Fail(KX_ENGINE_CANCELLED, "Cancelled: the archive was not changed.");
+        items.back().member.comment = *text;
+      }
+      if (!any) return Fail(KX_ENGINE_NOTHING, "No member matches: no comment was changed.");
+      break;
+    }
+  }
+  if (rc != KX_ENGINE_OK) return rc;
+  return Write(items, comment);
+}
+
+}  // namespace
+
+int RunZipItems(const std::vector<std::string>& items, EngineUi& ui, PasswordSource source) {
+  ZipCommand cmd;
+  std::string error;
+  if (!ParseZipCommand(items, cmd, error)) {
+    ui.Report(error);
+    return KX_ENGINE_BAD_COMMAND;
+  }
+  if (cmd.passwordSwitch && cmd.password.empty() &&
+      cmd.action != ZipAction::Delete && cmd.action != ZipAction::View &&
+      cmd.action != ZipAction::ArchiveComment && cmd.action != ZipAction::MemberComments) {
+    std::optional<std::string> pw = ObtainPassword(ui, source, "Password for the new members");
+    if (!pw || pw->empty()) {
+      ui.Report("No password was given: nothing was done.");
+      return KX_ENGINE_CANCELLED;
+    }
+    cmd.password = *pw;
+  }
+  return ZipRun(cmd, ui).Run();
+}
+
+}  // namespace kxengine

@@ -1,0 +1,47 @@
+#include "engines/zip/format.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engines/zip/error.h"
+
+namespace kxzip {
+
+void ThrowSystemError(const std::string& what, const std::string& path) {
+  std::string msg = what;
+  if (!path.empty()) msg += " " + path;
+  msg += ": ";
+  msg += std::strerror(errno);
+  throw ZipError(msg);
+}
+
+uint32_t Member::unixMode() const {
+  if (host() != kHostUnix) return 0;
+  return externalAttr >> 16;
+}
+
+void ToDosTime(time_t t, uint16_t& dosTime, uint16_t& dosDate) {
+  struct tm tm;
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+    dosTime = 0;
+    dosDate = (1 << 5) | 1;  // 1980-01-01, the earliest DOS date
+    return;
+  }
+  if (tm.tm_year > 207) tm = {0, 58, 23, 31, 11, 207, 0, 0, 0, 0, nullptr};
+  dosTime = uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  dosDate = uint16_t((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+time_t FromDosTime(uint16_t dosTime, uint16_t dosDate) {
+  struct tm tm {};
+  tm.tm_sec = (dosTime & 0x1f) * 2;
+  tm.tm_min = (dosTime >> 5) & 0x3f;
+  tm.tm_hour = dosTime >> 11;
+  tm.tm_mday = dosDate & 0x1f;
+  tm.tm_mon = ((dosDate >> 5) & 0x0f) - 1;
+  tm.tm_year = (dosDate >> 9) + 80;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+}  // namespace kxzip

@@ -1,0 +1,76 @@
+// ZIP records: signatures, field layouts and the member description shared by reader and writer.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace kxzip {
+
+constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr uint32_t kCentralSig = 0x02014b50;
+constexpr uint32_t kEndSig = 0x06054b50;
+constexpr uint32_t kEnd64Sig = 0x06064b50;
+constexpr uint32_t kEnd64LocatorSig = 0x07064b50;
+constexpr uint32_t kDescriptorSig = 0x08074b50;
+constexpr uint32_t kSplitMarker = 0x08074b50;
+
+constexpr size_t kLocalSize = 30;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kEndSize = 22;
+constexpr size_t kEnd64Size = 56;
+constexpr size_t kEnd64LocatorSize = 20;
+constexpr size_t kCryptHeaderSize = 12;
+
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+
+constexpr uint16_t kFlagEncrypted = 1 << 0;
+constexpr uint16_t kFlagDescriptor = 1 << 3;
+constexpr uint16_t kFlagUtf8 = 1 << 11;
+
+constexpr uint16_t kExtraZip64 = 0x0001;
+constexpr uint16_t kExtraTimestamp = 0x5455;
+constexpr uint16_t kExtraUnixIds = 0x7875;
+constexpr uint16_t kExtraUnicodePath = 0x7075;
+
+constexpr uint8_t kHostFat = 0;
+constexpr uint8_t kHostUnix = 3;
+
+constexpr uint32_t k32Max = 0xffffffffu;
+constexpr uint16_t k16Max = 0xffffu;
+
+// One member as the central directory describes it. Sizes and offsets are the true 64-bit values
+// after ZIP64 fields are applied; `name` is UTF-8 with '/' separators.
+struct Member {
+  std::string name;
+  std::string comment;
+  uint16_t versionMadeBy = (kHostUnix << 8) | 20;
+  uint16_t versionNeeded = 20;
+  uint16_t flags = 0;
+  uint16_t method = kMethodDeflated;
+  uint16_t dosTime = 0;
+  uint16_t dosDate = 0;
+  uint32_t crc = 0;
+  uint64_t compressedSize = 0;
+  uint64_t size = 0;
+  uint32_t disk = 0;
+  uint16_t internalAttr = 0;
+  uint32_t externalAttr = 0;
+  uint64_t localOffset = 0;  // in the volume `disk`
+  time_t mtime = 0;          // from the extended timestamp when present, else from the DOS fields
+  bool hasUnixTime = false;
+  std::string centralExtra;  // the extra fields other than ZIP64, timestamp and unicode path
+
+  bool encrypted() const { return (flags & kFlagEncrypted) != 0; }
+  bool isDirectory() const { return !name.empty() && name.back() == '/'; }
+  uint8_t host() const { return versionMadeBy >> 8; }
+  // Unix permission bits when the member carries them, else 0.
+  uint32_t unixMode() const;
+};
+
+// DOS date and time (local time, two-second steps) to and from time_t.
+void ToDosTime(time_t t, uint16_t& dosTime, uint16_t& dosDate);
+time_t FromDosTime(uint16_t dosTime, uint16_t dosDate);
+
+}  // namespace kxzip

@@ -1,0 +1,117 @@
+#include "engines/zip/volumes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "engines/zip/error.h"
+
+namespace kxzip {
+namespace {
+
+int OpenVolume(const std::string& path, uint64_t& size) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemError("cannot open", path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw ZipError(path + " is not a file");
+  }
+  size = uint64_t(st.st_size);
+  return fd;
+}
+
+// NAME.z01 for volume 0 of NAME.zip, keeping the case of the last volume's extension.
+std::string VolumeName(const std::string& last, uint32_t index) {
+  size_t dot = last.rfind('.');
+  size_t slash = last.rfind('/');
+  std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                         ? last
+                         : last.substr(0, dot);
+  bool upper = dot != std::string::npos && dot + 1 < last.size() && last[dot + 1] == 'Z';
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%c%02u", upper ? 'Z' : 'z', index + 1);
+  return stem + ext;
+}
+
+}  // namespace
+
+VolumeSet::VolumeSet(const std::string& path) {
+  uint64_t size = 0;
+  int fd = OpenVolume(path, size);
+  files_.push_back({path, fd, size});
+}
+
+VolumeSet::~VolumeSet() {
+  for (File& f : files_) close(f.fd);
+}
+
+void VolumeSet::OpenEarlierVolumes(uint32_t count) {
+  if (count <= 1 || files_.size() != 1) return;
+  std::vector<File> earlier;
+  try {
+    for (uint32_t i = 0; i + 1 < count; i++) {
+      std::string name = VolumeName(files_.back().path, i);
+      uint64_t size = 0;
+      int fd;
+      try {
+        fd = OpenVolume(name, size);
+      } catch (const ZipError&) {
+        throw ZipError("volume " + std::to_string(i + 1) + " of the split archive is missing: " +
+                       name);
+      }
+      earlier.push_back({name, fd, size});
+    }
+  } catch (...) {
+    for (File& f : earlier) close(f.fd);
+    throw;
+  }
+  earlier.push_back(files_.back());
+  files_ = std::move(earlier);
+}
+
+uint64_t VolumeSet::Base(uint32_t volume) const {
+  if (volume >= files_.size()) throw ZipError("a member lies on a volume that is not there");
+  uint64_t base = 0;
+  for (uint32_t i = 0; i < volume; i++) base += files_[i].size;
+  return base;
+}
+
+uint64_t VolumeSet::Size() const { return Base(count() - 1) + files_.back().size; }
+
+void VolumeSet::Locate(uint64_t pos, int& fd, uint64_t& offset, uint64_t& available) const {
+  for (const File& f : files_) {
+    if (pos < f.size) {
+      fd = f.fd;
+      offset = pos;
+      available = f.size - pos;
+      return;
+    }
+    pos -= f.size;
+  }
+  throw ZipError("the archive is truncated");
+}
+
+void VolumeSet::Read(uint64_t pos, void* buffer, size_t size) const {
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    int fd;
+    uint64_t offset, available;
+    Locate(pos, fd, offset, available);
+    size_t want = size < available ? size : size_t(available);
+    ssize_t got = pread(fd, out, want, off_t(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemError("cannot read", files_.back().path);
+    }
+    if (got == 0) throw ZipError("the archive is truncated");
+    out += got;
+    pos += uint64_t(got);
+    size -= size_t(got);
+  }
+}
+
+}  // namespace kxzip

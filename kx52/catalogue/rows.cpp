@@ -1,0 +1,143 @@
+#include "kx52/catalogue/rows.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+const char* const kZipPaneHeader = "\n Name\t Length\t Size\t Ratio\t Date\t Time";
+const char* const kZipInfoHeader = " Name\t Length\t Size\t Ratio\t Date\t Time";
+const char* const kArjInfoHeader = " Filename\tLength\t Size\t Date\t Time";
+const char* const kArjInfoSecond = " --------------------\t-------\t-------\t--------\t------";
+
+namespace {
+
+// printf into a std::string of whatever length the text needs.
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  int n = std::snprintf(nullptr, 0, format, args...);
+  std::string text(n > 0 ? n : 0, '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+struct CommentFormats {
+  const char* position;
+  const char* text;
+};
+
+// Indexed by CommentRow.
+constexpr CommentFormats kCommentFormats[] = {
+    {"%c File Comment: %" PRId64 " %d", "%c File Comment: %s"},
+    {"%c Title Comment: %" PRId64 " %d", "%c Title Comment: %s"},
+    {"%c File Comment: %" PRId64 " %d", "%c File Comment: %s"},
+    {"%c Title: %" PRId64 " %d", "%c Title: %s"},
+};
+
+// The field at `index` (0-based) of a tab-separated row; false when there are fewer fields.
+bool Field(std::string_view row, int index, std::string_view& field) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    size_t tab = row.find('\t', start);
+    if (tab == std::string_view::npos) return false;
+    start = tab + 1;
+  }
+  size_t end = row.find('\t', start);
+  field = row.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  return true;
+}
+
+int64_t NumberField(std::string_view row, int index) {
+  std::string_view field;
+  if (!Field(row, index, field)) return 0;
+  std::string text(field);
+  return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+int CompressionRatio(int64_t uncompressed, int64_t compressed) {
+  if (uncompressed == 0) return 0;
+  // 64-bit arithmetic: compressed * 100 overflows 32 bits from 21 MB on.
+  return static_cast<int>(100 - compressed * 100 / uncompressed);
+}
+
+void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
+  entry.month = (dosDate >> 5) & 0x0F;
+  entry.day = dosDate & 0x1F;
+  entry.year = 80 + (dosDate >> 9);
+  entry.hour = dosTime >> 11;
+  entry.minute = (dosTime >> 5) & 0x3F;
+}
+
+std::string ZipMemberRow(const CatalogueEntry& e) {
+  // Midnight is 12a, noon 12p.
+  int hour = e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour);
+  char half = e.hour >= 12 ? 'p' : 'a';
+  return Format("%s\t%s\t%" PRId64 "\t%" PRId64 "\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c", e.name.c_str(),
+                e.storedName.c_str(), e.uncompressed, e.compressed, e.ratio, e.month, e.day, e.year, hour,
+                e.minute, half);
+}
+
+std::string ArjMemberRow(const CatalogueEntry& e) {
+  // Midnight stays 00a; noon is 12p.
+  int hour = e.hour > 12 ? e.hour - 12 : e.hour;
+  char half = e.hour >= 12 ? 'p' : 'a';
+  return Format("%s\t%s\t%" PRId64 "\t%" PRId64 "\t%02d/%02d/%02d\t%02d:%02d%c", e.name.c_str(),
+                e.storedName.c_str(), e.uncompressed, e.compressed, e.month, e.day, e.year, hour, e.minute,
+                half);
+}
+
+std::string CommentPositionRow(CommentRow kind, int64_t offset, int length) {
+  return Format(kCommentFormats[static_cast<int>(kind)].position, '>', offset, length);
+}
+
+std::string CommentTextRow(CommentRow kind, std::string_view text) {
+  std::string t(text);
+  return Format(kCommentFormats[static_cast<int>(kind)].text, '>', t.c_str());
+}
+
+std::string ArjDirectoryRow(std::string_view name) {
+  std::string n(name);
+  return Format("%c Directory: %s", '>', n.c_str());
+}
+
+std::string ArjVolumeLabelRow(std::string_view name) {
+  std::string n(name);
+  return Format("%c Volume Label: %s", '>', n.c_str());
+}
+
+bool IsCommentRow(std::string_view row) { return !row.empty() && row[0] == '>'; }
+bool IsDirectoryRow(std::string_view row) { return !row.empty() && row[0] == '['; }
+
+std::string_view RowName(std::string_view row) { return row.substr(0, row.find('\t')); }
+
+std::string_view RowStoredName(std::string_view row) {
+  std::string_view field;
+  return Field(row, 1, field) ? field : std::string_view();
+}
+
+int64_t RowSize(std::string_view row) { return NumberField(row, 2); }
+int64_t RowPackedSize(std::string_view row) { return NumberField(row, 3); }
+
+bool RowCommentPosition(std::string_view row, int64_t& offset, int& length) {
+  size_t colon = row.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string rest(row.substr(colon + 1));
+  long long o;
+  int n;
+  if (std::sscanf(rest.c_str(), "%lld %d", &o, &n) != 2) return false;
+  offset = o;
+  length = n;
+  return true;
+}
+
+CatalogueSink OutputFileSink(std::function<void(std::string_view text)> write) {
+  CatalogueSink sink;
+  sink.kind = SinkKind::OutputFile;
+  sink.writeLine = [write = std::move(write)](std::string_view line) {
+    std::string text(line);
+    text += "\r\n";
+    write(text);
+  };
+  return sink;
+}

@@ -1,0 +1,357 @@
+#include "kx52/catalogue/zip_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kx52/core/file_mask.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int kCannotOpen = 3006;
+constexpr int kDamaged = 3035;
+constexpr int kSpanned = 3071;
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kSpanSignature = 0x08074B50;
+
+constexpr int kEndBytes = 22;
+constexpr int kLocatorBytes = 20;
+constexpr int kZip64EndBytes = 56;
+constexpr int kCentralBytes = 46;
+constexpr int kLocalBytes = 30;
+constexpr int kMaxCommentBytes = 65535;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
+
+// Reads `length` bytes at `offset` when they lie inside the source.
+bool ReadAt(const ByteSource& source, int64_t offset, void* buffer, size_t length) {
+  if (offset < 0 || static_cast<uint64_t>(offset) + length > static_cast<uint64_t>(source.size)) return false;
+  return source.read(offset, buffer, length);
+}
+
+bool SignatureAt(const ByteSource& source, int64_t offset, uint32_t signature) {
+  uint8_t bytes[4];
+  return ReadAt(source, offset, bytes, 4) && U32(bytes) == signature;
+}
+
+// The ZIP64 end record that a locator just before the end record at `end` points to.
+ZipLayoutStatus ReadZip64End(const ByteSource& source, int64_t end, ZipLayout& layout, int64_t& directoryEnd) {
+  uint8_t locator[kLocatorBytes];
+  if (!ReadAt(source, end - kLocatorBytes, locator, sizeof locator)) return ZipLayoutStatus::Damaged;
+  if (U32(locator + 16) > 1) return ZipLayoutStatus::Spanned;
+  // The record usually sits right before the locator; its stored offset ignores any stub.
+  uint64_t stored = U64(locator + 8);
+  int64_t candidates[] = {end - kLocatorBytes - kZip64EndBytes,
+                          stored > static_cast<uint64_t>(source.size) ? -1 : static_cast<int64_t>(stored)};
+  for (int64_t at : candidates) {
+    uint8_t record[kZip64EndBytes];
+    if (at < 0 || at + kZip64EndBytes > end - kLocatorBytes) continue;
+    if (!ReadAt(source, at, record, sizeof record) || U32(record) != kZip64EndSignature) continue;
+    if (U32(record + 16) != 0 || U32(record + 20) != 0) return ZipLayoutStatus::Spanned;
+    uint64_t entries = U64(record + 32), size = U64(record + 40), offset = U64(record + 48);
+    if (entries > static_cast<uint64_t>(source.size) || size > static_cast<uint64_t>(source.size) ||
+        offset > static_cast<uint64_t>(source.size))
+      return ZipLayoutStatus::Damaged;
+    layout.entries = static_cast<int64_t>(entries);
+    layout.centralSize = static_cast<int64_t>(size);
+    layout.centralOffset = static_cast<int64_t>(offset);
+    layout.zip64 = true;
+    directoryEnd = at;
+    return ZipLayoutStatus::Found;
+  }
+  return ZipLayoutStatus::Damaged;
+}
+
+// Checks the end record at `end` and fills the layout from it.
+ZipLayoutStatus TryEndRecord(const ByteSource& source, int64_t end, const uint8_t* record, ZipLayout& layout) {
+  layout = ZipLayout();
+  layout.commentOffset = end + kEndBytes;
+  layout.commentLength = U16(record + 20);
+  if (layout.commentOffset + layout.commentLength > source.size) return ZipLayoutStatus::Damaged;
+  if (U16(record + 4) != 0 || U16(record + 6) != 0) return ZipLayoutStatus::Spanned;
+  layout.entries = U16(record + 10);
+  layout.centralSize = U32(record + 12);
+  layout.centralOffset = U32(record + 16);
+  int64_t directoryEnd = end;
+  if (SignatureAt(source, end - kLocatorBytes, kZip64LocatorSignature)) {
+    ZipLayoutStatus status = ReadZip64End(source, end, layout, directoryEnd);
+    if (status != ZipLayoutStatus::Found) return status;
+  }
+  if (layout.centralSize > directoryEnd || layout.entries > layout.centralSize / kCentralBytes)
+    return ZipLayoutStatus::Damaged;
+  // The directory ends where the end records begin; the difference from its stored offset is the
+  // stub before the archive. Archives with bytes between the directory and the end record keep
+  // their stored offset.
+  int64_t found = directoryEnd - layout.centralSize;
+  int64_t places[] = {found, layout.centralOffset};
+  for (int64_t at : places) {
+    if (at < 0 || at + layout.centralSize > directoryEnd || at < layout.centralOffset) continue;
+    if (layout.entries > 0 && !SignatureAt(source, at, kCentralSignature)) continue;
+    layout.prefix = at - layout.centralOffset;
+    layout.centralOffset = at;
+    return ZipLayoutStatus::Found;
+  }
+  return ZipLayoutStatus::Damaged;
+}
+
+// The members' sizes and local header offset, with their ZIP64 values where the central header
+// holds 0xFFFFFFFF.
+struct MemberPlace {
+  uint64_t uncompressed, compressed, localOffset;
+};
+
+bool ApplyZip64Extra(const uint8_t* extra, size_t length, MemberPlace& place) {
+  for (size_t at = 0; at + 4 <= length;) {
+    uint16_t id = U16(extra + at), size = U16(extra + at + 2);
+    if (at + 4 + size > length) return false;
+    if (id == 1) {
+      const uint8_t* field = extra + at + 4;
+      size_t used = 0;
+      for (uint64_t* value : {&place.uncompressed, &place.compressed, &place.localOffset}) {
+        if (*value != 0xFFFFFFFF) continue;
+        if (used + 8 > size) return false;
+        *value = U64(field + used);
+        used += 8;
+      }
+      return true;
+    }
+    at += 4 + size;
+  }
+  return true;
+}
+
+struct Reader {
+  const ByteSource& source;
+  std::string_view path;
+  std::string_view mask;
+  const CatalogueSink& sink;
+  ZipLayout layout;
+  CatalogueTotals totals;
+  std::string lastName;
+  bool listSink() const { return sink.kind != SinkKind::OutputFile; }
+
+  int Fail(int stringId) {
+    SinkCall(sink.report, stringId, path, 0u);
+    if (stringId != kSpanned && sink.kind == SinkKind::ArchivePane) SinkCall(sink.zeroMemberCount);
+    return -1;
+  }
+
+  std::string CommentText(int64_t offset, int length) {
+    std::string text(std::min(length, kCommentBytes), '\0');
+    if (!ReadAt(source, offset, text.data(), text.size())) return {};
+    return text;
+  }
+
+  void Emit(const CatalogueEntry& e) {
+    bool accepted = MatchFileMask(e.name, mask) == 1;
+    if (!accepted) return;
+    switch (sink.kind) {
+      case SinkKind::DialogList:
+        SinkCall(sink.addRow, e.name);
+        return;
+      case SinkKind::ArchivePane:
+        SinkCall(sink.addRow, ZipMemberRow(e));
+        if (e.commentLength > 0)
+          SinkCall(sink.addRow, CommentPositionRow(CommentRow::ZipFile, e.commentOffset, e.commentLength));
+        return;
+      case SinkKind::OutputFile:
+        SinkCall(sink.writeLine, ZipMemberRow(e));
+        if (e.commentLength > 0)
+          SinkCall(sink.writeLine,
+                   CommentTextRow(CommentRow::ZipFile, CommentText(e.commentOffset, e.commentLength)));
+        return;
+    }
+  }
+
+  // Walks the central directory; false when it is damaged.
+  bool Members(const std::vector<uint8_t>& directory) {
+    const uint8_t* base = directory.data();
+    const size_t size = directory.size();
+    const int64_t dataEnd = layout.centralOffset;
+    int64_t walked = 0;
+    size_t at = 0;
+    while (at + kCentralBytes <= size && U32(base + at) == kCentralSignature &&
+           (!layout.zip64 || walked < layout.entries)) {
+      const uint8_t* h = base + at;
+      uint16_t flags = U16(h + 8);
+      size_t nameLength = U16(h + 28), extraLength = U16(h + 30), commentLength = U16(h + 32);
+      size_t next = at + kCentralBytes + nameLength + extraLength + commentLength;
+      if (next > size) return false;
+      const uint8_t* name = h + kCentralBytes;
+      MemberPlace place{U32(h + 24), U32(h + 20), U32(h + 42)};
+      if (!ApplyZip64Extra(name + nameLength, extraLength, place)) return false;
+      // Each member's local header and data lie before the central directory.
+      uint64_t local = place.localOffset + static_cast<uint64_t>(layout.prefix);
+      if (local + kLocalBytes > static_cast<uint64_t>(dataEnd) ||
+          place.compressed > static_cast<uint64_t>(dataEnd) - local - kLocalBytes ||
+          place.uncompressed > static_cast<uint64_t>(INT64_MAX / 100))
+        return false;
+
+      CatalogueEntry e;
+      e.storedName = MemberNameFromBytes(
+          std::string_view(reinterpret_cast<const char*>(name), nameLength), (flags & 0x0800) != 0);
+      e.name = ShownMemberName(e.storedName);
+      e.uncompressed = static_cast<int64_t>(place.uncompressed);
+      e.compressed = static_cast<int64_t>(place.compressed);
+      e.ratio = CompressionRatio(e.uncompressed, e.compressed);
+      SetDosDateTime(e, U16(h + 14), U16(h + 12));
+      if (commentLength > 0) {
+        e.commentOffset = layout.centralOffset + static_cast<int64_t>(at + kCentralBytes + nameLength + extraLength);
+        e.commentLength = static_cast<int>(std::min<size_t>(commentLength, kCommentBytes));
+      }
+      totals.unpackedBytes += e.uncompressed;
+      totals.packedBytes += e.compressed;
+      totals.encrypted = totals.encrypted || (flags & 1) != 0;
+      Emit(e);
+      lastName = std::move(e.name);
+      at = next;
+      ++walked;
+    }
+    // Without ZIP64 the end record holds the count in 16 bits; some writers let it wrap.
+    totals.memberCount = walked;
+    return layout.zip64 ? walked == layout.entries : walked % 65536 == layout.entries;
+  }
+
+  void TitleComment() {
+    if (layout.commentLength == 0) return;
+    int length = std::min(layout.commentLength, kCommentBytes);
+    bool shown = totals.memberCount == 0 || MatchFileMask(lastName, mask) == 1;
+    if (sink.kind == SinkKind::ArchivePane && shown) {
+      SinkCall(sink.insertFirstRow, CommentPositionRow(CommentRow::ZipTitle, layout.commentOffset, length));
+    } else if (sink.kind == SinkKind::OutputFile) {
+      SinkCall(sink.writeLine,
+               CommentTextRow(CommentRow::ZipTitle, CommentText(layout.commentOffset, layout.commentLength)));
+    }
+  }
+
+  int Run() {
+    if (SignatureAt(source, 0, kSpanSignature)) return Fail(kSpanned);
+    switch (LocateZipCatalogue(source, layout)) {
+      case ZipLayoutStatus::Found:
+        break;
+      case ZipLayoutStatus::Spanned:
+        return Fail(kSpanned);
+      case ZipLayoutStatus::NotZip:
+      case ZipLayoutStatus::Damaged:
+        return Fail(kDamaged);
+    }
+    if (sink.kind == SinkKind::ArchivePane) {
+      SinkCall(sink.setPaneHeader, kZipPaneHeader);
+      SinkCall(sink.setInfoHeaders, kZipInfoHeader, "");
+    }
+    std::vector<uint8_t> directory(static_cast<size_t>(layout.centralSize));
+    if (!ReadAt(source, layout.centralOffset, directory.data(), directory.size())) return Fail(kDamaged);
+    if (!Members(directory)) return Fail(kDamaged);
+    TitleComment();
+    if (sink.kind == SinkKind::ArchivePane) {
+      totals.archiveBytes = source.size;
+      SinkCall(sink.setTotals, totals);
+    }
+    return 1;
+  }
+};
+
+}  // namespace
+
+ByteSource MemorySource(std::string_view bytes) {
+  ByteSource source;
+  source.size = static_cast<int64_t>(bytes.size());
+  source.read = [bytes](int64_t offset, void* buffer, size_t length) {
+    std::memcpy(buffer, bytes.data() + offset, length);
+    return true;
+  };
+  return source;
+}
+
+ByteSource FileSource(int fd) {
+  ByteSource source;
+  struct stat st;
+  source.size = fstat(fd, &st) == 0 ? st.st_size : 0;
+  source.read = [fd](int64_t offset, void* buffer, size_t length) {
+    auto* out = static_cast<char*>(buffer);
+    while (length > 0) {
+      ssize_t n = pread(fd, out, length, offset);
+      if (n <= 0) return false;
+      out += n;
+      offset += n;
+      length -= static_cast<size_t>(n);
+    }
+    return true;
+  };
+  return source;
+}
+
+ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout) {
+  if (source.size < kEndBytes) return ZipLayoutStatus::NotZip;
+  int64_t tailStart = std::max<int64_t>(0, source.size - kEndBytes - kMaxCommentBytes);
+  std::vector<uint8_t> tail(static_cast<size_t>(source.size - tailStart));
+  if (!ReadAt(source, tailStart, tail.data(), tail.size())) return ZipLayoutStatus::Damaged;
+  // A comment may itself hold the signature, so every candidate from the back is tried.
+  ZipLayoutStatus result = ZipLayoutStatus::NotZip;
+  for (int64_t i = static_cast<int64_t>(tail.size()) - kEndBytes; i >= 0; --i) {
+    if (tail[i] != 0x50 || U32(&tail[i]) != kEndSignature) continue;
+    ZipLayoutStatus status = TryEndRecord(source, tailStart + i, &tail[i], layout);
+    if (status == ZipLayoutStatus::Found || status == ZipLayoutStatus::Spanned) return status;
+    result = ZipLayoutStatus::Damaged;
+  }
+  return result;
+}
+
+int FindZipStart(int fd, bool& spanned) {
+  spanned = false;
+  ByteSource source = FileSource(fd);
+  if (SignatureAt(source, 0, kSpanSignature)) {
+    spanned = true;
+    return 0;
+  }
+  ZipLayout layout;
+  ZipLayoutStatus status = LocateZipCatalogue(source, layout);
+  spanned = status == ZipLayoutStatus::Spanned;
+  if (status != ZipLayoutStatus::Found || layout.entries == 0) return 0;
+  uint8_t header[kCentralBytes];
+  if (!ReadAt(source, layout.centralOffset, header, sizeof header)) return 0;
+  MemberPlace place{U32(header + 24), U32(header + 20), U32(header + 42)};
+  std::vector<uint8_t> extra(U16(header + 30));
+  if (!ReadAt(source, layout.centralOffset + kCentralBytes + U16(header + 28), extra.data(), extra.size()) ||
+      !ApplyZip64Extra(extra.data(), extra.size(), place))
+    return 0;
+  int64_t local = static_cast<int64_t>(place.localOffset) + layout.prefix;
+  if (local < 0 || !SignatureAt(source, local, kLocalSignature)) return 0;
+  return lseek(fd, local, SEEK_SET) == local ? 1 : 0;
+}
+
+int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,
+                         std::string_view mask) {
+  Reader reader{source, archivePath, mask, sink, {}, {}, {}};
+  return reader.Run();
+}
+
+int ReadZipCatalogueFile(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
+  if (archivePath.empty()) return 0;
+  std::string host;
+  struct stat st;
+  if (!DosPathToHost(archivePath, host) || stat(host.c_str(), &st) != 0) return -1;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    SinkCall(sink.report, kCannotOpen, archivePath, 0u);
+    if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.zeroMemberCount);
+    return -1;
+  }
+  int result = ReadZipCatalogueFrom(FileSource(fd), archivePath, sink, mask);
+  close(fd);
+  return result;
+}

@@ -1,0 +1,9 @@
+// Paths beside the program and changes of the current drive and directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The full DOS path of a file in the program's directory. When the result would be longer than 260
+// characters it ends in "?" instead of the name, so that it names no file.
+std::string ProgramFilePath(std::string_view fileName);

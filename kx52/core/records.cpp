@@ -1,0 +1,75 @@
+#include "kx52/core/records.h"
+
+#include <cctype>
+
+std::array<WindowSlot, kMaxWindows> WindowTable;
+PathSettings Paths;
+uint8_t ConfirmFlags;
+std::array<WORD, 1024> SelectionBuffer;
+PathText CommandLineBuffer;
+PathText OpenArchiveName;
+PathText SavedDirectory;
+WORD managerMode;
+HWND activeChild;
+HWND frameWindow;
+HWND mdiClient;
+WORD dialogCancelled;
+
+int FindFreeSlot() {
+  for (int i = 0; i < kMaxWindows; ++i)
+    if (WindowTable[i].inUse == 0) return i;
+  return -1;
+}
+
+void ReleaseSlot(int index) {
+  if (index < 0 || index >= kMaxWindows) return;
+  WindowSlot& slot = WindowTable[index];
+  slot.inUse = 0;
+  slot.archivePath.fill('\0');
+  slot.directory.fill('\0');
+  for (auto& block : slot.driveDirectories) block.fill('\0');
+}
+
+void SetSlotArchivePath(WindowSlot& slot, std::string_view path) {
+  SetField(slot.archivePath, path);
+  for (char& c : slot.archivePath) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+namespace {
+
+int DriveIndex(char letter) {
+  int up = std::toupper(static_cast<unsigned char>(letter));
+  return up >= 'A' && up <= 'Z' ? up - 'A' : -1;
+}
+
+}  // namespace
+
+void RememberDriveDirectory(WindowSlot& slot, std::string_view directory) {
+  if (directory.size() < 2 || directory[1] != ':') return;
+  int drive = DriveIndex(directory[0]);
+  if (drive < 0) return;
+  auto& block = slot.driveDirectories[drive];
+  SetField(block, directory);
+  for (char& c : block) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string_view DriveDirectory(const WindowSlot& slot, char driveLetter) {
+  int drive = DriveIndex(driveLetter);
+  if (drive < 0) return {};
+  return FieldText(slot.driveDirectories[drive]);
+}
+
+void ResetSharedRecords() {
+  WindowTable = {};
+  Paths = {};
+  ConfirmFlags = 0;
+  SelectionBuffer = {};
+  CommandLineBuffer = {};
+  OpenArchiveName = {};
+  SavedDirectory = {};
+  managerMode = 0;
+  activeChild = 0;
+  frameWindow = 0;
+  mdiClient = 0;
+  dialogCancelled = 0;
+}

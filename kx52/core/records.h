@@ -1,0 +1,167 @@
+// The records every part of the program shares: the window table, the archive window words, the
+// path settings, the confirmation flags and the global buffers. Plain data; the writers below are
+// the only code that changes slots, everything else reads.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/windef.h"
+
+// Widths of the text fields: 260 characters and a terminator, rounded up to an even size.
+constexpr int kPathChars = 260;
+constexpr int kPathField = 262;
+
+// Kind of a pane list or of an archive window.
+enum ArchiveKind : int {
+  KIND_DIRECTORY = 1,
+  KIND_ZIP = 2,  // also self-extracting programs that carry a ZIP archive
+  KIND_ARJ = 3,
+};
+
+constexpr int kMaxWindows = 32;
+constexpr int kDriveLetters = 26;
+constexpr int kDriveDirectoryChars = 150;
+
+// Control ids of the lists of slot i: archive pane 1000 + i, directory pane 1032 + i.
+constexpr int kArchiveListId = 1000;
+constexpr int kDirectoryListId = 1032;
+constexpr int kSplitterId = 191;
+constexpr int kArchiveHeaderId = 1;
+constexpr int kDirectoryTitleId = 2;
+
+// Layout of the splitter: 0 means not yet placed.
+constexpr int kSplitDefault = 280;
+constexpr int kSplitMinimum = 130;
+constexpr int kSplitNarrow = 125;
+
+using PathText = std::array<char, kPathField>;
+
+// One archive window's record.
+struct WindowSlot {
+  WORD inUse;
+  WORD selectAllOn;  // 1: the next Select All selects everything; 0: it deselects
+  HWND childWindow;
+  HWND focusList;  // the pane list that last had the focus
+  HWND archiveList;
+  HWND directoryList;
+  HWND splitterBar;
+  HWND archiveHeader;
+  HWND directoryTitle;
+  WNDPROC archiveListProc;
+  PathText directory;      // directory pane; a drive root reads "C:"
+  PathText archivePath;    // lower case; empty for an untitled window
+  PathText directoryMask;  // one or more masks separated by ';'
+  PathText archiveMask;
+  WORD directoryFileCount;
+  LONG directoryBytes;
+  WORD splitX;
+  WORD restoreX, restoreY, restoreWidth, restoreHeight;
+  // Last directory shown on each drive, upper case, indexed by letter - 'A'; empty when none.
+  std::array<std::array<char, kDriveDirectoryChars>, kDriveLetters> driveDirectories;
+  std::array<WORD, 6> directoryColumns;  // size, date, time
+  std::array<WORD, 6> arjColumns;        // length, size, date, time
+  std::array<WORD, 6> zipColumns;        // length, size, ratio, date, time
+};
+
+extern std::array<WindowSlot, kMaxWindows> WindowTable;
+
+// Archive window words. Each is 64 bits wide so that totals of archives over 4 GiB fit; the
+// archive window class reserves kArchiveWindowBytes of extra bytes.
+enum ArchiveWindowWord : int {
+  WW_KIND = 0,            // ArchiveKind of the archive shown
+  WW_INFO = 8,            // handle of the window's ArchiveInfo block, 0 when none
+  WW_ARCHIVE_BYTES = 16,  // archive file size at the last catalogue read
+  WW_UNPACKED_BYTES = 24,
+  WW_MEMBER_COUNT = 32,  // 0 after a failed read
+  WW_PACKED_BYTES = 40,
+  WW_SLOT = 48,       // index into WindowTable
+  WW_ENCRYPTED = 56,  // 1 when the ZIP catalogue holds an encrypted member
+};
+constexpr int kArchiveWindowBytes = 64;
+
+// The per-window block behind WW_INFO.
+struct ArchiveInfo {
+  std::array<char, 266> archiveName;  // as given when the window was made
+  PathText headerText;                // column titles of the archive pane
+  std::array<char, 264> headerSecond;
+};
+
+// Directories and programs, filled from the settings file at start-up.
+struct PathSettings {
+  PathText virusProgram;  // "None" when not set
+  PathText arcProgram;
+  PathText lzhProgram;
+  PathText keyboardProgram;  // the DOS launcher beside the program
+  PathText iniPath;
+  PathText workDirectory;
+  PathText tempDirectory;     // program directory + "\KX5TEMP"
+  PathText programDirectory;  // no trailing backslash
+  PathText targetDirectory;
+  PathText sourceDirectory;
+  PathText expressArchiveDirectory;
+  PathText expressFileDirectory;
+  std::array<char, 264> expressScratch;
+};
+
+extern PathSettings Paths;
+
+// Bits of ConfirmFlags.
+enum ConfirmBit : uint8_t {
+  CONFIRM_COPY = 1 << 0,
+  CONFIRM_DELETE = 1 << 1,
+  CONFIRM_DEL_DIR = 1 << 2,
+  CONFIRM_MOVE = 1 << 3,
+  CONFIRM_DRAG_N_DROP = 1 << 4,
+  CONFIRM_TARGET_DIR = 1 << 5,
+  SAVE_ARCHIVE_NAMES = 1 << 6,
+};
+
+extern uint8_t ConfirmFlags;
+
+// At most this many selected rows are taken from a list at a time.
+constexpr int kMaxSelection = 1022;
+
+extern std::array<WORD, 1024> SelectionBuffer;
+extern PathText CommandLineBuffer;
+extern PathText OpenArchiveName;
+extern PathText SavedDirectory;
+extern WORD managerMode;  // 1 in Manager mode, 0 in Express mode
+extern HWND activeChild;  // the active archive window, 0 when none
+extern HWND frameWindow;
+extern HWND mdiClient;
+extern WORD dialogCancelled;  // 1 after a dialog ended by Cancel, 0 after OK
+
+// Copies text into a fixed field, cut to fit, always terminated.
+template <size_t N>
+void SetField(std::array<char, N>& field, std::string_view text) {
+  size_t n = std::min(text.size(), N - 1);
+  std::copy_n(text.data(), n, field.data());
+  field[n] = '\0';
+}
+
+// The text of a field, up to its terminator (or its full width when a writer forgot one).
+template <size_t N>
+std::string_view FieldText(const std::array<char, N>& field) {
+  return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
+}
+
+// The first free slot's index, or -1 when all 32 are in use.
+int FindFreeSlot();
+
+// Frees a slot when its window is destroyed: clears inUse, the archive path, the directory and the
+// per-drive directories.
+void ReleaseSlot(int index);
+
+// The archive path of a slot, kept in lower case.
+void SetSlotArchivePath(WindowSlot& slot, std::string_view path);
+
+// The last directory a window showed on the drive of `directory` (upper case); ignored without a
+// drive letter.
+void RememberDriveDirectory(WindowSlot& slot, std::string_view directory);
+std::string_view DriveDirectory(const WindowSlot& slot, char driveLetter);
+
+// Every record above back to its start state (zero-filled, as allocated at start-up).
+void ResetSharedRecords();

@@ -1,0 +1,52 @@
+// What the window manager asks of a display back end, and how a back end reports host events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/user.h"
+
+namespace kx {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* name() const = 0;
+  virtual bool headless() const = 0;
+  // Milliseconds of the platform's clock.
+  virtual uint64_t now() = 0;
+  // Blocks until a host event, wake() or the timeout (< 0: no limit); the queue is empty.
+  virtual void wait(int64_t timeoutMs) = 0;
+  // Safe from any thread: ends a wait().
+  virtual void wake() = 0;
+  // Turns pending host events into input for the queue.
+  virtual void poll() = 0;
+  virtual void windowShown(HWND top, bool shown) = 0;
+  virtual void windowMoved(HWND top) = 0;
+  virtual void windowDestroyed(HWND top) = 0;
+  virtual void windowTextChanged(HWND top) = 0;
+  virtual void windowRaised(HWND top) = 0;
+  // The top-level window's surface changed: show it.
+  virtual void present(HWND top) = 0;
+  virtual void setCursor(HCURSOR cursor) = 0;
+  virtual SIZE screenSize() = 0;
+  virtual void beep(UINT type) = 0;
+  virtual int messageBox(HWND owner, const char* text, const char* caption, UINT flags) = 0;
+};
+
+// The back end chosen by the environment: headless when KX_HEADLESS=1 or there is no DISPLAY.
+Backend& backend();
+// The standard answer of a message box nobody answers: its default button.
+int defaultMessageBoxAnswer(UINT flags);
+
+// Host input, as the back ends and the automation interface report it (screen coordinates).
+namespace input {
+void mouseButton(POINT screen, UINT downOrUpMessage);
+void mouseMove(POINT screen);
+void key(int vk, bool down);
+void character(uint32_t codepoint);
+void filesDropped(POINT screen, const std::vector<std::string>& hostPaths);
+}  // namespace input
+
+}  // namespace kx

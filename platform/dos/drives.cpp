@@ -1,0 +1,304 @@
+// The drive table: letters for host directories, classified from the mount table.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/kernel.h"
+#include "platform/kernel/text_out.h"
+
+namespace {
+
+constexpr char kPlatformIni[] = "PLATFORM.INI";
+
+struct Mount {
+  std::string source, dir, type;
+  bool readOnly = false;
+};
+
+// The mount table escapes blanks and the like as \ooo.
+std::string Unoctal(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+      out += static_cast<char>(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<Mount> ReadMounts() {
+  std::vector<Mount> mounts;
+  std::ifstream in("/proc/self/mounts");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    Mount m;
+    std::string options;
+    if (!(f >> m.source >> m.dir >> m.type >> options)) continue;
+    m.source = Unoctal(m.source);
+    m.dir = Unoctal(m.dir);
+    m.readOnly = ("," + options + ",").find(",ro,") != std::string::npos;
+    // A later mount on the same directory hides the earlier one.
+    mounts.erase(std::remove_if(mounts.begin(), mounts.end(), [&](const Mount& o) { return o.dir == m.dir; }),
+                 mounts.end());
+    mounts.push_back(m);
+  }
+  return mounts;
+}
+
+bool Under(const std::string& path, const std::string& dir) {
+  if (dir == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
+}
+
+bool RemovableDevice(const std::string& source) {
+  if (source.compare(0, 5, "/dev/") != 0) return false;
+  char real[PATH_MAX];
+  std::string dev = realpath(source.c_str(), real) ? std::string(real) : source;
+  std::string name = dev.substr(dev.rfind('/') + 1);
+  // A partition's flag lives with its whole disk, one level up in /sys/class/block.
+  for (const std::string& flag : {"/sys/class/block/" + name + "/removable", "/sys/class/block/" + name + "/../removable"}) {
+    std::ifstream f(flag);
+    int v = 0;
+    if (f >> v) return v == 1;
+  }
+  return false;
+}
+
+// The class a mount gives its drive; DRIVE_FIXED for one that needs no letter of its own.
+UINT ClassOf(const Mount& m) {
+  static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph",
+                                        "glusterfs", "9p", "davfs", "fuse.sshfs", "fuse.davfs2", "fuse.rclone"};
+  for (const char* t : network)
+    if (m.type == t) return DRIVE_REMOTE;
+  if (m.type == "iso9660" || m.type == "udf" || m.source.compare(0, 7, "/dev/sr") == 0) return DRIVE_CDROM;
+  for (const char* system : {"/proc", "/sys", "/dev", "/run", "/boot", "/snap"})
+    if (Under(m.dir, system) && !Under(m.dir, "/run/media")) return DRIVE_FIXED;
+  // A RAM file system only helps as a drive when files can be put on it.
+  if ((m.type == "tmpfs" || m.type == "ramfs") && !m.readOnly) return DRIVE_RAMDISK;
+  if (RemovableDevice(m.source)) return DRIVE_REMOVABLE;
+  return DRIVE_FIXED;
+}
+
+// The mount holding a host directory: the deepest mount point above it.
+const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& dir) {
+  const Mount* best = nullptr;
+  for (const Mount& m : mounts)
+    if (Under(dir, m.dir) && (!best || m.dir.size() > best->dir.size())) best = &m;
+  return best;
+}
+
+UINT TypeByName(const std::string& name, UINT fallback) {
+  static const std::map<std::string, UINT> names = {{"removable", DRIVE_REMOVABLE}, {"fixed", DRIVE_FIXED},
+                                                    {"remote", DRIVE_REMOTE},       {"cdrom", DRIVE_CDROM},
+                                                    {"ramdisk", DRIVE_RAMDISK}};
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = names.find(lower);
+  return it == names.end() ? fallback : it->second;
+}
+
+std::string Profile(const char* section, const char* key) {
+  char buf[4096];
+  GetPrivateProfileString(section, key, "", buf, sizeof buf, kPlatformIni);
+  return buf;
+}
+
+std::vector<KxDrive> Configured(const std::vector<Mount>& mounts) {
+  std::vector<KxDrive> drives;
+  char keys[4096];
+  int n = GetPrivateProfileString("Drives", nullptr, "", keys, sizeof keys, kPlatformIni);
+  for (const char* k = keys; k < keys + n && *k; k += std::strlen(k) + 1) {
+    if (std::strlen(k) != 1 || !std::isalpha(static_cast<unsigned char>(*k))) continue;
+    std::string root = Profile("Drives", k);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root.empty() || root[0] != '/') continue;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*k)));
+    if (std::any_of(drives.begin(), drives.end(), [&](const KxDrive& d) { return d.letter == letter; })) continue;
+    const Mount* m = MountOf(mounts, root);
+    UINT type = m ? ClassOf(*m) : DRIVE_FIXED;
+    drives.push_back({letter, root, TypeByName(Profile("Drive Types", k), type),
+                      m && ClassOf(*m) == DRIVE_REMOTE ? m->source : ""});
+  }
+  return drives;
+}
+
+std::vector<KxDrive> Default(const std::vector<Mount>& mounts) {
+  std::vector<KxDrive> drives = {{'C', "/", DRIVE_FIXED, ""}};
+  std::vector<const Mount*> extra;
+  for (const Mount& m : mounts)
+    if (m.dir != "/" && ClassOf(m) != DRIVE_FIXED) extra.push_back(&m);
+  std::sort(extra.begin(), extra.end(), [](const Mount* a, const Mount* b) { return a->dir < b->dir; });
+  char letter = 'D';
+  for (const Mount* m : extra) {
+    if (letter > 'Z') break;
+    UINT type = ClassOf(*m);
+    drives.push_back({letter++, m->dir, type, type == DRIVE_REMOTE ? m->source : ""});
+  }
+  return drives;
+}
+
+// The table is built again when the settings change, and looks at the mount table again after a
+// little while, so media put in while the program runs get their letter.
+class Table {
+ public:
+  static Table& Get() {
+    static Table t;
+    return t;
+  }
+  std::vector<KxDrive> Drives() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string ini = KxSettingsDirectory() + "/" + kPlatformIni;
+    struct stat st{};
+    std::string stamp = ini;
+    if (stat(ini.c_str(), &st) == 0)
+      stamp += ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+    auto now = std::chrono::steady_clock::now();
+    if (stamp != stamp_ || now - scanned_ > std::chrono::seconds(2)) {
+      mounts_ = ReadMounts();
+      std::vector<KxDrive> configured = Configured(mounts_);
+      drives_ = configured.empty() ? Default(mounts_) : configured;
+      std::sort(drives_.begin(), drives_.end(), [](const KxDrive& a, const KxDrive& b) { return a.letter < b.letter; });
+      stamp_ = stamp;
+      scanned_ = now;
+    }
+    return drives_;
+  }
+  std::vector<Mount> Mounts() {
+    Drives();
+    std::lock_guard<std::mutex> guard(lock_);
+    return mounts_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::string stamp_;
+  std::chrono::steady_clock::time_point scanned_;
+  std::vector<Mount> mounts_;
+  std::vector<KxDrive> drives_;
+};
+
+bool DriveOf(unsigned number, KxDrive& drive) {
+  if (number < 1 || number > 26) return false;
+  for (const KxDrive& d : Table::Get().Drives())
+    if (d.letter == static_cast<char>('A' + number - 1)) {
+      drive = d;
+      return true;
+    }
+  return false;
+}
+
+std::string LabelOfDevice(const std::string& source) {
+  char real[PATH_MAX];
+  if (source.compare(0, 5, "/dev/") != 0 || !realpath(source.c_str(), real)) return {};
+  std::string dev = real;
+  DIR* d = opendir("/dev/disk/by-label");
+  if (!d) return {};
+  std::string label;
+  while (dirent* e = readdir(d)) {
+    char target[PATH_MAX];
+    std::string link = std::string("/dev/disk/by-label/") + e->d_name;
+    if (e->d_name[0] != '.' && realpath(link.c_str(), target) && dev == target) {
+      // udev writes a blank as \x20.
+      std::string name = e->d_name;
+      for (size_t i = 0; i < name.size(); ++i) {
+        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size()) {
+          label += static_cast<char>(std::strtol(name.substr(i + 2, 2).c_str(), nullptr, 16));
+          i += 3;
+        } else {
+          label += name[i];
+        }
+      }
+      break;
+    }
+  }
+  closedir(d);
+  return label;
+}
+
+}  // namespace
+
+std::vector<KxDrive> KxDrives() { return Table::Get().Drives(); }
+
+bool KxDriveRoot(char letter, std::string& root) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  KxDrive d;
+  if (letter < 'A' || letter > 'Z' || !DriveOf(static_cast<unsigned>(letter - 'A' + 1), d)) return false;
+  root = d.root;
+  return true;
+}
+
+UINT GetDriveType(int drive) {
+  KxDrive d;
+  if (drive < 0 || !DriveOf(static_cast<unsigned>(drive + 1), d)) return DRIVE_UNKNOWN;
+  struct stat st;
+  if (stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DRIVE_NO_ROOT_DIR;
+  return d.type;
+}
+
+std::string KxVolumeLabel(unsigned drive) {
+  KxDrive d;
+  if (!DriveOf(drive, d)) return {};
+  std::vector<Mount> mounts = Table::Get().Mounts();
+  const Mount* m = MountOf(mounts, d.root);
+  std::string label = m ? LabelOfDevice(m->source) : "";
+  if (label.empty() && d.type == DRIVE_RAMDISK) label = "RAMDISK";
+  return label;
+}
+
+bool KxDiskSpace(unsigned drive, uint64_t& freeBytes, uint64_t& totalBytes) {
+  KxDrive d;
+  struct statvfs vfs;
+  if (!DriveOf(drive, d) || statvfs(d.root.c_str(), &vfs) != 0) return false;
+  freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  return true;
+}
+
+unsigned _dos_getdiskfree(unsigned drive, _diskfree_t* space) {
+  if (!space) return 1;
+  if (drive == 0) drive = static_cast<unsigned>(_getdrive());
+  uint64_t freeBytes = 0, totalBytes = 0;
+  if (!KxDiskSpace(drive, freeBytes, totalBytes)) return 15;  // invalid drive
+  constexpr unsigned kSector = 512, kPerCluster = 8, kCluster = kSector * kPerCluster;
+  constexpr uint64_t kMostClusters = 0xFFFFFFFFull / kCluster;
+  space->bytes_per_sector = kSector;
+  space->sectors_per_cluster = kPerCluster;
+  space->avail_clusters = static_cast<unsigned>(std::min<uint64_t>(freeBytes / kCluster, kMostClusters));
+  space->total_clusters = static_cast<unsigned>(std::min<uint64_t>(totalBytes / kCluster, kMostClusters));
+  return 0;
+}
+
+UINT WNetGetConnection(LPCSTR localName, LPSTR remoteName, UINT* size) {
+  if (!localName || !remoteName || !size) return WN_BAD_POINTER;
+  if (std::strlen(localName) != 2 || localName[1] != ':' || !std::isalpha(static_cast<unsigned char>(localName[0])))
+    return WN_BAD_LOCALNAME;
+  KxDrive d;
+  if (!DriveOf(static_cast<unsigned>(std::toupper(static_cast<unsigned char>(localName[0])) - 'A' + 1), d))
+    return WN_BAD_LOCALNAME;
+  if (d.type != DRIVE_REMOTE) return WN_NOT_CONNECTED;
+  struct statvfs vfs;
+  if (statvfs(d.root.c_str(), &vfs) != 0) return WN_NET_ERROR;
+  UINT need = static_cast<UINT>(d.remote.size() + 1);
+  if (*size < need) {
+    *size = need;
+    return WN_MORE_DATA;
+  }
+  KxCopyOut(d.remote, remoteName, static_cast<int>(*size));
+  return WN_SUCCESS;
+}

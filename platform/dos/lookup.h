@@ -1,0 +1,8 @@
+// Finding a name in a host directory without regard to case.
+#pragma once
+
+#include <string>
+
+// The entry of host directory `dir` whose name equals `name` without regard to ASCII case: the exact
+// spelling when it exists, else the first match in directory order, else `name` itself.
+std::string KxMatchName(const std::string& dir, const std::string& name);

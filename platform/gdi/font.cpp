@@ -1,0 +1,287 @@
+// Font matching and glyph rendering. Glyphs are hinted and drawn in one-bit mode, which keeps the
+// hard edges of an early-nineties screen while the hinting keeps small sizes readable.
+#include "platform/gdi/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/gdi/objects.h"
+
+namespace kx {
+namespace {
+
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+enum class Family { Sans, Mono, Serif, Other };
+
+// The fixed part of the mapping: the face names of the period and what stands for them.
+Family familyOf(const LOGFONT& lf, std::string& other) {
+  static const std::map<std::string, Family> names = {
+      {"ms sans serif", Family::Sans}, {"helv", Family::Sans},
+      {"helvetica", Family::Sans},     {"system", Family::Sans},
+      {"arial", Family::Sans},         {"ms shell dlg", Family::Sans},
+      {"small fonts", Family::Sans},   {"dejavu sans", Family::Sans},
+      {"courier", Family::Mono},       {"courier new", Family::Mono},
+      {"fixedsys", Family::Mono},      {"terminal", Family::Mono},
+      {"lucida console", Family::Mono}, {"dejavu sans mono", Family::Mono},
+      {"tms rmn", Family::Serif},      {"times new roman", Family::Serif},
+      {"times", Family::Serif},        {"ms serif", Family::Serif},
+      {"dejavu serif", Family::Serif},
+  };
+  std::string face = lower(std::string_view(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)));
+  if (auto it = names.find(face); it != names.end()) return it->second;
+  if (face.empty()) {
+    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+      return Family::Mono;
+    if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::Serif;
+    return Family::Sans;
+  }
+  other = face;
+  return Family::Other;
+}
+
+const char* hostFamily(Family f) {
+  switch (f) {
+    case Family::Mono: return "DejaVu Sans Mono";
+    case Family::Serif: return "DejaVu Serif";
+    default: return "DejaVu Sans";
+  }
+}
+
+struct FileChoice {
+  std::string file;
+  int index = 0;
+};
+
+// Asks fontconfig for a family; empty when it only offers a substitute of another name.
+FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, bool, bool, bool>, FileChoice> cache;
+  std::lock_guard<std::mutex> lock(m);
+  auto key = std::make_tuple(family, bold, italic, exact);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  FileChoice choice;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+    FcChar8* file = nullptr;
+    FcChar8* got = nullptr;
+    int index = 0;
+    bool sameName = FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
+                    lower(reinterpret_cast<const char*>(got)) == lower(family);
+    if ((!exact || sameName) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      choice.file = reinterpret_cast<const char*>(file);
+      choice.index = index;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  cache[key] = choice;
+  return choice;
+}
+
+}  // namespace
+
+FontFace::FontFace(std::string file, int index, int emPixels, int cellPixels, bool fixedPitch)
+    : fixedPitch(fixedPitch), file_(std::move(file)) {
+  FT_Face face = nullptr;
+  if (!library() || FT_New_Face(library(), file_.c_str(), index, &face) != 0) return;
+  face_ = face;
+  family_ = face->family_name ? face->family_name : "";
+  if (cellPixels > 0 && FT_IS_SCALABLE(face)) {
+    double span = double(face->ascender - face->descender);
+    emPixels = std::max(1, int(std::lround(cellPixels * face->units_per_EM / span)));
+  }
+  emPixels = std::clamp(emPixels, 1, 400);
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels));
+  const FT_Size_Metrics& m = face->size->metrics;
+  ascent = int((m.ascender + 63) / 64);
+  descent = int((-m.descender + 63) / 64);
+  height = ascent + descent;
+  internalLeading = std::max(0, height - emPixels);
+  maxCharWidth = int((m.max_advance + 63) / 64);
+  aveCharWidth = glyph('x').advance;
+  if (FT_IS_FIXED_WIDTH(face)) this->fixedPitch = true;
+}
+
+FontFace::~FontFace() {
+  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+const Glyph& FontFace::glyph(uint32_t codepoint) {
+  if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
+  Glyph g;
+  auto face = static_cast<FT_Face>(face_);
+  if (face) {
+    FT_UInt index = FT_Get_Char_Index(face, codepoint);
+    if (index == 0 && codepoint >= 0x20) index = FT_Get_Char_Index(face, '?');
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      g.width = int(bm.width);
+      g.height = int(bm.rows);
+      g.left = face->glyph->bitmap_left;
+      g.top = face->glyph->bitmap_top;
+      g.advance = int((face->glyph->advance.x + 32) / 64);
+      g.coverage.assign(size_t(g.width) * size_t(g.height), 0);
+      for (int y = 0; y < g.height; ++y) {
+        const unsigned char* src = bm.buffer + y * bm.pitch;
+        for (int x = 0; x < g.width; ++x)
+          if (src[x / 8] & (0x80 >> (x % 8))) g.coverage[size_t(y) * g.width + x] = 255;
+      }
+    }
+  }
+  return glyphs_.emplace(codepoint, std::move(g)).first->second;
+}
+
+std::shared_ptr<FontFace> matchFont(const LOGFONT& lf) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, int, int, bool, bool>, std::weak_ptr<FontFace>> faces;
+  std::string other;
+  Family fam = familyOf(lf, other);
+  bool bold = lf.lfWeight >= FW_SEMIBOLD;
+  bool italic = lf.lfItalic != 0;
+  FileChoice choice;
+  if (fam == Family::Other) choice = lookUp(other, bold, italic, true);
+  if (choice.file.empty()) {
+    if (fam == Family::Other) fam = (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH ? Family::Mono
+                                                                                 : Family::Sans;
+    choice = lookUp(hostFamily(fam), bold, italic, false);
+  }
+  // Height 0 asks for the default size: 8 points at 96 pixels an inch.
+  int em = lf.lfHeight < 0 ? -lf.lfHeight : 0;
+  int cell = lf.lfHeight > 0 ? lf.lfHeight : 0;
+  if (lf.lfHeight == 0) em = 11;
+  bool fixed = fam == Family::Mono;
+  std::lock_guard<std::mutex> lock(m);
+  auto key = std::make_tuple(choice.file, choice.index, lf.lfHeight == 0 ? -11 : lf.lfHeight,
+                             fixed, false);
+  if (auto it = faces.find(key); it != faces.end())
+    if (auto f = it->second.lock()) return f;
+  auto face = std::make_shared<FontFace>(choice.file, choice.index, em, cell, fixed);
+  faces[key] = face;
+  return face;
+}
+
+const LOGFONT& stockFontLogFont(int stockIndex) {
+  static const auto make = [](int height, int weight, BYTE pitch, const char* face) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfPitchAndFamily = pitch;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return lf;
+  };
+  static const LOGFONT system = make(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
+  static const LOGFONT ansiVar = make(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  static const LOGFONT ansiFixed = make(13, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier");
+  static const LOGFONT oemFixed = make(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal");
+  switch (stockIndex) {
+    case ANSI_VAR_FONT: return ansiVar;
+    case ANSI_FIXED_FONT: return ansiFixed;
+    case OEM_FIXED_FONT:
+    case SYSTEM_FIXED_FONT: return oemFixed;
+    default: return system;
+  }
+}
+
+const LOGFONT& contextLogFont(const DeviceContext& dc) {
+  if (auto* f = gdiObjectAs<FontObject>(dc.s.font, GdiKind::Font)) return f->lf;
+  return stockFontLogFont(SYSTEM_FONT);
+}
+
+FontFace& contextFace(const DeviceContext& dc) {
+  if (auto* f = gdiObjectAs<FontObject>(dc.s.font, GdiKind::Font)) return *f->face;
+  auto* sys = gdiObjectAs<FontObject>(GetStockObject(SYSTEM_FONT), GdiKind::Font);
+  return *sys->face;
+}
+
+uint32_t nextCodepoint(std::string_view text, size_t& i) {
+  static const uint16_t cp1252[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+  if (extra && i + size_t(extra) < text.size()) {
+    uint32_t cp = c & (0x3F >> extra);
+    bool valid = true;
+    for (int k = 1; valid && k <= extra; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) valid = false;
+      else cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (valid && cp <= 0x10FFFF) {
+      i += size_t(extra) + 1;
+      return cp;
+    }
+  }
+  ++i;
+  return c < 0xA0 ? cp1252[c - 0x80] : c;
+}
+
+}  // namespace kx
+
+using namespace kx;
+
+HFONT WINAPI CreateFontIndirect(const LOGFONT* font) {
+  if (!font) return 0;
+  auto f = std::make_unique<FontObject>();
+  f->lf = *font;
+  f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  f->face = matchFont(f->lf);
+  if (!f->face->ok()) return 0;
+  return addGdiObject(std::move(f));
+}
+
+HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, int weight,
+                        BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
+                        BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                        LPCSTR faceName) {
+  LOGFONT lf{height,   width,     escapement, orientation,  weight,        italic,
+             underline, strikeOut, charSet,   outPrecision, clipPrecision, quality,
+             pitchAndFamily, {}};
+  if (faceName) std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+int WINAPI KxGetFontFile(HFONT font, LPSTR buffer, int bufferSize) {
+  auto* f = gdiObjectAs<FontObject>(font, GdiKind::Font);
+  if (!f || !buffer || bufferSize <= 0) return 0;
+  int n = std::min(int(f->face->file().size()), bufferSize - 1);
+  std::memcpy(buffer, f->face->file().data(), size_t(n));
+  buffer[n] = 0;
+  return n;
+}

@@ -1,0 +1,134 @@
+// KERNEL services: profile files, modules and libraries, programs, memory, system facts.
+#pragma once
+
+#include <string>
+
+#include "platform/windef.h"
+
+// ---- Private profile files ----------------------------------------------------------------------
+// A file name without a directory lives in the Windows directory (the platform's settings directory);
+// any other name is a DOS path. Sections and keys match without regard to case; comments and lines the
+// reader does not understand survive every write, and a write replaces the file only when complete.
+//
+// A null section lists the section names, a null key the keys of a section: each name ends with a
+// zero byte and the list with a second one. The result is the count of characters copied, the final
+// zero(s) not counted; a list cut short by the buffer returns size - 2.
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName);
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+// A null key deletes the section, a null value deletes the key. Returns FALSE when the file cannot be
+// written or a name or value holds a line break (which would change the file's structure).
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// The same on WIN.INI.
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
+UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// ---- Directories and modules --------------------------------------------------------------------
+// The platform's settings directory as a host path: $KX_WINDIR when set, else $XDG_CONFIG_HOME/kestrix
+// (~/.config/kestrix). Created on first use with private permissions.
+std::string KxSettingsDirectory();
+// The Windows directory is the settings directory, in its DOS spelling. Returns the length copied,
+// or the size needed (terminating zero included) when the buffer is too small.
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+UINT GetSystemDirectory(LPSTR buffer, UINT size);
+
+// The program directory as a host path: the directory of the running executable, or, when that is not
+// writable, a per-user directory ($XDG_DATA_HOME/kestrix) holding links to the installed files.
+std::string KxProgramDirectory();
+// The running program's own path (host spelling) inside the program directory.
+std::string KxProgramPath();
+// The full DOS path of a module: the library that a handle of LoadLibrary or KxModuleOfAddress names,
+// the program for any other handle (0, the program's instance). Returns the length copied.
+int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size);
+
+// ---- Libraries ----------------------------------------------------------------------------------
+// Loads the named file (a DOS path, or a bare name looked for without regard to case in the current
+// directory, the program directory, the Windows directory and PATH; ".DLL" is added to a name without
+// extension). Loading a library twice gives the same handle and counts the uses. Below 32 on failure:
+// 2 the file was not found, 11 it is not a loadable library.
+HINSTANCE LoadLibrary(LPCSTR name);
+// A function of a loaded library by name; null when there is none.
+FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);
+// Ends one use; the library is unloaded with its last.
+void FreeLibrary(HINSTANCE module);
+// The handle of the library holding `address` (for a library asking for its own file name); 0 for the
+// program itself.
+HINSTANCE KxModuleOfAddress(const void* address);
+
+// ---- Global memory ------------------------------------------------------------------------------
+// Blocks are always zero-filled (new bytes of a grown block too) and known by a 16-bit handle; a
+// locked block does not move, except when GlobalReAlloc is given GMEM_MOVEABLE.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// 0 when the block cannot grow (out of memory, or locked and not allowed to move).
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
+LPVOID GlobalLock(HGLOBAL block);
+// TRUE while the block stays locked by an earlier GlobalLock.
+BOOL GlobalUnlock(HGLOBAL block);
+// 0 on success, else the handle.
+HGLOBAL GlobalFree(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
+// The memory the host can still give, in bytes (at most 4 GB - 1).
+DWORD GetFreeSpace(UINT flags);
+
+// ---- Files --------------------------------------------------------------------------------------
+#define HFILE_ERROR ((HFILE)-1)
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_SEARCH 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+
+// The path field holds a full DOS path, long names included.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  UINT nErrCode;  // a DOS error code: 2 not found, 3 path not found, 4 too many files, 5 access
+                  // denied, 32 sharing violation
+  BYTE reserved[4];
+  char szPathName[MAX_PATH];
+};
+
+// Opens, creates (OF_CREATE: an existing file keeps its name and is emptied), deletes (OF_DELETE),
+// tests (OF_EXIST) or only names (OF_PARSE) a file. OF_SEARCH looks for a bare name as LoadLibrary
+// does. Share modes hold between the files this process has open. HFILE_ERROR on failure with the
+// reason in nErrCode; never an exception and never a box.
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT style);
+HFILE _lopen(LPCSTR path, int readWrite);
+// Creates or empties a file, open for reading and writing; attribute 1 makes it read-only once closed.
+HFILE _lcreat(LPCSTR path, int attribute);
+// Bytes read or written, (UINT)-1 on failure. Writing 0 bytes cuts the file at the current position.
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+UINT _lwrite(HFILE file, LPCSTR buffer, UINT count);
+LONG _hread(HFILE file, LPVOID buffer, LONG count);
+LONG _hwrite(HFILE file, LPCSTR buffer, LONG count);
+// Origin 0 the start, 1 the current position, 2 the end. The new position, or -1.
+LONG _llseek(HFILE file, LONG offset, int origin);
+// 0, or HFILE_ERROR for a handle that is not open.
+HFILE _lclose(HFILE file);

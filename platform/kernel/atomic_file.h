@@ -1,0 +1,13 @@
+// Replacing a file only when its new contents are complete on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Writes `data` to a temporary file beside `hostPath`, flushes it and renames it over the file (through
+// a symbolic link to its target), keeping the old file's permissions. On any failure the old file is
+// untouched and the temporary file removed.
+bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data);
+
+// The whole contents of a file; false when it cannot be read.
+bool KxReadWholeFile(const std::string& hostPath, std::string& data);

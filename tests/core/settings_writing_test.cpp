@@ -1,0 +1,175 @@
+// Writing kx52.ini back: toggles, confirmations, placement, the font, window sections, menus.
+#include <string>
+
+#include "kx52/drivers/switch_settings.h"
+#include "tests/core/settings_fixture.h"
+
+namespace {
+
+using SettingsWriting = SettingsTest;
+
+TEST_F(SettingsWriting, ToggleWrittenBackReadsOffInTheFile) {
+  WriteSettingFlag(Setting::Drivebar, false);
+  EXPECT_NE(IniText().find("[switches]"), std::string::npos);
+  EXPECT_NE(IniText().find("Drivebar=Off"), std::string::npos) << IniText();
+  EXPECT_FALSE(ReadSettingFlag(Setting::Drivebar));
+  WriteSettingFlag(Setting::Drivebar, true);
+  EXPECT_NE(IniText().find("Drivebar=On"), std::string::npos) << IniText();
+  EXPECT_EQ(IniText().find("Drivebar=Off"), std::string::npos) << IniText();
+
+  SetSwitch(Setting::ViewArchiveProgress, true);
+  EXPECT_TRUE(Switches.viewArchiveProgress);
+  EXPECT_NE(IniText().find("ViewArchiveProgress=On"), std::string::npos) << IniText();
+  SetPathStorage(PathStorage::None);
+  EXPECT_EQ(Switches.pathStorage, PathStorage::None);
+  EXPECT_NE(IniText().find("store_pathnames=None"), std::string::npos) << IniText();
+  LoadSwitchSettings(programDos_);
+  EXPECT_TRUE(Switches.viewArchiveProgress);
+  EXPECT_EQ(Switches.pathStorage, PathStorage::None);
+}
+
+TEST_F(SettingsWriting, EverySwitchKeyRoundTripsThroughTheRecord) {
+  int held = 0;
+  for (int i = 0; i < static_cast<int>(Setting::Count); ++i) {
+    Setting s = static_cast<Setting>(i);
+    if (!SwitchFlag(s)) continue;
+    ++held;
+    SCOPED_TRACE(SettingInfo(s).key);
+    EXPECT_EQ(SettingInfo(s).type, SettingType::OnOff);
+    bool wasDefault = *SwitchFlag(s);
+    SetSwitch(s, !wasDefault);
+    LoadSwitchSettings(programDos_);
+    EXPECT_EQ(*SwitchFlag(s), !wasDefault);
+    SetSwitch(s, wasDefault);
+    LoadSwitchSettings(programDos_);
+    EXPECT_EQ(*SwitchFlag(s), wasDefault);
+  }
+  EXPECT_EQ(held, 31);
+}
+
+TEST_F(SettingsWriting, ConfirmationsAreWrittenTrueOrFalse) {
+  ConfirmFlags = CONFIRM_DELETE | CONFIRM_TARGET_DIR;
+  WriteConfirmFlags();
+  std::string text = IniText();
+  EXPECT_NE(text.find("copy=False"), std::string::npos) << text;
+  EXPECT_NE(text.find("delete=True"), std::string::npos) << text;
+  EXPECT_LT(text.find("copy="), text.find("move="));
+  EXPECT_LT(text.find("move="), text.find("delete="));
+  WriteSaveArchiveNames(true);
+  EXPECT_TRUE(ConfirmFlags & SAVE_ARCHIVE_NAMES);
+  ConfirmFlags = 0;
+  LoadConfirmFlags();
+  EXPECT_EQ(ConfirmFlags, CONFIRM_DELETE | CONFIRM_TARGET_DIR | SAVE_ARCHIVE_NAMES);
+}
+
+TEST_F(SettingsWriting, PlacementModeAndPathsRoundTrip) {
+  WriteFramePlacement({10, -20, 640, 480, FrameShow::Minimized});
+  WriteModeSetting(false);
+  WritePathSetting(Setting::Target, "C:\\OUT\\");
+  EXPECT_NE(IniText().find("WinStatus=Minimized"), std::string::npos) << IniText();
+  EXPECT_NE(IniText().find("Mode=Express"), std::string::npos) << IniText();
+  FramePlacement p = ReadFramePlacement();
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, -20);
+  EXPECT_EQ(p.width, 640);
+  EXPECT_EQ(p.height, 480);
+  EXPECT_EQ(p.show, FrameShow::Minimized);
+  EXPECT_EQ(ReadModeSetting(), ModeSetting::Express);
+  EXPECT_EQ(ReadSettingText(Setting::Target), "C:\\OUT");
+  // A null value deletes the key, which then reads as its default.
+  WriteSettingText(Setting::WinStatus, nullptr);
+  EXPECT_EQ(IniText().find("WinStatus"), std::string::npos) << IniText();
+  EXPECT_EQ(ReadFramePlacement().show, FrameShow::Normal);
+}
+
+TEST_F(SettingsWriting, FontKeysRoundTripInTheirOrder) {
+  FontSettings f{"Courier New", -16, 12, 700, 1, 0, 1, 0, 3, 2, 1, 49, 0x00FFFFFF};
+  WriteFontSettings(f);
+  std::string text = IniText();
+  EXPECT_NE(text.find("TextColor=16777215"), std::string::npos) << text;
+  const char* order[] = {"font=", "PointSize=", "DesiredPointSize=", "Weight=", "Italic=",
+                         "Underline=", "StrikeOut=", "CharSet=", "OutPrecision=", "ClipPrecision=",
+                         "Quality=", "PitchAndFamily=", "TextColor="};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(text.find(std::string("\n") + order[i - 1]), text.find(std::string("\n") + order[i])) << order[i];
+  FontSettings back = ReadFontSettings(640, 96);
+  EXPECT_EQ(back.face, f.face);
+  EXPECT_EQ(back.height, -16);
+  EXPECT_EQ(back.desiredPointSize, 12);
+  EXPECT_EQ(back.weight, 700);
+  EXPECT_EQ(back.italic, 1);
+  EXPECT_EQ(back.strikeOut, 1);
+  EXPECT_EQ(back.outPrecision, 3);
+  EXPECT_EQ(back.pitchAndFamily, 49);
+  EXPECT_EQ(back.textColor, 0x00FFFFFFu);
+}
+
+TEST_F(SettingsWriting, WindowSectionsAreWrittenAndReadWithEitherCase) {
+  SavedWindow a{"C:\\DATA", "c:\\data\\one.zip", "Zoomed", 1, 2, 300, 200, 100, "*.*", "*.TXT", true};
+  SavedWindow b{"C:\\", "", "Restored", 5, 6, 7, 8, 400, "*.ZIP;*.ARJ", "*.*", false};
+  WriteWindowSection(1, a);
+  WriteWindowSection(2, b);
+  std::string text = IniText();
+  EXPECT_NE(text.find("[Window1]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Coords=1 2 300 200 100"), std::string::npos) << text;
+  EXPECT_NE(text.find("Archive={Empty Archive}"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ActiveWindow", text.find("[Window2]")), std::string::npos) << text;
+
+  SavedWindow r;
+  ASSERT_TRUE(ReadWindowSection(1, r));
+  EXPECT_EQ(r.directory, a.directory);
+  EXPECT_EQ(r.archive, a.archive);
+  EXPECT_EQ(r.minMax, "Zoomed");
+  EXPECT_EQ(r.width, 300);
+  EXPECT_EQ(r.split, 125);  // stored 100
+  EXPECT_EQ(r.archiveMask, "*.TXT");
+  EXPECT_TRUE(r.active);
+  ASSERT_TRUE(ReadWindowSection(2, r));
+  EXPECT_EQ(r.archive, kEmptyArchiveName);
+  EXPECT_EQ(r.split, 400);
+  EXPECT_EQ(r.dirMask, "*.ZIP;*.ARJ");
+  EXPECT_FALSE(r.active);
+
+  // Turning a window inactive removes the key rather than leaving a stale one.
+  a.active = false;
+  WriteWindowSection(1, a);
+  ASSERT_TRUE(ReadWindowSection(1, r));
+  EXPECT_FALSE(r.active);
+
+  DeleteWindowSections();
+  EXPECT_FALSE(ReadWindowSection(1, r));
+  EXPECT_FALSE(ReadWindowSection(2, r));
+  EXPECT_EQ(IniText().find("indow"), std::string::npos) << IniText();
+}
+
+TEST_F(SettingsWriting, ShortOrDamagedCoordsKeepZeros) {
+  WriteIni("[window3]\nDirectory=C:\\X\nCoords=10 20 junk\n[window4]\nDirectory=\nArchive=c:\\a.zip\n");
+  SavedWindow r;
+  ASSERT_TRUE(ReadWindowSection(3, r));
+  EXPECT_EQ(r.x, 10);
+  EXPECT_EQ(r.y, 20);
+  EXPECT_EQ(r.width, 0);
+  EXPECT_EQ(r.split, 125);
+  EXPECT_EQ(r.minMax, "Restored");
+  EXPECT_FALSE(ReadWindowSection(4, r));
+}
+
+TEST_F(SettingsWriting, MenuEntriesUseTheirThreeSections) {
+  WriteMenuEntry(kApplicationEntries, 3, {"Editor", "C:\\BIN\\EDIT.EXE", "/r", "App3"});
+  WriteMenuEntry(kMacroEntries, 36, {"Freshen", "PKZIP", "-f", ""});
+  std::string text = IniText();
+  for (const char* want : {"[Menu Text]", "[App Name]", "[App Cmnd]", "App3=Editor", "RunMin3=App3",
+                           "[Macro Desc]", "[Archiver Name]", "[Macro Command]", "Macro36=-f"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  MenuEntry app = ReadMenuEntry(kApplicationEntries, 3);
+  EXPECT_EQ(app.text, "Editor");
+  EXPECT_EQ(app.program, "C:\\BIN\\EDIT.EXE");
+  EXPECT_EQ(app.parameters, "/r");
+  EXPECT_EQ(app.runMinimized, "App3");
+  MenuEntry macro = ReadMenuEntry(kMacroEntries, 36);
+  EXPECT_EQ(macro.program, "PKZIP");
+  EXPECT_EQ(macro.runMinimized, "");
+  EXPECT_EQ(ReadMenuEntry(kApplicationEntries, 4).text, "");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The command lines the program composes, run through the engine libraries' entries exactly as
+// the program calls them: two blanks between items, DOS paths, list files with CR LF lines.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engines/engine.h"
+#include "engines/zip/reader.h"
+#include "platform/dos.h"
+#include "tests/engines/helpers.h"
+
+using namespace kxtest;
+
+namespace {
+
+class Engines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; i++) {
+      std::string path = std::string(KX_BIN_DIR) + (i ? "/KXDLL2.DLL" : "/KXDLL1.DLL");
+      lib_[i] = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      ASSERT_NE(lib_[i], nullptr) << dlerror();
+    }
+    zip_ = reinterpret_cast<KX_ENGINE_ENTRY>(dlsym(lib_[0], "zip"));
+    unzip_ = reinterpret_cast<KX_ENGINE_ENTRY>(dlsym(lib_[1], "unzip"));
+    ASSERT_TRUE(zip_ && unzip_);
+    char buf[4096];
+    saved_ = getcwd(buf, sizeof buf);
+    WriteFile(dir_ / "src/readme.txt", SampleText(20000));
+    WriteFile(dir_ / "src/prog.exe", SampleNoise(5000));
+    WriteFile(dir_ / "src/help.dll", SampleText(3000, 9));
+    WriteFile(dir_ / "src/sub/deep.txt", SampleText(7000, 2));
+    fs::create_directories(dir_ / "temp");
+  }
+  void TearDown() override {
+    if (chdir(saved_.c_str()) != 0) ADD_FAILURE();
+    for (void* l : lib_)
+      if (l) dlclose(l);
+  }
+  // The DOS spelling of a path in the test directory, as the program would give it.
+  std::string Dos(const std::string& name) { return HostPathToDos(dir_ / name); }
+  void List(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    WriteFile(dir_ / "temp/kx5files", text);
+  }
+  std::string L() { return "@" + Dos("temp") + "\\kx5files"; }
+  std::string T() { return Dos("temp") + "\\"; }
+  void Cd(const std::string& name) { ASSERT_EQ(chdir((dir_ / name).c_str()), 0); }
+  int Zip(const std::string& text) { return zip_(0, text.c_str(), KX_ENGINE_CALLER); }
+  int Unzip(const std::string& text) { return unzip_(0, text.c_str(), KX_ENGINE_CALLER); }
+  std::vector<std::string> Names(const std::string& archive) {
+    std::vector<std::string> names;
+    kxzip::ZipReader r(dir_ / archive);
+    for (const auto& m : r.members()) names.push_back(m.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+  void* lib_[2] = {};
+  KX_ENGINE_ENTRY zip_ = nullptr, unzip_ = nullptr;
+  std::string saved_;
+};
+
+using NameList = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Engines, AddFreshenUpdateDeleteAsComposed) {
+  std::string A = Dos("new.zip");
+  Cd("src");
+  List({"README.TXT", "PROG.EXE", "SUB\\*.*"});
+  // Drag of files and a directory row, Relative path storage, recursion, maximum compression.
+  EXPECT_EQ(Zip("-a  -ex  -)  -=  -~  -3  -+  --  -(  -w  -rp  -P  -k  -b" + T() + "  " + A +
+                "  " + L() + "  -q"),
+            KX_ENGINE_OK);
+  EXPECT_EQ(Names("new.zip"), (NameList{"prog.exe", "readme.txt", "sub/deep.txt"}));
+  std::string out;
+  EXPECT_EQ(Shell("unzip -tq " + Quote(dir_ / "new.zip"), &out), 0) << out;
+
+  // Freshen from the archive's directory: only the changed file is replaced.
+  WriteFile(dir_ / "src/readme.txt", "changed\n");
+  fs::last_write_time(dir_ / "src/readme.txt", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  fs::copy_file(dir_ / "new.zip", dir_ / "src/new.zip");
+  std::string A2 = Dos("src/new.zip");
+  EXPECT_EQ(Zip("  -f   " + A2 + "  -ex  -)  -=  -e0  -w  -rp  -P  -k  -b" + T() + "  -q"), KX_ENGINE_OK);
+  Shell("unzip -p " + Quote(dir_ / "src/new.zip") + " readme.txt", &out);
+  EXPECT_EQ(out, "changed\n");
+
+  // Update adds what is new; the archive itself is never added to itself.
+  WriteFile(dir_ / "src/extra.txt", "extra\n");
+  EXPECT_EQ(Zip("  -u   " + A2 + "  -ex  -e0  -)  -=  -~  -w  -rp  -P  -o  -b" + T() + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("src/new.zip"), (NameList{"extra.txt", "help.dll", "prog.exe", "readme.txt", "sub/deep.txt"}));
+
+  // Delete (Manager route; the quiet switch follows after one blank).
+  List({"prog.exe", "SUB\\DEEP.TXT"});
+  EXPECT_EQ(Zip("-d  " + A2 + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("src/new.zip"), (NameList{"extra.txt", "help.dll", "readme.txt"}));
+  // Express delete with its own order of items.
+  List({"extra.txt"});
+  EXPECT_EQ(Zip("  -d  " + A2 + "  -k  -b" + T() + "  " + L() + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("src/new.zip"), (NameList{"help.dll", "readme.txt"}));
+}
+
+TEST_F(Engines, ExtractTestAndOpenAsComposed) {
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip ."), 0);
+  std::string A = Dos("a.zip");
+  struct Case {
+    const char* label;
+    std::string cwd, text, expect;  // expect: a file that must exist afterwards
+  } cases[] = {
+      {"extract command", "x1", A + "  -d  -o  -en  -)  -3  -+  --    " + L() + " -q", "x1/sub/deep.txt"},
+      {"drag extract", "x2", "  -o  -d  -en  -er  " + A + "  " + L() + "  -q", "x2/sub/deep.txt"},
+      {"open member", "temp", "  " + A + "   sub/deep.txt   -o   " + T() + " -q", "temp/deep.txt"},
+      {"express extract", "x3", "  -o  -d  " + A + "  " + Dos("x3") + "\\  " + L() + "  -q", "x3/readme.txt"},
+      {"whole archive", "x4", A + "  -d  -o  -)  -3  -+  --  -er  *.*  -q", "x4/prog.exe"},
+      {"run member", "temp", A + "  prog.exe  *.DLL  *.OVL    -o  -)  -er  -q", "temp/help.dll"},
+      {"convert", "x5", A + "  " + Dos("x5") + "\\  -o  -)  -3  -+  --  -q", "x5/readme.txt"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(dir_ / c.cwd);
+    Cd(c.cwd);
+    List({"README.TXT", "sub\\deep.txt"});
+    EXPECT_EQ(Unzip(c.text), KX_ENGINE_OK) << c.label;
+    EXPECT_TRUE(fs::exists(dir_ / c.expect)) << c.label;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "x1/readme.txt"), ReadFile(dir_ / "src/readme.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "temp/readme.txt")) << "open extracts the one member";
+  EXPECT_EQ(Unzip("-t  " + A + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Unzip("  -t   " + A), KX_ENGINE_OK);
+}
+
+TEST_F(Engines, ConvertMovesTheExtractedFiles) {
+  fs::create_directories(dir_ / "conv");
+  WriteFile(dir_ / "conv/one.txt", "1\n");
+  WriteFile(dir_ / "conv/two/three.txt", "3\n");
+  Cd("conv");
+  EXPECT_EQ(Zip("  -m   " + Dos("out.zip") + "   *.*  -ex  -)  -=  -w  -rp  -o  -b" + T() + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("out.zip"), (NameList{"one.txt", "two/three.txt"}));
+  EXPECT_FALSE(fs::exists(dir_ / "conv/one.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "conv/two/three.txt"));
+}
+
+TEST_F(Engines, BadCommandsChangeNothing) {
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip ."), 0);
+  std::string before = ReadFile(dir_ / "a.zip");
+  Cd("src");
+  List({"readme.txt"});
+  struct Case {
+    bool zip;
+    std::string text;
+    int result;
+  } cases[] = {
+      {true, "-a  -zz  " + Dos("a.zip") + "  " + L(), KX_ENGINE_BAD_COMMAND},
+      {true, "-a  -ex", KX_ENGINE_BAD_COMMAND},
+      {true, "-d  " + Dos("a.zip") + "  nosuch.txt", KX_ENGINE_NOTHING},
+      {true, "-a  " + Dos("a.zip") + "  @" + Dos("temp") + "\\missing", KX_ENGINE_BAD_COMMAND},
+      {false, Dos("a.zip") + "  -q  -y", KX_ENGINE_BAD_COMMAND},
+      {false, Dos("nosuch.zip") + "  -q", KX_ENGINE_BAD_ARCHIVE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.zip ? Zip(c.text) : Unzip(c.text), c.result) << c.text;
+  EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
+  EXPECT_EQ(zip_(0, ("-a  " + Dos("b.zip") + "  readme.txt").c_str(), 1234), KX_ENGINE_BAD_CALLER);
+  EXPECT_FALSE(fs::exists(dir_ / "b.zip"));
+}

@@ -1,0 +1,177 @@
+// The zip library against Info-ZIP: what it writes, unzip accepts; what zip writes, it reads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engines/zip/add_data.h"
+#include "engines/zip/member_data.h"
+#include "engines/zip/reader.h"
+#include "engines/zip/writer.h"
+#include "tests/engines/helpers.h"
+
+using namespace kxzip;
+using namespace kxtest;
+
+namespace {
+
+std::string Decode(const ZipReader& r, const Member& m, const std::string& password, Fault& f) {
+  std::string out;
+  f = DecodeMember(r, m, r.Locate(m), password,
+                   [&](const uint8_t* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); });
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string data;
+  int level;
+  const char* password;
+};
+
+}  // namespace
+
+TEST(ZipLibrary, WrittenArchivesPassInfoZip) {
+  TempDir dir;
+  std::vector<Case> cases = {
+      {"empty.txt", "", 6, ""},
+      {"text.txt", SampleText(200000), 6, ""},
+      {"noise.bin", SampleNoise(70000), 6, ""},
+      {"stored.txt", SampleText(5000, 3), 0, ""},
+      {"max.txt", SampleText(100000, 4), 12, ""},
+      {"secret.txt", SampleText(30000, 5), 6, "pa55word"},
+      {"sub/dir/deep.txt", "deep\n", 1, ""},
+  };
+  std::string zip = dir / "out.zip";
+  int fd = open(zip.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  {
+    ZipWriter w(fd);
+    struct stat st {};
+    st.st_mode = S_IFREG | 0640;
+    st.st_mtime = 1700000000;
+    for (const Case& c : cases) {
+      Member m = MemberForFile(c.name, st);
+      AddBuffer(w, m, c.data, {c.level, c.password});
+    }
+    w.Finish("the archive comment");
+  }
+  close(fd);
+  std::string out;
+  EXPECT_EQ(Shell("unzip -t -P pa55word " + Quote(zip), &out), 0) << out;
+  for (const Case& c : cases) {
+    std::string got;
+    EXPECT_EQ(Shell("unzip -p -P pa55word " + Quote(zip) + " " + Quote(c.name), &got), 0);
+    EXPECT_EQ(got, c.data) << c.name;
+  }
+  Shell("zipinfo -l " + Quote(zip), &out);
+  EXPECT_NE(out.find("-rw-r-----"), std::string::npos) << out;
+
+  ZipReader r(zip);
+  ASSERT_EQ(r.members().size(), cases.size());
+  EXPECT_EQ(r.comment(), "the archive comment");
+  for (size_t i = 0; i < cases.size(); i++) {
+    const Member& m = r.members()[i];
+    EXPECT_EQ(m.name, cases[i].name);
+    EXPECT_EQ(m.mtime, 1700000000);
+    EXPECT_EQ(m.unixMode() & 07777, 0640u);
+    Fault f;
+    EXPECT_EQ(Decode(r, m, cases[i].password, f), cases[i].data);
+    EXPECT_EQ(f, Fault::None) << m.name;
+  }
+  EXPECT_EQ(r.members()[2].method, kMethodStored) << "noise is stored, not inflated";
+  Fault f;
+  Decode(r, r.members()[5], "wrong", f);
+  EXPECT_TRUE(f == Fault::WrongPassword || f == Fault::Crc);
+  Decode(r, r.members()[5], "", f);
+  EXPECT_EQ(f, Fault::NeedPassword);
+}
+
+TEST(ZipLibrary, ReadsWhatInfoZipWrites) {
+  TempDir dir;
+  std::string src = dir / "src";
+  WriteFile(src + "/a.txt", SampleText(300000));
+  WriteFile(src + "/b.bin", SampleNoise(150000));
+  WriteFile(src + "/sub/c.txt", "small\n");
+  struct Variant {
+    const char* label;
+    std::string command;
+    std::string password;
+  } variants[] = {
+      {"plain", "zip -qr ../plain.zip .", ""},
+      {"encrypted", "zip -qr -P s3cret ../enc.zip .", "s3cret"},
+      {"streamed", "zip -qr - . | cat > ../stream.zip", ""},
+      {"streamed-encrypted", "zip -qr -P s3cret - . | cat > ../stream-enc.zip", "s3cret"},
+      {"split", "zip -qr -s 64k ../split.zip .", ""},
+  };
+  const char* archives[] = {"plain.zip", "enc.zip", "stream.zip", "stream-enc.zip", "split.zip"};
+  for (size_t v = 0; v < std::size(variants); v++) {
+    std::string out;
+    ASSERT_EQ(Shell("cd " + Quote(src) + " && " + variants[v].command, &out), 0) << out;
+    ZipReader r(dir / archives[v]);
+    EXPECT_EQ(r.split(), v == 4) << variants[v].label;
+    int files = 0;
+    for (const Member& m : r.members()) {
+      if (m.isDirectory()) continue;
+      files++;
+      Fault f;
+      std::string data = Decode(r, m, variants[v].password, f);
+      EXPECT_EQ(f, Fault::None) << variants[v].label << " " << m.name;
+      EXPECT_EQ(data, ReadFile(src + "/" + m.name)) << variants[v].label << " " << m.name;
+    }
+    EXPECT_EQ(files, 3) << variants[v].label;
+  }
+}
+
+TEST(ZipLibrary, ForcedZip64RecordsAreValid) {
+  TempDir dir;
+  std::string zip = dir / "z64.zip";
+  int fd = open(zip.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  {
+    ZipWriter w(fd);
+    w.ForceZip64();
+    struct stat st {};
+    st.st_mode = S_IFREG | 0644;
+    st.st_mtime = 1600000000;
+    AddBuffer(w, MemberForFile("one.txt", st), SampleText(1000), {});
+    w.Finish("");
+  }
+  close(fd);
+  std::string out;
+  EXPECT_EQ(Shell("unzip -t " + Quote(zip), &out), 0) << out;
+  ZipReader r(zip);
+  ASSERT_EQ(r.members().size(), 1u);
+  EXPECT_EQ(r.members()[0].name, "one.txt");
+}
+
+TEST(ZipLibrary, SelfExtractorPrefixAndLocalScan) {
+  TempDir dir;
+  WriteFile(dir / "f.txt", SampleText(4000));
+  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q plain.zip f.txt"), 0);
+  WriteFile(dir / "sfx.exe", std::string(5000, 'M') + ReadFile(dir / "plain.zip"));
+  ZipReader r(dir / "sfx.exe");
+  EXPECT_EQ(r.prefixSize(), 5000u);
+  Fault f;
+  EXPECT_EQ(Decode(r, r.members()[0], "", f), ReadFile(dir / "f.txt"));
+  EXPECT_EQ(f, Fault::None);
+  std::vector<Member> scanned = ScanLocalHeaders(dir / "sfx.exe");
+  ASSERT_EQ(scanned.size(), 1u);
+  EXPECT_EQ(scanned[0].name, "f.txt");
+  EXPECT_EQ(scanned[0].localOffset, 5000u);
+}
+
+TEST(ZipLibrary, DamagedArchivesAreReported) {
+  TempDir dir;
+  WriteFile(dir / "junk.zip", "not a zip at all");
+  EXPECT_THROW({ ZipReader r(dir / "junk.zip"); }, kxzip::ZipError);
+  WriteFile(dir / "f.txt", SampleText(40000));
+  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q ok.zip f.txt"), 0);
+  std::string good = ReadFile(dir / "ok.zip");
+  // Flip a byte inside the compressed data: a CRC or inflate failure, never wrong bytes.
+  std::string bad = good;
+  bad[200] ^= 0x55;
+  WriteFile(dir / "bad.zip", bad);
+  ZipReader r(dir / "bad.zip");
+  Fault f;
+  Decode(r, r.members()[0], "", f);
+  EXPECT_TRUE(f == Fault::Crc || f == Fault::Damaged || f == Fault::Size) << FaultText(f);
+}

@@ -1,0 +1,80 @@
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tests/platform/kx_scratch.h"
+
+namespace {
+
+class Drives : public KxDosTree {};
+
+TEST_F(Drives, WithoutATableCIsTheWholeFileSystem) {
+  std::filesystem::remove(windir_ / "PLATFORM.INI");
+  std::vector<KxDrive> drives = KxDrives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives[0].letter, 'C');
+  EXPECT_EQ(drives[0].root, "/");
+  EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
+  // Further letters are only for media, shares and RAM file systems.
+  for (size_t i = 1; i < drives.size(); ++i) {
+    EXPECT_NE(drives[i].type, static_cast<UINT>(DRIVE_FIXED)) << drives[i].letter << " " << drives[i].root;
+    EXPECT_NE(drives[i].root, "/");
+  }
+}
+
+TEST_F(Drives, TheTableNamesLettersClassesAndLabels) {
+  Write(windir_ / "PLATFORM.INI", "[Drives]\nc=/\nT=" + tree_.string() + "/\nm=" + (root_ / "gone").string() +
+                                      "\nbad=/x\nR=relative\n[Drive Types]\nT=ramdisk\n");
+  std::vector<KxDrive> drives = KxDrives();
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[1].letter, 'M');
+  EXPECT_EQ(drives[2].root, tree_.string());
+  struct Case {
+    int drive;
+    UINT type;
+  } cases[] = {{2, DRIVE_FIXED}, {19, DRIVE_RAMDISK}, {12, DRIVE_NO_ROOT_DIR}, {0, DRIVE_UNKNOWN},
+               {17, DRIVE_UNKNOWN}, {26, DRIVE_UNKNOWN}, {-1, DRIVE_UNKNOWN}};
+  for (const Case& c : cases) EXPECT_EQ(GetDriveType(c.drive), c.type) << c.drive;
+  EXPECT_EQ(KxVolumeLabel(20), "RAMDISK");
+  char remote[64];
+  UINT size = sizeof remote;
+  EXPECT_EQ(WNetGetConnection("T:", remote, &size), static_cast<UINT>(WN_NOT_CONNECTED));
+  EXPECT_EQ(WNetGetConnection("Q:", remote, &size), static_cast<UINT>(WN_BAD_LOCALNAME));
+}
+
+TEST_F(Drives, HostPathsTakeTheDeepestDrive) {
+  struct Case {
+    std::string host, dos;
+  } cases[] = {
+      {tree_.string(), "T:\\"},
+      {(tree_ / "Mixed" / "Data.ZIP").string(), "T:\\Mixed\\Data.ZIP"},
+      {tree_.string() + "x/y", "C:" + tree_.string() + "x/y"},  // a sibling sharing the prefix is not on T:
+      {"/", "C:\\"},
+      {(tree_ / "Mixed" / ".." / "New").string(), "T:\\New"},
+  };
+  for (auto& c : cases) {
+    std::string want = c.dos;
+    for (char& ch : want)
+      if (ch == '/') ch = '\\';
+    EXPECT_EQ(HostPathToDos(c.host), want) << c.host;
+  }
+  Write(windir_ / "PLATFORM.INI", "[Drives]\nT=" + tree_.string() + "\n");
+  EXPECT_EQ(HostPathToDos("/etc/passwd"), "");  // no drive holds it
+}
+
+TEST_F(Drives, FreeSpaceFitsThirtyTwoBitsWithoutWrapping) {
+  uint64_t freeBytes = 0, total = 0;
+  ASSERT_TRUE(KxDiskSpace(20, freeBytes, total));
+  EXPECT_GT(total, 0u);
+  _diskfree_t space{};
+  ASSERT_EQ(_dos_getdiskfree(20, &space), 0u);
+  uint64_t product = uint64_t{space.avail_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
+  EXPECT_LE(product, 0xFFFFFFFFull);
+  uint64_t cluster = uint64_t{space.sectors_per_cluster} * space.bytes_per_sector;
+  // Either the real figure (to the cluster) or, above 4 GB, the most a 32-bit product holds.
+  EXPECT_GE(product + cluster, std::min<uint64_t>(freeBytes, 0xFFFFFFFFull - cluster));
+  EXPECT_EQ(uint32_t(space.avail_clusters * space.sectors_per_cluster * space.bytes_per_sector), product);
+  EXPECT_EQ(_dos_getdiskfree(17, &space), 15u);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tests/platform/kx_scratch.h"
+
+namespace {
+
+class DosFind : public KxDosTree {
+ protected:
+  std::vector<std::string> Find(const char* pattern, unsigned attributes, unsigned* first = nullptr) {
+    std::vector<std::string> names;
+    _find_t f;
+    unsigned r = _dos_findfirst(pattern, attributes, &f);
+    if (first) *first = r;
+    for (; r == 0; r = _dos_findnext(&f)) names.push_back(f.name);
+    EXPECT_TRUE(names.empty() || r == 18u);
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(DosFind, AttributeFiltersAndWildcards) {
+  Write(tree_ / "Mixed" / "b.txt", "b");
+  struct Case {
+    const char* pattern;
+    unsigned attributes;
+    Names want;
+  } cases[] = {
+      {"T:\\MIXED\\*.*", _A_NORMAL, {"b.txt", "Data.ZIP", "NoExt"}},
+      {"T:\\MIXED\\*.*", _A_HIDDEN, {".hidden", "b.txt", "Data.ZIP", "NoExt"}},
+      {"T:\\MIXED\\*.*", _A_SUBDIR, {".", "..", "b.txt", "Data.ZIP", "NoExt", "SubDir"}},
+      {"T:\\mixed\\*.zip", _A_SUBDIR, {"Data.ZIP"}},
+      {"T:\\MIXED\\?.TXT", _A_NORMAL, {"b.txt"}},
+      {"T:\\MIXED\\noext.*", _A_NORMAL, {"NoExt"}},
+      {"T:\\MIXED\\SUB*", _A_NORMAL, {}},
+      {"T:\\MIXED\\SUB*", _A_SUBDIR, {"SubDir"}},
+      {"T:\\*.*", _A_SUBDIR, {"Mixed"}},  // no "." or ".." at a drive root
+      {"T:\\MIXED\\SUBDIR\\", _A_NORMAL, {"ReadMe.Txt"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.pattern, c.attributes), c.want) << c.pattern << " " << c.attributes;
+}
+
+TEST_F(DosFind, EntriesCarrySizeTimeAndAttributes) {
+  _find_t f;
+  ASSERT_EQ(_dos_findfirst("T:\\MIXED\\DATA.ZIP", _A_NORMAL, &f), 0u);
+  EXPECT_STREQ(f.name, "Data.ZIP");
+  EXPECT_EQ(f.size, 7);
+  EXPECT_EQ(static_cast<unsigned>(f.attrib), static_cast<unsigned>(_A_ARCH));
+  WORD d, t;
+  KxUnixToDosTime(static_cast<int64_t>(time(nullptr)), &d, &t);
+  EXPECT_EQ(f.wr_date, d);
+  EXPECT_EQ(_dos_findnext(&f), 18u);
+}
+
+TEST_F(DosFind, FailuresAndVolumeLabels) {
+  unsigned r = 0;
+  EXPECT_EQ(Find("T:\\MIXED\\*.ARJ", _A_NORMAL, &r), Names{});
+  EXPECT_EQ(r, 2u);
+  Find("T:\\NOWHERE\\*.*", _A_NORMAL, &r);
+  EXPECT_EQ(r, 3u);
+  Find("T:\\*.*", _A_VOLID, &r);
+  EXPECT_EQ(r, 2u);  // a plain directory tree has no label
+  Write(windir_ / "PLATFORM.INI", "[Drives]\nC=/\nT=" + tree_.string() + "\n[Drive Types]\nT=RamDisk\n");
+  EXPECT_EQ(Find("T:\\*.*", _A_VOLID), Names{"RAMDISK"});
+  // An abandoned search can be closed; closing twice is harmless.
+  _find_t f;
+  ASSERT_EQ(_dos_findfirst("T:\\MIXED\\*.*", _A_NORMAL, &f), 0u);
+  _dos_findclose(&f);
+  _dos_findclose(&f);
+  EXPECT_EQ(_dos_findnext(&f), 18u);
+}
+
+TEST_F(DosFind, WildcardsMatchWithoutRegardToCase) {
+  struct Case {
+    const char *pattern, *name;
+    bool match;
+  } cases[] = {{"*.*", "NoExt", true},       {"*.ZIP", "a.zip", true},    {"*.zip", "a.zip.bak", false},
+               {"A?C", "abc", true},         {"A?C", "ac", false},        {"*.tar.gz", "x.TAR.GZ", true},
+               {"read*.t*", "ReadMe.Txt", true}, {"NAME.*", "name", true}, {"NAME.*", "names", false},
+               {"*", "", true},              {"a*b*c", "aXbYbZc", true},  {"a*b*c", "aXbYbZ", false}};
+  for (const Case& c : cases) EXPECT_EQ(KxWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(DosFind, ListingsForListBoxes) {
+  std::vector<std::string> entries;
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, (Names{"[..]", "[SubDir]", "[-c-]", "[-t-]"}));
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_READWRITE, entries));
+  EXPECT_EQ(entries, (Names{"Data.ZIP", "NoExt"}));
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_HIDDEN | DDL_DIRECTORY, entries));
+  EXPECT_EQ(entries, (Names{".hidden", "Data.ZIP", "NoExt", "[..]", "[SubDir]"}));
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_HIDDEN | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, Names{".hidden"});
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.ARJ", DDL_READWRITE, entries));
+  EXPECT_EQ(entries, Names{});
+  EXPECT_FALSE(KxDirectoryListing("T:\\NOWHERE\\*.*", DDL_READWRITE, entries));
+}
+
+}  // namespace
