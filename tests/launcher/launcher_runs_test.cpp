@@ -91,7 +91,7 @@ std::string FindWindow(const std::string& title) {
   }
   for (int i = 0; i < 300; ++i) {
     std::string id;
-    if (LauncherTest::RunTool({"xdotool", "search", "--name", pattern}, "/", &id) == 0 && !id.empty())
+    if (LauncherTest::RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern}, "/", &id) == 0 && !id.empty())
       return id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -102,11 +102,6 @@ std::string FindWindow(const std::string& title) {
 void TypeInto(const std::string& window, const std::string& text) {
   LauncherTest::RunTool({"xdotool", "windowfocus", "--sync", window}, "/");
   LauncherTest::RunTool({"xdotool", "type", "--delay", "20", text}, "/");
-}
-
-bool HaveDisplay() {
-  const char* d = getenv("DISPLAY");
-  return d && *d;
 }
 
 }  // namespace
@@ -254,8 +249,8 @@ TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {
 class ShownRuns : public LauncherRuns {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (make test runs under xvfb-run)";
     LauncherRuns::SetUp();
+    ASSERT_TRUE(StartPrivateDisplay()) << "Xvfb is needed (package xvfb)";
   }
 };
 
