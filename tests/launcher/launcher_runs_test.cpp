@@ -297,7 +297,7 @@ TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
     pid_t launcher = StartLauncher(background ? std::vector<std::string>{"-B"} : std::vector<std::string>{}, work_);
     EXPECT_TRUE(WaitForCommandFileGone()) << "the program goes on while the message is shown";
     std::string window = FindWindow(command);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << Log();
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0) << "the window waits for a key";
     TypeInto(window, " ");
     int status = WaitLauncher(launcher);
