@@ -133,15 +133,20 @@ TEST_F(LauncherRuns, ArjCommandsInTheBackground) {
     fs::path cwd;
     std::function<void()> check;
   } cases[] = {
-      {"add", [&] { fs::remove(archive_); WriteList({"ONE.TXT", "two.txt", "Sub\\*.*"}); },
+      // Files come in any case; they are stored as spelt on disk.
+      {"add", [&] { fs::remove(archive_); WriteList({"one.txt", "TWO.TXT", "SUB\\*.*"}); },
        P + "\\ARJ A " + A() + " !" + L() + " -r -s1 -m1 -jm -w" + T(), work_,
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
       {"extract X", [&] { WriteList({"*.*"}); fs::create_directories(out); },
        P + "\\ARJ X " + A() + " -jyo -va  !" + L(), out,
        [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
-      {"extract E", [&] { WriteList({"Sub\\three.txt", "two.txt"}); fs::remove_all(out); fs::create_directories(out); },
+      // Members come as the program shows them: lower case, '\\' separators.
+      {"extract E", [&] { WriteList({"sub\\three.txt", "one.txt"}); fs::remove_all(out); fs::create_directories(out); },
        P + "\\ARJ E " + A() + " -jyo  !" + L(), out,
-       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt", "two.txt"})); }},
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt", "ONE.TXT"})); }},
+      {"open a member", [&] { fs::remove_all(out); fs::create_directories(out); },
+       P + "\\ARJ E " + A() + " sub\\three.txt " + Dos(out) + "\\ -jyo -p", work_,
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt"})); }},
       {"delete", [&] { WriteList({"two.txt"}); },
        P + "\\ARJ D " + A() + " !" + L() + " -w" + T() + " -k", work_,
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "Sub/three.txt"})); }},
@@ -273,7 +278,7 @@ TEST_F(ShownRuns, UserAnswersArjInItsWindow) {
       {"rename", P + "\\ARJ N " + A() + " -s1 -w" + T() + " !" + L(), "RENAMED.TXT\n",
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"RENAMED.TXT", "two.txt", "Sub/three.txt"})); }},
   };
-  WriteList({"ONE.TXT"});
+  WriteList({"one.txt"});  // as the archive pane shows ONE.TXT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteCommand(c.command);
