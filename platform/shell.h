@@ -60,10 +60,8 @@ HDROP KxCreateDrop(const std::vector<std::string>& dosPaths, POINT point, BOOL n
 // The same from host paths (a desktop drop), each given its DOS spelling.
 HDROP KxCreateDropFromHost(const std::vector<std::string>& hostPaths, POINT point, BOOL nonClient);
 
-// Marks a window as taking dropped files (or no longer).
+// Marks a window as taking dropped files (or no longer): its WS_EX_ACCEPTFILES style.
 void DragAcceptFiles(HWND window, BOOL accept);
-// Whether DragAcceptFiles marked this window; a back end asks it to find the drop's target.
-BOOL KxAcceptsDroppedFiles(HWND window);
 // index 0xFFFF gives the count of files; else copies the index-th path and returns its length (0 when
 // there is no such file). With a null buffer, returns the length the path needs (zero not counted).
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);

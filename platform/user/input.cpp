@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
-#include "platform/user/drop.h"
+#include "platform/shell.h"
 #include "platform/user/queue.h"
 #include "platform/user/window.h"
 
@@ -266,7 +266,7 @@ void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
   ScreenToClient(h, &local);
   RECT c;
   GetClientRect(h, &c);
-  HDROP drop = createDrop(hostPaths, local, PtInRect(&c, local));
+  HDROP drop = KxCreateDropFromHost(hostPaths, local, PtInRect(&c, local) ? FALSE : TRUE);
   if (drop) PostMessage(h, WM_DROPFILES, drop, 0);
 }
 
