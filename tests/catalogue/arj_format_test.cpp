@@ -1,6 +1,5 @@
 #include "kx52/catalogue/arj_format.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 
@@ -11,25 +10,17 @@ namespace {
 using namespace arjtest;
 using Bytes = std::vector<unsigned char>;
 
-size_t ReadMemory(void* context, DWORD offset, BYTE* buffer, size_t count) {
-  const Bytes& bytes = *static_cast<const Bytes*>(context);
-  if (offset >= bytes.size()) return 0;
-  const size_t n = std::min(count, bytes.size() - offset);
-  std::memcpy(buffer, bytes.data() + offset, n);
-  return n;
-}
-
 constexpr size_t kBlock = 5000;
 
 // Every header from the start to the end marker or the first failure, and how the walk ended.
 std::vector<ArjHeader> Walk(const Bytes& bytes, ArjRead& ended) {
-  ArjInput input{ReadMemory, const_cast<Bytes*>(&bytes), DWORD(bytes.size())};
+  const ByteSource source = MemorySource({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   std::vector<BYTE> block(kBlock);
   std::vector<ArjHeader> headers;
-  DWORD at = 0;
+  int64_t at = 0;
   for (;;) {
     ArjHeader header;
-    ended = ReadArjHeader(input, at, block.data(), block.size(), header);
+    ended = ReadArjHeader(source, at, block.data(), block.size(), header);
     if (ended != ArjRead::Header) return headers;
     at = header.nextOffset;
     headers.push_back(header);
@@ -188,7 +179,7 @@ TEST_F(ArjFormat, DamagedArchivesEndTheWalkWithoutReadingPastTheirBytes) {
     const std::vector<ArjHeader> headers = Walk(bytes, ended);
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(headers.size(), c.headersRead);
-    for (const ArjHeader& h : headers) EXPECT_LE(h.nextOffset, bytes.size());
+    for (const ArjHeader& h : headers) EXPECT_LE(size_t(h.nextOffset), bytes.size());
   }
 }
 
