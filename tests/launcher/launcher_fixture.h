@@ -46,4 +46,5 @@ class LauncherTest : public ::testing::Test {
   fs::path temp_;   // the program's KX5TEMP
   fs::path work_;   // files and archives
   fs::path list_;   // kx5files
+  std::vector<pid_t> launchers_;  // ended at tear-down if a failed check left one running
 };
