@@ -1,7 +1,6 @@
 #include "kx52/core/settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -210,9 +209,8 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool IsExistingFile(const std::string& dosPath) {
-  std::string host;
-  struct stat st;
-  return DosPathToHost(dosPath, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  unsigned attributes = 0;
+  return _dos_getfileattr(dosPath.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
 
 // [Confirmation] keys and their bits, in the order the confirmation dialog writes them.
