@@ -10,13 +10,13 @@
 #include "kx52/catalogue/arj_format.h"
 #include "kx52/core/file_mask.h"
 #include "platform/dos.h"
+#include "platform/user.h"
 
 namespace {
 
 constexpr int kCantOpenArchive = 3006;
 constexpr int kDamagedArj = 3029;
 constexpr size_t kWorkBlock = 5000;
-constexpr unsigned MB_ICONQUESTION = 0x0020;
 
 // A failed read: the message, and no members counted in the window.
 int Fail(const CatalogueSink& sink, int stringId, std::string_view argument, unsigned icon) {
@@ -86,6 +86,18 @@ std::vector<std::string> RowsOf(const CatalogueSink& sink, const CatalogueEntry&
   return {};
 }
 
+// The archive opened for reading, or -1 when it cannot be (also when it is no regular file).
+int OpenArchive(std::string_view archivePath) {
+  std::string host;
+  const int fd = DosPathToHost(archivePath, host) ? open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 int ReadArjCatalogueFrom(const ByteSource& source, const CatalogueSink& sink, std::string_view mask) {
@@ -118,14 +130,18 @@ int ReadArjCatalogueFile(std::string_view archivePath, const CatalogueSink& sink
   if (sink.kind != SinkKind::OutputFile) SinkCall(sink.clearRows);
   if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.setInfoHeaders, kArjInfoHeader, kArjInfoSecond);
 
-  std::string host;
-  const int fd = DosPathToHost(archivePath, host) ? open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) close(fd);
-    return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
-  }
+  const int fd = OpenArchive(archivePath);
+  if (fd < 0) return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
   const int result = ReadArjCatalogueFrom(FileSource(fd), sink, mask);
   close(fd);
   return result;
+}
+
+bool IsArjArchive(std::string_view archivePath) {
+  const int fd = OpenArchive(archivePath);
+  if (fd < 0) return false;
+  BYTE id[2];
+  const bool arj = pread(fd, id, 2, 0) == 2 && id[0] == LOBYTE(ARJ_HEADER_ID) && id[1] == HIBYTE(ARJ_HEADER_ID);
+  close(fd);
+  return arj;
 }

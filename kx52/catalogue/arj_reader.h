@@ -17,3 +17,6 @@ int ReadArjCatalogueFile(std::string_view archivePath, const CatalogueSink& sink
 
 // The same over an archive already open: from its first header on, without emptying the list.
 int ReadArjCatalogueFrom(const ByteSource& source, const CatalogueSink& sink, std::string_view mask);
+
+// True when the file at archivePath (a DOS path) starts with an ARJ header id.
+bool IsArjArchive(std::string_view archivePath);
