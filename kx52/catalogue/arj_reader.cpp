@@ -117,6 +117,9 @@ int ReadArjCatalogueFrom(const ByteSource& source, const CatalogueSink& sink, st
     totals.unpackedBytes += header.originalSize;
     totals.packedBytes += header.compressedSize;
     const CatalogueEntry entry = EntryOf(header);
+    // The window's encrypted word is written from every read: it says whether a member needs the
+    // password, as its garbled flag does.
+    if (entry.kind == EntryKind::File && (header.flags & ARJ_FLAG_GARBLED)) totals.encrypted = true;
     if (!MatchFileMask(entry.name, mask)) continue;
     for (const std::string& row : RowsOf(sink, entry, header)) Deliver(sink, row);
     if (entry.kind == EntryKind::File) ++totals.memberCount;

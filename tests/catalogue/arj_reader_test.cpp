@@ -119,6 +119,7 @@ TEST_F(ArjReader, PaneRowsAndTotalsAgreeWithArjListing) {
     EXPECT_NE(rows.find("docs\\deep\\late.txt\tDocs/Deep/late.txt\t"), std::string::npos) << rows;
 
     ASSERT_TRUE(r.totalsSet);
+    EXPECT_EQ(r.totals.encrypted, std::string(mode) == "-gsecret");
     EXPECT_EQ(r.totals.memberCount, 3);
     EXPECT_EQ(r.totals.archiveBytes, int64_t(fs::file_size(archive)));
     long original = 0, compressed = 0;
