@@ -183,4 +183,32 @@ TEST_F(ArjFormat, DamagedArchivesEndTheWalkWithoutReadingPastTheirBytes) {
   }
 }
 
+TEST_F(ArjFormat, ExtendedHeadersOfAnySizeAreSkipped) {
+  File("one.txt", "first");
+  File("two.txt", "second");
+  const fs::path archive = Archive("x.arj");
+  Arj("a -m0 '" + archive.string() + "' one.txt two.txt");
+  const Bytes made = ReadBytes(archive);
+  const size_t member = Find(made, "one.txt") - 50;
+  const size_t sizeAt = member + 4 + (made[member + 2] | made[member + 3] << 8) + 4;
+  ASSERT_EQ(made[sizeAt], 0);
+  ASSERT_EQ(made[sizeAt + 1], 0);
+  for (unsigned size : {1u, 10u, unsigned(kBlock) + 1000, 65535u}) {
+    SCOPED_TRACE(size);
+    // size, that many bytes (header ids among them, which must not be taken for headers), a CRC.
+    Bytes extended{BYTE(size), BYTE(size >> 8)};
+    for (unsigned i = 0; i < size + 4; ++i) extended.push_back(i % 2 ? 0xEA : 0x60);
+    Bytes bytes = made;
+    bytes.insert(bytes.begin() + sizeAt, extended.begin(), extended.end());
+    ArjRead ended;
+    const std::vector<ArjHeader> headers = Walk(bytes, ended);
+    EXPECT_EQ(ended, ArjRead::End);
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[1].name, "one.txt");
+    EXPECT_EQ(headers[1].dataOffset, int64_t(sizeAt + extended.size() + 2));
+    EXPECT_EQ(std::string(bytes.begin() + headers[1].dataOffset, bytes.begin() + headers[1].nextOffset), "first");
+    EXPECT_EQ(headers[2].name, "two.txt");
+  }
+}
+
 }  // namespace
