@@ -6,6 +6,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/user.h"
 #include "platform/user/resources.h"
+#include "platform/user/window.h"
 
 namespace kx {
 namespace {
@@ -108,7 +109,7 @@ std::optional<Picture> loadPicture(LPCSTR name) {
 HICON loadIconOrCursor(HINSTANCE inst, LPCSTR name, bool cursor) {
   static std::map<std::pair<std::string, bool>, HICON> cache;
   bool standard = !inst && IS_INTRESOURCE(name);
-  std::string key = (standard ? "std:" : "") + resourceName(name);
+  std::string key = (standard ? "std:" : "") + lowerName(resourceName(name).c_str());
   if (auto it = cache.find({key, cursor}); it != cache.end() && gdiObject(it->second)) return it->second;
   HICON h = 0;
   if (standard) {

@@ -113,16 +113,17 @@ std::optional<Picture> parsePicture(std::string_view text, std::string& error) {
         return fail("expected `hotspot X Y` inside the picture");
     } else if (w[0] == "colour" || w[0] == "color") {
       if (w.size() != 3 || w[1].size() != 1) return fail("expected `colour KEY VALUE`");
-      uint32_t v;
-      if (w[2] == "none") v = kNone;
-      else if (w[2] == "invert") v = kInvert;
-      else if (w[2].size() == 7 && w[2][0] == '#') {
-        unsigned value = 0;
-        auto r = std::from_chars(w[2].data() + 1, w[2].data() + 7, value, 16);
-        if (r.ec != std::errc() || r.ptr != w[2].data() + 7) return fail("bad colour " + std::string(w[2]));
+      uint32_t v = 0;
+      unsigned value = 0;
+      if (w[2] == "none") {
+        v = kNone;
+      } else if (w[2] == "invert") {
+        v = kInvert;
+      } else if (w[2].size() == 7 && w[2][0] == '#' &&
+                 std::from_chars(w[2].data() + 1, w[2].data() + 7, value, 16).ptr == w[2].data() + 7) {
         v = value;
       } else {
-        return fail("a colour is #RRGGBB, none or invert");
+        return fail("bad colour " + std::string(w[2]) + ": a colour is #RRGGBB, none or invert");
       }
       keys[w[1][0]] = v;
     } else if (w[0] == "pixels" && w.size() == 1) {

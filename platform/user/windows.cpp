@@ -481,6 +481,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   }
   for (HWND h : subtree) {
     if (st.active == h) st.active = 0;
+    DragAcceptFiles(h, FALSE);
     windows().remove(h);
   }
   if (hadActive) {
