@@ -51,7 +51,6 @@ class ZipCatalogueTest : public kxtest::Headless {
   void SetUp() override {
     kxtest::Headless::SetUp();
     ResetSharedRecords();
-    ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
     kxtest::registerRecordingClass("kxlistbox", CS_DBLCLKS, 16, TestListProc);
     kxtest::registerRecordingClass("kxtestlist", CS_DBLCLKS, 16, TestListProc);
     kxtest::registerRecordingClass("kxtestarchive", CS_DBLCLKS, kArchiveWindowBytes);

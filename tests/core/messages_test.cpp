@@ -16,7 +16,6 @@ class MessagesTest : public kxtest::Headless {
  protected:
   void SetUp() override {
     kxtest::Headless::SetUp();
-    ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
     ResetSharedRecords();
   }
   void TearDown() override {
