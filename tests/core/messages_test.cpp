@@ -109,6 +109,9 @@ TEST_F(MessagesTest, BusySectionsNestAndBoxesKeepThem) {
   EXPECT_EQ(BusyCount(), 2);
   ShowMessage(0, "inside", "Kestrix", MB_OK);
   EXPECT_EQ(GetCursor(), wait);  // the hourglass comes back after the box
+  SetCursor(arrow);              // as a window's class cursor would
+  EXPECT_TRUE(KeepBusyPointer());
+  EXPECT_EQ(GetCursor(), wait);
   EXPECT_EQ(EndBusy(), 1);
   EXPECT_EQ(GetCursor(), wait);
   EXPECT_EQ(EndBusy(), 0);
@@ -116,6 +119,8 @@ TEST_F(MessagesTest, BusySectionsNestAndBoxesKeepThem) {
   EXPECT_EQ(EndBusy(), 0);  // never below 0
   EXPECT_EQ(GetCursor(), arrow);
   ShowMessage(0, "idle", "Kestrix", MB_OK);
+  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_FALSE(KeepBusyPointer());
   EXPECT_EQ(GetCursor(), arrow);
 }
 
