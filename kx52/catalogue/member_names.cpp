@@ -108,6 +108,15 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
   return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = Utf8Length(bytes, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string ShownMemberName(std::string_view storedName) {
   std::string shown(storedName);
   for (char& c : shown) {

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/kernel.h"
+#include "tests/catalogue/private_settings.h"
 #include "tests/platform/kx_scratch.h"
 
 namespace {
