@@ -148,7 +148,8 @@ HFILE _lclose(HFILE file);
 #define SW_RESTORE 9
 
 // Starts a program detached, never through a shell. The command line is a program and its arguments,
-// split at blanks, double quotes grouping. The program is a DOS path, or a bare name looked for in the
+// split at blanks, double quotes grouping; a program path with blanks needs no quotes when the words
+// up to some blank name no file but more words do. The program is a DOS path, or a bare name looked for in the
 // current directory, the program directory and PATH (".EXE" is tried first for a name without
 // extension); a DOS name ending in .EXE, .COM or .BAT whose file does not exist runs the host command
 // of that base name. Programs of the program directory get their arguments as given; any other

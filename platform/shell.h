@@ -69,3 +69,21 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 // Frees the block.
 void DragFinish(HDROP drop);
+
+// ---- One instance per user and display ----------------------------------------------------------
+// FindWindow of a top-level class also finds the frame of another running copy of the program (same
+// user, same display) through a socket in the user's runtime directory ($XDG_RUNTIME_DIR/kestrix, or
+// a private /tmp/kestrix-UID), mode 0700. The copy that finds no window anywhere becomes the first and
+// answers the later ones; a socket left by a copy that died is cleaned up, and a copy whose windows
+// are gone (it is shutting down) gives the place up to the next one. Messages sent to another copy's
+// window travel with their wParam and lParam as numbers, except KXM_OPENCOMMANDLINE, whose lParam is
+// a zero-terminated text and arrives as one.
+#ifndef KXM_OPENCOMMANDLINE
+#define KXM_OPENCOMMANDLINE (0x0400 + 130)
+#endif
+
+// Whether this process answers for its windows (it found no other copy).
+BOOL KxIsFirstInstance();
+// The window manager's FindWindow asks here when it finds no window of its own: 0, or a local window
+// that stands for the other copy's (sending to it reaches that window).
+HWND KxFindOtherInstanceWindow(LPCSTR className, LPCSTR windowName);

@@ -75,8 +75,10 @@ bool HostCommand(const std::string& name, std::string& host) {
   return false;
 }
 
-// The host file a command's program names; 0 or the WinExec error.
-UINT Resolve(const std::string& program, std::string& host) {
+// The host file a command's program names; 0 or the WinExec error. `fallback` allows the host
+// command of the same name for a DOS program that has no file: for a program given with a
+// directory, only when it ends in a DOS program extension.
+UINT Resolve(const std::string& program, std::string& host, bool fallback) {
   std::string ext = Extension(program);
   std::string base = program.substr(program.find_last_of("\\/:") + 1);
   std::string stem = ext.empty() ? base : base.substr(0, base.size() - ext.size());
@@ -92,7 +94,8 @@ UINT Resolve(const std::string& program, std::string& host) {
     if (KxSearchFile(base, host)) return 0;
   }
   // A DOS program that is not here is the host's command of the same name, if it has one.
-  if ((IsDosProgramExtension(ext) || ext.empty()) && HostCommand(stem, host)) return 0;
+  bool mayFallBack = IsDosProgramExtension(ext) || (ext.empty() && !hasPath);
+  if (fallback && mayFallBack && HostCommand(stem, host)) return 0;
   return 2;
 }
 
@@ -130,7 +133,23 @@ UINT WinExec(LPCSTR commandLine, UINT show) {
   std::vector<std::string> words = SplitCommandLine(commandLine);
   if (words.empty()) return 2;
   std::string program;
-  if (UINT error = Resolve(words[0], program)) return error;
+  bool hasPath = words[0].find_first_of("\\/:") != std::string::npos;
+  UINT missing = Resolve(words[0], program, !hasPath);
+  // An unquoted program path with blanks in it (C:\KX 52\KX52.EXE, as a command whose quotes were
+  // blanked out reads): the shortest run of words that names an existing file is the program.
+  for (size_t n = 1; hasPath && missing && n < words.size(); ++n) {
+    std::string joined = words[0];
+    for (size_t k = 1; k <= n; ++k) joined += " " + words[k];
+    std::string host;
+    if (DosPathToHost(joined, host) && IsFile(host)) {
+      program = host;
+      missing = 0;
+      words.erase(words.begin() + 1, words.begin() + static_cast<long>(n) + 1);
+      words[0] = joined;
+    }
+  }
+  if (missing && hasPath) missing = Resolve(words[0], program, true);
+  if (missing) return missing;
   if (access(program.c_str(), X_OK) != 0) return errno == EACCES ? 11 : ErrorOf(errno);
   bool ours = InDirectory(program, KxProgramDirectory());
   std::vector<std::string> args = {program};

@@ -163,6 +163,8 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       } else if (hit == HTSYSMENU || hit == HTMENU) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | WPARAM(hit), lParam);
+      } else if ((hit == HTVSCROLL || hit == HTHSCROLL) && nonClientHooks().trackScrollBar) {
+        nonClientHooks().trackScrollBar(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ, start);
       }
       return 0;
     }
@@ -178,6 +180,10 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+          if (auto f = nonClientHooks().menuCommand) f(hwnd, wParam, lParam);
+          break;
         default: break;
       }
       return 0;

@@ -255,7 +255,7 @@ void character(uint32_t codepoint) {
 }
 
 void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
-  // The deepest window under the point that accepts files, or one of its ancestors.
+  // The deepest window under the point that takes files, or the nearest ancestor that does.
   HWND h = WindowFromPoint(screen);
   while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES)) {
     Window* w = window(h);
@@ -266,7 +266,7 @@ void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
   ScreenToClient(h, &local);
   RECT c;
   GetClientRect(h, &c);
-  HDROP drop = KxCreateDropFromHost(hostPaths, local, PtInRect(&c, local) ? FALSE : TRUE);
+  HDROP drop = KxCreateDropFromHost(hostPaths, local, !PtInRect(&c, local));
   if (drop) PostMessage(h, WM_DROPFILES, drop, 0);
 }
 

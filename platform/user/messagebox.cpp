@@ -1,6 +1,7 @@
 // Message boxes: shown by the back end (a real box on the display, recorded and answered by the
 // test on the headless back end).
 #include "platform/backend/backend.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 
 namespace kx {
@@ -24,7 +25,9 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   if ((flags & MB_TYPEMASK) > MB_RETRYCANCEL) return 0;
   HWND focus = GetFocus();
   if (GetCapture()) ReleaseCapture();
-  int answer = backend().messageBox(owner, text ? text : "", caption ? caption : "Error", flags);
+  // Tests answer boxes on the headless back end; a person gets a box drawn by the platform.
+  int answer = backend().headless() ? backend().messageBox(owner, text ? text : "", caption ? caption : "Error", flags)
+                                    : showMessageBoxDialog(owner, text, caption ? caption : "Error", flags);
   if (focus && IsWindow(focus)) SetFocus(focus);
   return answer;
 }

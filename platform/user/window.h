@@ -96,6 +96,9 @@ struct NonClientHooks {
   void (*paintScrollBars)(HWND hwnd, HDC windowDC) = nullptr;
   // The menu named by a window class (a name, or "#" and a number).
   HMENU (*loadClassMenu)(HINSTANCE inst, const std::string& name) = nullptr;
+  // Menus and window scroll bars follow the mouse and keys in loops of their own.
+  void (*menuCommand)(HWND hwnd, WPARAM sysCommand, LPARAM lParam) = nullptr;
+  void (*trackScrollBar)(HWND hwnd, int bar, POINT screen) = nullptr;
 };
 NonClientHooks& nonClientHooks();
 

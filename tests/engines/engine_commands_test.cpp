@@ -7,6 +7,8 @@
 #include "engines/engine.h"
 #include "engines/zip/reader.h"
 #include "platform/dos.h"
+#include "platform/testing.h"
+#include "platform/user.h"
 #include "tests/engines/helpers.h"
 
 using namespace kxtest;
@@ -16,6 +18,8 @@ namespace {
 class Engines : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("KX_HEADLESS", "1", 1);
+    KxTestClearMessageBoxes();
     for (int i = 0; i < 2; i++) {
       std::string path = std::string(KX_BIN_DIR) + (i ? "/KXDLL2.DLL" : "/KXDLL1.DLL");
       lib_[i] = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -33,7 +37,7 @@ class Engines : public ::testing::Test {
     fs::create_directories(dir_ / "temp");
   }
   void TearDown() override {
-    if (chdir(saved_.c_str()) != 0) ADD_FAILURE();
+    if (_chdir(HostPathToDos(saved_).c_str()) != 0) ADD_FAILURE();
     for (void* l : lib_)
       if (l) dlclose(l);
   }
@@ -46,7 +50,8 @@ class Engines : public ::testing::Test {
   }
   std::string L() { return "@" + Dos("temp") + "\\kx5files"; }
   std::string T() { return Dos("temp") + "\\"; }
-  void Cd(const std::string& name) { ASSERT_EQ(chdir((dir_ / name).c_str()), 0); }
+  // As the program does: through the DOS services, which move the host's directory too.
+  void Cd(const std::string& name) { ASSERT_EQ(_chdir(Dos(name).c_str()), 0); }
   int Zip(const std::string& text) { return zip_(0, text.c_str(), KX_ENGINE_CALLER); }
   int Unzip(const std::string& text) { return unzip_(0, text.c_str(), KX_ENGINE_CALLER); }
   std::vector<std::string> Names(const std::string& archive) {
@@ -161,6 +166,106 @@ TEST_F(Engines, BadCommandsChangeNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.zip ? Zip(c.text) : Unzip(c.text), c.result) << c.text;
   EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
+  // Each failure was shown in a box; the first names the unknown switch.
+  ASSERT_EQ(KxTestMessageBoxes().size(), std::size(cases));
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("-zz"), std::string::npos);
   EXPECT_EQ(zip_(0, ("-a  " + Dos("b.zip") + "  readme.txt").c_str(), 1234), KX_ENGINE_BAD_CALLER);
   EXPECT_FALSE(fs::exists(dir_ / "b.zip"));
+}
+
+TEST_F(Engines, QuestionsProgressAndTypedTextUseWindows) {
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt help.dll"), 0);
+  fs::create_directories(dir_ / "x");
+  WriteFile(dir_ / "x/readme.txt", "mine\n");
+  WriteFile(dir_ / "x/help.dll", "mine too\n");
+  Cd("x");
+  // Without -o each existing file is asked about: keep readme.txt, replace help.dll.
+  KxTestQueueMessageBoxAnswer(IDNO);
+  KxTestQueueMessageBoxAnswer(IDYES);
+  EXPECT_EQ(Unzip(Dos("a.zip") + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(ReadFile(dir_ / "x/readme.txt"), "mine\n");
+  EXPECT_EQ(ReadFile(dir_ / "x/help.dll"), ReadFile(dir_ / "src/help.dll"));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 2u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("readme.txt"), std::string::npos);
+  // The comment is typed into the engine's own entry window; Escape there changes nothing.
+  static std::vector<std::string> typing;
+  WNDCLASS typist{};
+  typist.lpszClassName = "kxtesttypist";
+  typist.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_USER + 8) return DefWindowProc(h, m, w, l);
+    if (HWND e = FindWindow("KXEngineEntry", nullptr)) KxTestKeys(e, typing);
+    return 0;
+  };
+  RegisterClass(&typist);
+  HWND typer = CreateWindow("kxtesttypist", "t", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, 0, nullptr);
+  std::string before = ReadFile(dir_ / "a.zip");
+  typing = {"Escape"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
+  EXPECT_EQ(Zip("  -z   " + Dos("a.zip") + "  -k  -b" + T() + " -q"), KX_ENGINE_CANCELLED);
+  EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
+  typing = {"Typed title", "Enter"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
+  EXPECT_EQ(Zip("  -z   " + Dos("a.zip") + "  -k  -b" + T() + " -q"), KX_ENGINE_OK);
+  std::string out;
+  Shell("zipinfo -z " + Quote(dir_ / "a.zip"), &out);
+  EXPECT_NE(out.find("Typed title"), std::string::npos) << out;
+  // A wrong password is asked again in the same window.
+  ASSERT_TRUE(MakeEncrypted("cd " + Quote(dir_ / "src") + " && zip -q -P good ../p.zip readme.txt",
+                            dir_ / "p.zip", "bad"));
+  fs::create_directories(dir_ / "y");
+  Cd("y");
+  typing = {"good", "Enter"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
+  EXPECT_EQ(Unzip(Dos("p.zip") + "  -o  -sbad  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(ReadFile(dir_ / "y/readme.txt"), ReadFile(dir_ / "src/readme.txt"));
+  DestroyWindow(typer);
+  UnregisterClass("kxtesttypist", 0);
+  // Without -q a progress window shows while the engine works, with its owner disabled; closing
+  // it cancels, and the archive is not made.
+  static bool ownerDisabled = false;
+  WNDCLASS wc{};
+  wc.lpszClassName = "kxtestowner";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_USER + 7) return DefWindowProc(h, m, w, l);
+    ownerDisabled = !IsWindowEnabled(h);
+    if (HWND progress = FindWindow("KXEngineProgress", nullptr)) SendMessage(progress, WM_CLOSE, 0, 0);
+    return 0;
+  };
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("kxtestowner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  ASSERT_NE(owner, 0);
+  PostMessage(owner, WM_USER + 7, 0, 0);
+  Cd("src");
+  std::string text = "-a  " + Dos("src/q.zip") + "  readme.txt";
+  EXPECT_EQ(zip_(owner, text.c_str(), KX_ENGINE_CALLER), KX_ENGINE_CANCELLED);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again afterwards";
+  EXPECT_FALSE(fs::exists(dir_ / "src/q.zip"));
+  EXPECT_EQ(FindWindow("KXEngineProgress", nullptr), 0);
+  DestroyWindow(owner);
+  UnregisterClass("kxtestowner", 0);
+}
+
+TEST_F(Engines, APlainNamePicksTheMemberOfThatFullName) {
+  WriteFile(dir_ / "src/sub/readme.txt", "inner\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt sub"), 0);
+  List({"README.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/", "sub/deep.txt", "sub/readme.txt"}));
+  // A wildcard without a directory still reaches into every directory.
+  List({"*.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/"}));
+}
+
+TEST_F(Engines, FullPathsFromTheDriveRoot) {
+  // Full path storage: every list line is a full DOS path and the engine runs in the drive's root.
+  std::string src = Dos("src");
+  std::string root = src.substr(0, 3);
+  ASSERT_EQ(_chdir(root.c_str()), 0);
+  List({src + "\\README.TXT", src + "\\SUB\\*.*"});
+  EXPECT_EQ(Zip("-a  -P  -b" + T() + "  " + Dos("full.zip") + "  " + L() + "  -q"), KX_ENGINE_OK);
+  std::string prefix = src.substr(3);
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  EXPECT_EQ(Names("full.zip"), (NameList{prefix + "/readme.txt", prefix + "/sub/deep.txt"}));
 }

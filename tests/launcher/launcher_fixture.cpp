@@ -77,7 +77,33 @@ void LauncherTest::TearDown() {
       waitpid(pid, nullptr, 0);
     }
   }
+  if (display_ > 0) {
+    kill(display_, SIGTERM);
+    waitpid(display_, nullptr, 0);
+  }
   fs::remove_all(root_);
+}
+
+bool LauncherTest::StartPrivateDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  display_ = fork();
+  if (display_ == 0) {
+    dup2(ready[1], 3);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  char ch;
+  while (read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  close(ready[0]);
+  if (display_ < 0 || number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return true;
 }
 
 std::string LauncherTest::Dos(const fs::path& host) { return HostPathToDos(host.string()); }

@@ -91,7 +91,7 @@ std::string FindWindow(const std::string& title) {
   }
   for (int i = 0; i < 300; ++i) {
     std::string id;
-    if (LauncherTest::RunTool({"xdotool", "search", "--name", pattern}, "/", &id) == 0 && !id.empty())
+    if (LauncherTest::RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern}, "/", &id) == 0 && !id.empty())
       return id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -102,11 +102,6 @@ std::string FindWindow(const std::string& title) {
 void TypeInto(const std::string& window, const std::string& text) {
   LauncherTest::RunTool({"xdotool", "windowfocus", "--sync", window}, "/");
   LauncherTest::RunTool({"xdotool", "type", "--delay", "20", text}, "/");
-}
-
-bool HaveDisplay() {
-  const char* d = getenv("DISPLAY");
-  return d && *d;
 }
 
 }  // namespace
@@ -138,15 +133,20 @@ TEST_F(LauncherRuns, ArjCommandsInTheBackground) {
     fs::path cwd;
     std::function<void()> check;
   } cases[] = {
-      {"add", [&] { fs::remove(archive_); WriteList({"ONE.TXT", "two.txt", "Sub\\*.*"}); },
+      // Files come in any case; they are stored as spelt on disk.
+      {"add", [&] { fs::remove(archive_); WriteList({"one.txt", "TWO.TXT", "SUB\\*.*"}); },
        P + "\\ARJ A " + A() + " !" + L() + " -r -s1 -m1 -jm -w" + T(), work_,
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
       {"extract X", [&] { WriteList({"*.*"}); fs::create_directories(out); },
        P + "\\ARJ X " + A() + " -jyo -va  !" + L(), out,
        [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
-      {"extract E", [&] { WriteList({"Sub\\three.txt", "two.txt"}); fs::remove_all(out); fs::create_directories(out); },
+      // Members come as the program shows them: lower case, '\\' separators.
+      {"extract E", [&] { WriteList({"sub\\three.txt", "one.txt"}); fs::remove_all(out); fs::create_directories(out); },
        P + "\\ARJ E " + A() + " -jyo  !" + L(), out,
-       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt", "two.txt"})); }},
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt", "ONE.TXT"})); }},
+      {"open a member", [&] { fs::remove_all(out); fs::create_directories(out); },
+       P + "\\ARJ E " + A() + " sub\\three.txt " + Dos(out) + "\\ -jyo -p", work_,
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt"})); }},
       {"delete", [&] { WriteList({"two.txt"}); },
        P + "\\ARJ D " + A() + " !" + L() + " -w" + T() + " -k", work_,
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "Sub/three.txt"})); }},
@@ -254,8 +254,8 @@ TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {
 class ShownRuns : public LauncherRuns {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (make test runs under xvfb-run)";
     LauncherRuns::SetUp();
+    ASSERT_TRUE(StartPrivateDisplay()) << "Xvfb is needed (package xvfb)";
   }
 };
 
@@ -278,7 +278,7 @@ TEST_F(ShownRuns, UserAnswersArjInItsWindow) {
       {"rename", P + "\\ARJ N " + A() + " -s1 -w" + T() + " !" + L(), "RENAMED.TXT\n",
        [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"RENAMED.TXT", "two.txt", "Sub/three.txt"})); }},
   };
-  WriteList({"ONE.TXT"});
+  WriteList({"one.txt"});  // as the archive pane shows ONE.TXT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteCommand(c.command);
@@ -302,7 +302,7 @@ TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
     pid_t launcher = StartLauncher(background ? std::vector<std::string>{"-B"} : std::vector<std::string>{}, work_);
     EXPECT_TRUE(WaitForCommandFileGone()) << "the program goes on while the message is shown";
     std::string window = FindWindow(command);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << Log();
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0) << "the window waits for a key";
     TypeInto(window, " ");
     int status = WaitLauncher(launcher);

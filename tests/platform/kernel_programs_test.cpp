@@ -43,6 +43,13 @@ TEST_F(Programs, HostProgramsGetHostPaths) {
   EXPECT_EQ(WaitFor(out), "two words|" + (tree_ / "Mixed" / "Data.ZIP").string() + "|/|plain|2\n");
 }
 
+TEST_F(Programs, AnUnquotedProgramPathWithBlanksRuns) {
+  fs::path out = root_ / "out3";
+  Script(tree_ / "Mixed" / "With Space" / "Run.Sh", out);
+  EXPECT_GE(WinExec(" T:\\MIXED\\WITH SPACE\\RUN.SH  last", SW_SHOWNORMAL), 32u);
+  EXPECT_EQ(WaitFor(out), "last|1\n");
+}
+
 TEST_F(Programs, DosNamesWithoutAFileRunTheHostCommand) {
   for (const char* command : {"touch T:\\MIXED\\One.Txt", "TOUCH.EXE T:\\MIXED\\Two.Txt", "Touch.Com T:\\MIXED\\Three.Txt"})
     EXPECT_GE(WinExec(command, SW_HIDE), 32u) << command;

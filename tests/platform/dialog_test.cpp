@@ -1,0 +1,189 @@
+// The dialog manager: templates, the keyboard of dialogs, default buttons, modal loops inside
+// modal loops, and the helpers over dialog items.
+#include <cstring>
+#include <string>
+
+#include "platform/user/dialog_template.h"
+#include "tests/platform/controls_fixture.h"
+
+using namespace kxtest;
+
+namespace {
+
+const char kOrder[] =
+    "DIALOG 10 10 200 120\n"
+    "STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU\n"
+    "CAPTION \"Order\"\n"
+    "FONT 8 \"MS Sans Serif\"\n"
+    "CONTROL \"&Name:\" -1 static SS_LEFT 5 5 30 10\n"
+    "CONTROL \"\" 101 edit ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP 40 5 100 12\n"
+    "CONTROL \"&Small\" 201 button BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP 5 25 60 10\n"
+    "CONTROL \"&Large\" 202 button BS_AUTORADIOBUTTON 5 37 60 10\n"
+    "CONTROL \"&Verbose\" 301 button BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP 5 55 60 10\n"
+    "CONTROL \"More...\" 401 button BS_PUSHBUTTON | WS_TABSTOP 100 55 40 14\n"
+    "CONTROL \"OK\" 1 button BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP 100 80 40 14\n"
+    "CONTROL \"Cancel\" 2 button BS_PUSHBUTTON | WS_TABSTOP 150 80 40 14\n";
+
+struct Outcome {
+  std::string name;
+  UINT large = 0, verbose = 0;
+  bool ownerDisabledInside = false;
+  std::vector<std::string> keys;
+  std::vector<int> order;  // what ended, innermost first
+  int innerResult = 0;
+  int focusAtInit = 0;
+};
+Outcome outcome;
+
+BOOL CALLBACK InnerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    KxTestKeys(dlg, {"Enter"});
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+    outcome.ownerDisabledInside = !IsWindowEnabled(GetParent(dlg));
+    outcome.order.push_back(2);
+    EndDialog(dlg, wParam == IDOK ? 70 : 71);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CALLBACK OrderProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      outcome.focusAtInit = GetDlgCtrlID(HWND(wParam));
+      KxTestKeys(dlg, outcome.keys);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == 401) {
+        outcome.innerResult = DialogBox(0, "order", dlg, InnerProc);
+        KxTestKeys(dlg, {"Esc"});
+        return TRUE;
+      }
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        char buf[64];
+        GetDlgItemText(dlg, 101, buf, sizeof buf);
+        outcome.name = buf;
+        outcome.large = IsDlgButtonChecked(dlg, 202);
+        outcome.verbose = IsDlgButtonChecked(dlg, 301);
+        outcome.order.push_back(1);
+        EndDialog(dlg, int(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+class Dialogs : public Controls {
+ protected:
+  void SetUp() override {
+    Controls::SetUp();
+    static const KxResourceFile file{"dialogs/order.dlg", reinterpret_cast<const unsigned char*>(kOrder),
+                                     sizeof kOrder - 1};
+    KxRegisterResources(&file, 1);
+    outcome = Outcome{};
+  }
+};
+
+TEST_F(Dialogs, KeysWorkTheDialogAndEnterPressesTheDefaultButton) {
+  outcome.keys = {"abc", "Tab", "Down", "Tab", "Space", "Enter"};
+  int r = DialogBox(0, "ORDER", parent, OrderProc);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(outcome.name, "abc");
+  EXPECT_EQ(outcome.large, 1u) << "an arrow moves through the group and checks the radio button";
+  EXPECT_EQ(outcome.verbose, 1u) << "Space presses the focused check box";
+  EXPECT_EQ(outcome.focusAtInit, 101) << "the first tab stop is offered the focus";
+  EXPECT_TRUE(IsWindowEnabled(parent)) << "the owner is enabled again afterwards";
+}
+
+TEST_F(Dialogs, EscapeCancelsAndMnemonicsReachTheirControls) {
+  outcome.keys = {"Alt+V", "Alt+N", "x", "Esc"};
+  EXPECT_EQ(DialogBox(0, "order", parent, OrderProc), IDCANCEL);
+  EXPECT_EQ(outcome.verbose, 1u) << "a check box's mnemonic clicks it";
+  EXPECT_EQ(outcome.name, "x") << "a label's mnemonic focuses the control after it";
+}
+
+TEST_F(Dialogs, AModalLoopRunsInsideAnotherAndEachEndsItsOwn) {
+  outcome.keys = {"Tab", "Tab", "Tab", "Space"};  // to More... and press it
+  int r = DialogBox(0, "order", parent, OrderProc);
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(outcome.innerResult, 70);
+  EXPECT_TRUE(outcome.ownerDisabledInside) << "the outer dialog is disabled while the inner runs";
+  EXPECT_EQ(outcome.order, (std::vector<int>{2, 1}));
+}
+
+TEST_F(Dialogs, ModelessDialogsTakeTheirKeysThroughIsDialogMessage) {
+  HWND dlg = track(CreateDialog(0, "order", parent, nullptr));
+  ASSERT_TRUE(IsWindow(dlg));
+  EXPECT_EQ(LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0)), IDOK);
+  HWND edit = GetDlgItem(dlg, 101);
+  SetFocus(edit);
+  MSG m{edit, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessage(dlg, &m));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 201));
+  MSG other{parent, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessage(dlg, &other)) << "messages of other windows are left alone";
+  RECT r{0, 0, 4, 8};
+  MapDialogRect(dlg, &r);
+  EXPECT_GT(r.right, 0);
+  EXPECT_GT(r.bottom, 0);
+}
+
+TEST_F(Dialogs, DialogItemNumbersReadOnlyWhatTheyCan) {
+  HWND dlg = track(CreateDialog(0, "order", parent, nullptr));
+  struct Case {
+    const char* text;
+    BOOL isSigned;
+    bool ok;
+    UINT value;
+  } cases[] = {{"42", FALSE, true, 42},   {" 7 ", FALSE, true, 7}, {"-5", TRUE, true, UINT(-5)},
+               {"-5", FALSE, false, 0},   {"x1", FALSE, false, 0}, {"70000", FALSE, false, 0},
+               {"", FALSE, false, 0}};
+  for (const Case& c : cases) {
+    SetDlgItemText(dlg, 101, c.text);
+    BOOL ok = TRUE;
+    UINT v = GetDlgItemInt(dlg, 101, &ok, c.isSigned);
+    EXPECT_EQ(ok != 0, c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  SetDlgItemInt(dlg, 101, UINT(-12), TRUE);
+  char buf[16];
+  GetDlgItemText(dlg, 101, buf, sizeof buf);
+  EXPECT_STREQ(buf, "-12");
+  CheckRadioButton(dlg, 201, 202, 201);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 201), 1u);
+  CheckRadioButton(dlg, 201, 202, 202);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 201), 0u);
+  EXPECT_EQ(SendDlgItemMessage(dlg, 999, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(Dialogs, TemplatesAreReadOrRefusedWithTheLineAtFault) {
+  kx::DialogTemplate t;
+  std::string error;
+  ASSERT_TRUE(kx::parseDialogTemplate(kOrder, t, error)) << error;
+  EXPECT_EQ(t.items.size(), 8u);
+  EXPECT_EQ(t.caption, "Order");
+  EXPECT_EQ(t.items[1].style, DWORD(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
+  EXPECT_EQ(t.items[0].id, -1);
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"CONTROL \"a\" 1 button 0 0 0 1 1\n", "line 1: the template must start with DIALOG"},
+      {"DIALOG 1 2 3\n", "line 1: DIALOG needs"},
+      {"# a comment\nDIALOG 0 0 10 10\nSTYLE WS_POPUP | WS_BOGUS\n", "line 3: unknown style"},
+      {"DIALOG 0 0 10 10\nCONTROL \"a\" x button 0 0 0 1 1\n", "line 2: bad control id"},
+      {"DIALOG 0 0 10 10\nWIDGET\n", "line 2: unknown statement"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(kx::parseDialogTemplate(c.text, t, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.why, 0), 0u) << error;
+  }
+  EXPECT_EQ(DialogBox(0, "no such dialog", parent, OrderProc), -1);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// MDI: children made through the client, activation, the window menu, maximising with the
+// frame's bar merged, tiling both ways, cascading, icons, destruction and the MDI keys.
+#include <string>
+
+#include "tests/platform/headless.h"
+
+using namespace kxtest;
+
+namespace {
+
+struct Activation {
+  HWND to;
+  bool active;
+  HWND activated, deactivated;
+};
+std::vector<Activation> activations;
+
+LRESULT CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_MDIACTIVATE) activations.push_back(Activation{h, w != 0, HWND(LOWORD(l)), HWND(HIWORD(l))});
+  return DefMDIChildProc(h, m, w, l);
+}
+
+HWND clientWindow = 0;
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, clientWindow, m, w, l); }
+
+class Mdi : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    WNDCLASS wc{};
+    WNDCLASS existing;
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "kxtestframe";
+    if (!GetClassInfo(0, wc.lpszClassName, &existing)) RegisterClass(&wc);
+    wc.lpfnWndProc = ChildProc;
+    wc.lpszClassName = "kxtestchild";
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    if (!GetClassInfo(0, wc.lpszClassName, &existing)) RegisterClass(&wc);
+    bar = CreateMenu();
+    windowMenu = CreatePopupMenu();
+    AppendMenu(windowMenu, MF_STRING, 10, "&Cascade");
+    AppendMenu(bar, MF_POPUP, CreatePopupMenu(), "&File");
+    AppendMenu(bar, MF_POPUP, windowMenu, "&Window");
+    frame = track(CreateWindow("kxtestframe", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, bar, 0, nullptr));
+    CLIENTCREATESTRUCT ccs{windowMenu, 5100};
+    clientWindow = client = CreateWindow("mdiclient", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 600, 400, frame, HMENU(188), 0, &ccs);
+    ASSERT_TRUE(IsWindow(client));
+    activations.clear();
+  }
+  HWND child(const char* title, DWORD style = 0) {
+    MDICREATESTRUCT mcs{"kxtestchild", title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, LONG(style), 0};
+    return HWND(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  }
+  HWND active() { return HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))); }
+  RECT placed(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    POINT o{0, 0};
+    ClientToScreen(client, &o);
+    OffsetRect(&r, -o.x, -o.y);
+    return r;
+  }
+  std::string menuText(HMENU m, int pos) {
+    char buf[80] = "";
+    GetMenuString(m, UINT(pos), buf, sizeof buf, MF_BYPOSITION);
+    return buf;
+  }
+  HMENU bar = 0, windowMenu = 0;
+  HWND frame = 0, client = 0;
+};
+
+TEST_F(Mdi, ChildrenAreNumberedListedAndActivatedWithTheirMessages) {
+  HWND a = child("Alpha"), b = child("Beta"), c = child("Gamma");
+  EXPECT_EQ(GetDlgCtrlID(a), 5100);
+  EXPECT_EQ(GetDlgCtrlID(c), 5102);
+  EXPECT_EQ(active(), c);
+  ASSERT_EQ(GetMenuItemCount(windowMenu), 5);  // Cascade, separator, three windows
+  EXPECT_EQ(menuText(windowMenu, 3), "&2 Beta");
+  EXPECT_EQ(GetMenuState(windowMenu, 5102, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+  activations.clear();
+  SendMessage(client, WM_MDIACTIVATE, a, 0);
+  EXPECT_EQ(active(), a);
+  ASSERT_EQ(activations.size(), 2u);
+  EXPECT_EQ(activations[0].to, c);
+  EXPECT_FALSE(activations[0].active);
+  EXPECT_EQ(activations[1].to, a);
+  EXPECT_TRUE(activations[1].active);
+  EXPECT_EQ(activations[1].activated, a);
+  EXPECT_EQ(activations[1].deactivated, c);
+  EXPECT_EQ(GetMenuState(windowMenu, 5100, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+  EXPECT_EQ(GetMenuState(windowMenu, 5102, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The window menu's commands reach the frame's default procedure.
+  SendMessage(frame, WM_COMMAND, 5101, 0);
+  EXPECT_EQ(active(), b);
+  // Ctrl+F6 goes on to the next child.
+  KxTestKeys(b, {"Ctrl+F6"});
+  MSG m;
+  int seen = 0;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    if (TranslateMDISysAccel(client, &m)) {
+      ++seen;
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  EXPECT_EQ(seen, 1);
+  EXPECT_NE(active(), b);
+}
+
+TEST_F(Mdi, AMaximisedChildLendsTheFrameItsSystemMenuAndTitle) {
+  HWND a = child("Alpha"), b = child("Beta");
+  int items = GetMenuItemCount(bar);
+  SendMessage(client, WM_MDIMAXIMIZE, b, 0);
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_EQ(HIWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), 1);
+  EXPECT_EQ(GetMenuItemCount(bar), items + 2);
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(b, FALSE));
+  EXPECT_EQ(GetSubMenu(bar, 2), windowMenu) << "the window menu moves one place right";
+  char title[80];
+  GetWindowText(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Frame - [Beta]");
+  RECT cc, bc;
+  GetClientRect(client, &cc);
+  GetClientRect(b, &bc);
+  EXPECT_EQ(bc.right, cc.right);
+  EXPECT_EQ(bc.bottom, cc.bottom);
+  // Activating another child passes the maximised state on.
+  SendMessage(client, WM_MDIACTIVATE, a, 0);
+  EXPECT_TRUE(IsZoomed(a));
+  EXPECT_FALSE(IsZoomed(b));
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(a, FALSE));
+  EXPECT_EQ(GetMenuItemCount(bar), items + 2);
+  // The restore item in the bar is a system command for the child.
+  SendMessage(frame, WM_COMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetMenuItemCount(bar), items);
+  GetWindowText(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Frame");
+}
+
+TEST_F(Mdi, TilingBothWaysCascadingAndIconsShareTheClient) {
+  HWND a = child("A"), b = child("B"), icon = child("C");
+  ShowWindow(icon, SW_MINIMIZE);
+  RECT c;
+  GetClientRect(client, &c);
+  SendMessage(client, WM_MDITILE, MDITILE_VERTICAL, 0);
+  RECT ra = placed(a), rb = placed(b);
+  EXPECT_EQ(ra.top, rb.top) << "vertical tiling sets windows side by side";
+  EXPECT_EQ(std::min(ra.right, rb.right), std::max(ra.left, rb.left));
+  EXPECT_EQ(ra.right - ra.left + rb.right - rb.left, c.right);
+  RECT ri = placed(icon);
+  EXPECT_GE(ri.top, std::max(ra.bottom, rb.bottom)) << "icons keep a row of their own";
+  EXPECT_GT(ri.bottom, c.bottom - GetSystemMetrics(SM_CYICONSPACING));
+  SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  ra = placed(a);
+  rb = placed(b);
+  EXPECT_EQ(ra.left, rb.left) << "horizontal tiling stacks them";
+  EXPECT_EQ(std::min(ra.bottom, rb.bottom), std::max(ra.top, rb.top));
+  SendMessage(client, WM_MDICASCADE, 0, 0);
+  ra = placed(a);
+  rb = placed(b);
+  EXPECT_NE(ra.left, rb.left);
+  EXPECT_EQ(ra.left - rb.left, ra.top - rb.top) << "cascaded windows step down and right alike";
+  EXPECT_TRUE(IsIconic(icon));
+}
+
+TEST_F(Mdi, DestroyingTheActiveChildActivatesAnotherAndRenumbers) {
+  HWND a = child("A"), b = child("B"), c = child("C");
+  SendMessage(client, WM_MDIACTIVATE, b, 0);
+  SendMessage(client, WM_MDIDESTROY, b, 0);
+  EXPECT_FALSE(IsWindow(b));
+  HWND now = active();
+  EXPECT_TRUE(now == a || now == c);
+  EXPECT_EQ(GetDlgCtrlID(c), 5101) << "ids close up";
+  EXPECT_EQ(GetMenuItemCount(windowMenu), 4);
+  EXPECT_EQ(menuText(windowMenu, 3), "&2 C");
+  SendMessage(c, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_EQ(active(), a);
+}
+
+}  // namespace
