@@ -187,15 +187,8 @@ void keyDown(HWND hwnd, Combo& c, int vk) {
       dropDown(hwnd, c);
       return;
     }
-    int before = int(toList(c, LB_GETCURSEL));
+    // The list reports a change (LBN_SELCHANGE), which the combo box passes on.
     SendMessage(c.list, WM_KEYDOWN, WPARAM(vk), 0);
-    int after = int(toList(c, LB_GETCURSEL));
-    if (before == after) return;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    if (!c.dropped) {
-      showChoiceInEdit(c);
-      notifyParent(hwnd, CBN_SELCHANGE);
-    }
   }
 }
 
@@ -323,14 +316,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_KEYDOWN: keyDown(hwnd, *c, int(wParam)); return 0;
     case WM_CHAR:
-      if (!hasEdit(hwnd) && c->list) {
-        int before = int(toList(*c, LB_GETCURSEL));
-        SendMessage(c->list, WM_CHAR, wParam, lParam);
-        if (int(toList(*c, LB_GETCURSEL)) != before) {
-          InvalidateRect(hwnd, nullptr, FALSE);
-          if (!c->dropped) notifyParent(hwnd, CBN_SELCHANGE);
-        }
-      }
+      if (!hasEdit(hwnd) && c->list) SendMessage(c->list, WM_CHAR, wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
