@@ -138,7 +138,8 @@ TEST_F(Menus, AcceleratorsTurnKeysIntoCommandsUnlessTheItemIsGreyed) {
   EXPECT_EQ(commands(), (std::vector<WPARAM>{1001, 9000, 77}));
   EXPECT_EQ(translated, 4) << "the greyed command's key is used up all the same";
   for (const Seen& s : log) {
-    if (s.msg == WM_COMMAND) EXPECT_EQ(HIWORD(s.l), 1) << "accelerator commands say so";
+    if (s.msg != WM_COMMAND) continue;
+    EXPECT_EQ(HIWORD(s.l), 1) << "accelerator commands say so";
   }
   EXPECT_EQ(LoadAccelerators(0, "missing"), 0);
 }
