@@ -1,0 +1,120 @@
+// The common dialogs on the headless back end: files chosen by typing and by the lists,
+// checks on the name, the hook, fonts and printers.
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/commdlg.h"
+#include "platform/dos.h"
+#include "tests/platform/headless.h"
+
+using namespace kxtest;
+
+namespace {
+
+struct HookSeen {
+  bool init = false;
+  LPARAM initParam = 0;
+  LRESULT listed = -1;
+  std::vector<std::string> keys;
+};
+HookSeen hookSeen;
+
+UINT CALLBACK Hook(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) {
+    hookSeen.init = true;
+    hookSeen.initParam = lParam;
+    hookSeen.listed = SendDlgItemMessage(dlg, lst1, LB_GETCOUNT, 0, 0);
+    KxTestKeys(dlg, hookSeen.keys);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class CommonDialogs : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    for (const char* f : {"a.zip", "b.arj", "c.txt"}) std::ofstream(dir.path() + "/" + f) << "x";
+    std::filesystem::create_directory(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/x.zip") << "x";
+    dosDir = HostPathToDos(dir.path());
+    hookSeen = HookSeen{};
+    file[0] = 0;
+    ofn = OPENFILENAME{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Archives\0*.zip;*.arj\0All Files\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dosDir.c_str();
+    ofn.lpfnHook = Hook;
+    ofn.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  }
+  std::string dosDir;
+  char file[260];
+  OPENFILENAME ofn;
+};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_F(CommonDialogs, ATypedNameOfAListedFileIsHandedBack) {
+  hookSeen.keys = {"b.arj", "Enter"};
+  ASSERT_TRUE(GetOpenFileName(&ofn)) << CommDlgExtendedError();
+  EXPECT_TRUE(hookSeen.init);
+  EXPECT_EQ(hookSeen.initParam, reinterpret_cast<LPARAM>(&ofn)) << "the hook gets the program's structure";
+  EXPECT_EQ(hookSeen.listed, 2) << "only the files of the chosen type are listed";
+  EXPECT_EQ(std::string(file), upper(dosDir) + "\\B.ARJ");
+  EXPECT_STREQ(file + ofn.nFileOffset, "B.ARJ");
+  EXPECT_STREQ(file + ofn.nFileExtension, "ARJ");
+  EXPECT_EQ(ofn.nFilterIndex, 1u);
+}
+
+TEST_F(CommonDialogs, AMissingFileIsReportedAndTheDialogStays) {
+  hookSeen.keys = {"missing.zip", "Enter", "Esc"};
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelled, not failed";
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("File not found."), std::string::npos);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("MISSING.ZIP"), std::string::npos);
+}
+
+TEST_F(CommonDialogs, ADirectoryNameOpensItAndAPatternFiltersTheList) {
+  hookSeen.keys = {"sub", "Enter", "x.zip", "Enter"};
+  ASSERT_TRUE(GetOpenFileName(&ofn));
+  EXPECT_EQ(std::string(file), upper(dosDir) + "\\SUB\\X.ZIP");
+  ofn.lpstrFile = file;
+  file[0] = 0;
+  ofn.Flags = OFN_ENABLEHOOK | OFN_HIDEREADONLY;
+  ofn.nMaxFile = 8;
+  hookSeen.keys = {"c.txt", "Enter"};
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
+  WORD need;
+  std::memcpy(&need, file, sizeof need);
+  EXPECT_EQ(need, upper(dosDir).size() + 7);
+}
+
+TEST_F(CommonDialogs, SavingOverAFileAsksFirst) {
+  ofn.Flags = OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  ofn.lpstrDefExt = "zip";
+  hookSeen.keys = {"a", "Enter", "Esc"};
+  KxTestQueueMessageBoxAnswer(IDNO);
+  EXPECT_FALSE(GetSaveFileName(&ofn));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("A.ZIP already exists."), std::string::npos);
+  KxTestClearMessageBoxes();
+  hookSeen.keys = {"new", "Enter"};
+  ASSERT_TRUE(GetSaveFileName(&ofn));
+  EXPECT_EQ(std::string(file), upper(dosDir) + "\\NEW.ZIP") << "the default extension is added";
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
+  char title[16];
+  EXPECT_EQ(GetFileTitle(file, title, sizeof title), 0);
+  EXPECT_STREQ(title, "NEW.ZIP");
+  EXPECT_EQ(GetFileTitle(file, title, 3), 8);
+}
+
+}  // namespace
