@@ -6,6 +6,7 @@
 
 #include "platform/commdlg.h"
 #include "platform/dos.h"
+#include "platform/kernel.h"
 #include "tests/platform/headless.h"
 
 using namespace kxtest;
@@ -115,6 +116,74 @@ TEST_F(CommonDialogs, SavingOverAFileAsksFirst) {
   EXPECT_EQ(GetFileTitle(file, title, sizeof title), 0);
   EXPECT_STREQ(title, "NEW.ZIP");
   EXPECT_EQ(GetFileTitle(file, title, 3), 8);
+}
+
+}  // namespace
+
+namespace {
+
+UINT CALLBACK KeysHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) KxTestKeys(dlg, hookSeen.keys);
+  return FALSE;
+}
+
+TEST_F(CommonDialogs, TheFontDialogHandsBackTheChosenFaceStyleAndSize) {
+  LOGFONT lf{};
+  lf.lfHeight = -16;
+  lf.lfWeight = FW_BOLD;
+  std::strcpy(lf.lfFaceName, "no such face");
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK | CF_LIMITSIZE;
+  cf.nSizeMin = 6;
+  cf.nSizeMax = 30;
+  cf.lpfnHook = KeysHook;
+  hookSeen.keys = {"Enter"};
+  ASSERT_TRUE(ChooseFont(&cf));
+  EXPECT_EQ(cf.iPointSize, 120);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfHeight, -16);
+  EXPECT_NE(std::string(lf.lfFaceName), "no such face") << "an unknown face gives way to one the system has";
+  EXPECT_NE(cf.nFontType & BOLD_FONTTYPE, 0u);
+  lf.lfHeight = -64;  // 48 points, above the limit
+  hookSeen.keys = {"Enter", "Esc"};
+  EXPECT_FALSE(ChooseFont(&cf));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "Size must be between 6 and 30 points.");
+}
+
+TEST_F(CommonDialogs, ThePrintDialogChecksThePageRangeAndNamesThePrinter) {
+  PRINTDLG pd{};
+  pd.lStructSize = sizeof pd;
+  pd.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&pd));
+  ASSERT_TRUE(pd.hDevNames);
+  auto* base = static_cast<const char*>(GlobalLock(pd.hDevNames));
+  DEVNAMES dn;
+  std::memcpy(&dn, base, sizeof dn);
+  EXPECT_STREQ(base + dn.wDriverOffset, "kxprint");
+  EXPECT_GT(std::strlen(base + dn.wDeviceOffset), 0u);
+  EXPECT_EQ(dn.wDefault, DN_DEFAULTPRN);
+  GlobalUnlock(pd.hDevNames);
+  pd.Flags = PD_PAGENUMS | PD_ENABLEPRINTHOOK;
+  pd.lpfnPrintHook = KeysHook;
+  pd.nMinPage = 1;
+  pd.nMaxPage = 5;
+  pd.nFromPage = 2;
+  pd.nToPage = 9;
+  hookSeen.keys = {"Enter", "Esc"};
+  EXPECT_FALSE(PrintDlg(&pd));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("between 2 and 5"), std::string::npos);
+  pd.nToPage = 4;
+  hookSeen.keys = {"Enter"};
+  ASSERT_TRUE(PrintDlg(&pd));
+  EXPECT_EQ(pd.Flags & PD_PAGENUMS, DWORD(PD_PAGENUMS));
+  EXPECT_EQ(pd.nFromPage, 2);
+  EXPECT_EQ(pd.nToPage, 4);
+  EXPECT_EQ(pd.nCopies, 1);
+  GlobalFree(pd.hDevNames);
 }
 
 }  // namespace
