@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the ZIP catalogue reader through every kind of sink.
+// Feeds arbitrary bytes to the ZIP catalogue reader through every kind of sink, and to the start test.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sink.setTotals = [&](const CatalogueTotals& t) { delivered += static_cast<size_t>(t.memberCount); };
     ReadZipCatalogueFrom(source, "fuzz.zip", sink, kind == SinkKind::DialogList ? "*.txt" : "*.*");
   }
-  ZipLayout layout;
-  LocateZipCatalogue(source, layout);
+  bool spanned = false;
+  delivered += static_cast<size_t>(FindZipStartIn(source, spanned) + 1);
   return delivered == SIZE_MAX ? 1 : 0;
 }

@@ -3,8 +3,8 @@
 # Makes the corpus (text, binaries, already-compressed files copied from this machine), then times
 # creating, testing and extracting with zip/unzip, 7z and ours in one run, and prints the figures.
 set -euo pipefail
-bin=$1
-work=$2
+bin=$(realpath "$1")
+work=$(realpath -m "$2")
 limit_mb=${3:-400}
 corpus=$work/corpus
 mkdir -p "$work"
@@ -72,7 +72,18 @@ diff -r out-ours "$corpus" >/dev/null && echo "  extracted tree equals the corpu
 echo "one large file (1 GiB):"
 mkdir -p large
 if [ ! -f large/one.bin ]; then
-  for i in $(seq 1 4); do cat "$corpus"/binaries/* 2>/dev/null | head -c 268435456; done > large/one.bin
+  python3 - "$corpus/binaries" large/one.bin <<'PY'
+import os, sys
+src, dest, want = sys.argv[1], sys.argv[2], 1 << 30
+names = sorted(os.listdir(src))
+with open(dest, "wb") as out:
+    while out.tell() < want:
+        for n in names:
+            data = open(os.path.join(src, n), "rb").read()[: want - out.tell()]
+            out.write(data)
+            if out.tell() >= want:
+                break
+PY
 fi
 cd large
 /usr/bin/time -f "  ours: %e s wall, %U s user, %S s system, %P CPU, %M KiB peak" "$bin/pkzip" -a "$work/large.zip" one.bin -q

@@ -23,8 +23,8 @@ namespace {
 using namespace kxzip;
 
 constexpr uint64_t kWholeLimit = 8ull << 20;   // files up to this size are one task
-constexpr uint64_t kPiece = 4ull << 20;        // larger ones are cut into pieces this long
-constexpr uint64_t kBudget = 64ull << 20;      // input bytes in flight at most
+constexpr uint64_t kPiece = 2ull << 20;        // larger ones are cut into pieces this long
+constexpr uint64_t kBudget = 40ull << 20;      // input bytes in flight at most
 constexpr uint64_t kDictionary = 32768;
 constexpr uint64_t kZip64From = 0xf0000000ull;
 

@@ -87,9 +87,10 @@ OverwriteAnswer ConsoleUi::AskOverwrite(std::string_view path) {
 }
 
 std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
-  // From the terminal itself, without echo; a script without a terminal gives it on stdin.
-  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  // From the terminal, without echo; when the input is not a terminal, from the input.
+  int fd = isatty(STDIN_FILENO) ? open("/dev/tty", O_RDWR | O_CLOEXEC) : -1;
   if (fd < 0) {
+    std::cerr << prompt << ": " << std::flush;
     std::string line;
     if (!ReadLine(line)) return std::nullopt;
     return line;
@@ -115,6 +116,8 @@ std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
 
 }  // namespace kxengine
 
+#include <malloc.h>
+
 #include <vector>
 
 #include "engines/commands/run.h"
@@ -122,6 +125,9 @@ std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
 namespace kxengine {
 
 int RunConsoleEngine(int argc, char** argv, bool zip) {
+  // Buffers of a few MiB come and go on every thread: served by mmap, they go back to the system
+  // when freed instead of piling up in per-thread heaps.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::vector<std::string> items(argv + 1, argv + argc);
   ConsoleUi ui;
   return zip ? RunZipItems(items, ui, PasswordSource::EnvironmentThenAsk)

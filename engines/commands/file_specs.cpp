@@ -95,17 +95,35 @@ bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>
   return true;
 }
 
-bool MemberMatches(const std::vector<std::string>& specs, std::string_view name) {
-  if (specs.empty()) return true;
-  std::string n(name);
-  if (!n.empty() && n.back() == '/') n.pop_back();
+namespace {
+
+std::string Folded(std::string s) {
+  std::replace(s.begin(), s.end(), '\\', '/');
+  for (char& c : s) c = Fold(c);
+  if (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+MemberFilter::MemberFilter(const std::vector<std::string>& specs,
+                           const std::vector<kxzip::Member>& members) {
+  std::set<std::string> names;
+  for (const kxzip::Member& m : members) names.insert(Folded(m.name));
+  for (const std::string& spec : specs) {
+    std::string p = Folded(spec);
+    bool whole = p.find('/') != std::string::npos || (!HasWildcard(p) && names.count(p));
+    specs_.push_back({p, whole});
+  }
+}
+
+bool MemberFilter::operator()(std::string_view name) const {
+  if (specs_.empty()) return true;
+  std::string n = Folded(std::string(name));
   size_t slash = n.rfind('/');
   std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
-  for (std::string spec : specs) {
-    std::replace(spec.begin(), spec.end(), '\\', '/');
-    bool hasDir = spec.find('/') != std::string::npos;
-    if (MatchWildcard(spec, hasDir ? n : base)) return true;
-  }
+  for (const Spec& s : specs_)
+    if (MatchWildcard(s.pattern, s.whole ? n : base)) return true;
   return false;
 }
 

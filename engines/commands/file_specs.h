@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engines/zip/format.h"
+
 namespace kxengine {
 
 // A DOS path (drive, backslashes, any case) or a host path (starting with '/') to a host path.
@@ -22,9 +24,22 @@ bool HasWildcard(std::string_view s);
 bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>& out,
                  std::string& error);
 
-// Does member `name` (with '/' separators) answer one of `specs`? A spec with a directory part is
-// matched against the whole name, one without against the last component. No specs: all match.
-bool MemberMatches(const std::vector<std::string>& specs, std::string_view name);
+// Which members answer the specs. A spec with a directory part is matched against the whole
+// name; a plain name that some member bears in full picks that member alone (so "README.TXT" does
+// not also pick "SUB/README.TXT"); other specs are matched against the last component. No specs:
+// all members answer.
+class MemberFilter {
+ public:
+  MemberFilter(const std::vector<std::string>& specs, const std::vector<kxzip::Member>& members);
+  bool operator()(std::string_view name) const;
+
+ private:
+  struct Spec {
+    std::string pattern;
+    bool whole;  // matched against the whole name
+  };
+  std::vector<Spec> specs_;
+};
 
 // A file found on disk for adding.
 struct FoundFile {

@@ -26,8 +26,9 @@ std::vector<const Member*> SelectMembers(const kxzip::ZipReader& r,
                                          const std::vector<std::string>& specs, ListOrder order,
                                          bool reverse) {
   std::vector<const Member*> out;
+  MemberFilter wanted(specs, r.members());
   for (const Member& m : r.members())
-    if (MemberMatches(specs, m.name)) out.push_back(&m);
+    if (wanted(m.name)) out.push_back(&m);
   auto byName = [](const Member* a, const Member* b) {
     return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
   };

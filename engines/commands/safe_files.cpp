@@ -172,8 +172,14 @@ TargetDir::File::File(TargetDir& dir, const std::string& rel, uint64_t sizeHint)
     dirfd_ = -1;
     throw ZipError(display_ + " is a directory: the member is not extracted");
   }
-  temp_ = TempName(name_);
+  // A new file is written under its own name (removed again on failure); one that replaces a
+  // file goes to a temporary name first, so the old one stays until the new one is complete.
+  temp_ = name_;
   fd_ = openat(dirfd_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0 && errno == EEXIST) {
+    temp_ = TempName(name_);
+    fd_ = openat(dirfd_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
   if (fd_ < 0) {
     close(dirfd_);
     dirfd_ = -1;
@@ -218,7 +224,7 @@ void TargetDir::File::Finish(time_t mtime, uint32_t mode) {
     ThrowSystemError("cannot write", display_);
   }
   fd_ = -1;
-  if (renameat(dirfd_, temp_.c_str(), dirfd_, name_.c_str()) != 0) {
+  if (temp_ != name_ && renameat(dirfd_, temp_.c_str(), dirfd_, name_.c_str()) != 0) {
     int e = errno;
     unlinkat(dirfd_, temp_.c_str(), 0);
     errno = e;

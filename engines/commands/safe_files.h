@@ -46,8 +46,8 @@ class TargetDir {
   // Creates the directories of `rel` (all of it when `whole`).
   void MakeDirs(const std::string& rel, bool whole);
 
-  // A file being extracted to `rel`: written under a temporary name beside it, renamed over
-  // `rel` by Finish, removed when dropped unfinished.
+  // A file being extracted to `rel`, complete only after Finish: dropped unfinished, it is
+  // removed, and a file it replaces stays as it was.
   class File {
    public:
     // `sizeHint`: the size the file will have, to size its write buffer.

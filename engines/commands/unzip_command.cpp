@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engines/commands/command_line.h"
@@ -134,6 +135,9 @@ bool UnzipRun::Plan(Job& job, TargetDir* target) {
   }
   if (!cmd_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);
   job.rel = rel;
+  // With -o nothing needs asking: the file itself refuses what is in the way, and replaces
+  // what may be replaced, without following links.
+  if (cmd_.overwrite && !cmd_.newerOnly) return UnlockMember(job);
   time_t existing = 0;
   int what = target->Probe(rel, existing);
   if (what == 2) {
@@ -293,6 +297,16 @@ int UnzipRun::Run() {
     } else {
       skipped++;
     }
+  }
+  // Two members bound for one file (names without their directories): the later one is the one
+  // that would remain, and only it is written, so no two writers meet at one file.
+  if (target) {
+    std::set<std::string> seen;
+    std::vector<Job> last;
+    for (size_t i = work.size(); i-- > 0;)
+      if (seen.insert(work[i].rel).second) last.push_back(work[i]);
+      else skipped++;
+    work.assign(last.rbegin(), last.rend());
   }
   RunJobs(work, target.get());
   int ok = 0;

@@ -128,9 +128,10 @@ int ZipRun::Gather(std::vector<OutputItem>& items) {
 
 int ZipRun::Freshen(std::vector<OutputItem>& items) {
   bool changed = false;
+  MemberFilter wanted(specs_, old_->members());
   for (const Member& m : old_->members()) {
     items.push_back(KeptItem(m));
-    if (m.isDirectory() || !MemberMatches(specs_, m.name)) continue;
+    if (m.isDirectory() || !wanted(m.name)) continue;
     std::string rel, host;
     struct stat st;
     if (!SafeRelativeName(m.name, rel) || !ResolvePath(rel, host) || stat(host.c_str(), &st) != 0 ||
@@ -160,6 +161,8 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
       po.password = cmd_.password;
       po.progress = !cmd_.quiet;
       WriteItems(w, old_.get(), items, po, ui_);
+      if (!old_ && w.members().empty())
+        return Fail(KX_ENGINE_NOTHING, "No file could be added: no archive was made.");
       w.Finish(comment);
       if (cmd_.newestDate)
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
@@ -221,8 +224,9 @@ int ZipRun::Run() {
       break;
     case ZipAction::Delete: {
       if (specs_.empty()) return Fail(KX_ENGINE_BAD_COMMAND, "Name the members to delete.");
+      MemberFilter doomed(specs_, old_->members());
       for (const Member& m : old_->members())
-        if (!MemberMatches(specs_, m.name)) items.push_back(KeptItem(m));
+        if (!doomed(m.name)) items.push_back(KeptItem(m));
       if (items.size() == old_->members().size())
         return Fail(KX_ENGINE_NOTHING, "No member matches: nothing was deleted.");
       break;
@@ -236,9 +240,10 @@ int ZipRun::Run() {
     }
     case ZipAction::MemberComments: {
       bool any = false;
+      MemberFilter wanted(specs_, old_->members());
       for (const Member& m : old_->members()) {
         items.push_back(KeptItem(m));
-        if (!MemberMatches(specs_, m.name)) continue;
+        if (!wanted(m.name)) continue;
         any = true;
         std::optional<std::string> text = ui_.AskComment("Comment for " + m.name, m.comment);
         if (!text) return Fail(KX_ENGINE_CANCELLED, "Cancelled: the archive was not changed.");

@@ -1,47 +1,223 @@
 #include "engines/dll/window_ui.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "engines/commands/command_line.h"
 #include "engines/commands/run.h"
 #include "engines/engine.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
 
 namespace kxengine {
+namespace {
 
-// Until the platform's dialogs are there, reports go to the standard error stream and prompts
-// are refused with a message, so that nothing is overwritten or changed without an answer.
-void WindowUi::Report(std::string_view line) { std::cerr << line << std::endl; }
-void WindowUi::BeginProgress(std::string_view, uint64_t) {}
-void WindowUi::Progress(std::string_view, uint64_t) {}
-void WindowUi::EndProgress() {}
-bool WindowUi::Cancelled() { return false; }
+constexpr char kProgressClass[] = "KXEngineProgress";
+constexpr int kWidth = 380, kHeight = 130;
+
+// One progress window at a time: an engine runs one command per call, on the caller's thread.
+struct ProgressState {
+  std::string title, file;
+  uint64_t total = 0, done = 0;
+  bool cancelled = false;
+};
+ProgressState* progressState = nullptr;
+
+RECT CancelRect(HWND hwnd) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  return {c.right / 2 - 45, c.bottom - 36, c.right / 2 + 45, c.bottom - 10};
+}
+
+RECT GaugeRect(HWND hwnd) {
+  RECT c;
+  GetClientRect(hwnd, &c);
+  return {12, 36, c.right - 12, 56};
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT c;
+  GetClientRect(hwnd, &c);
+  FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  if (progressState) {
+    RECT text = {12, 8, c.right - 12, 30};
+    DrawText(dc, progressState->file.c_str(), int(progressState->file.size()), &text, DT_SINGLELINE);
+    RECT g = GaugeRect(hwnd);
+    FillRect(dc, &g, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    RECT filled = g;
+    uint64_t total = progressState->total ? progressState->total : 1;
+    uint64_t done = progressState->done > total ? total : progressState->done;
+    filled.right = g.left + int((g.right - g.left) * done / total);
+    FillRect(dc, &filled, GetSysColorBrush(COLOR_HIGHLIGHT));
+    FrameRect(dc, &g, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    char pct[16];
+    std::snprintf(pct, sizeof pct, "%d%%", int(done * 100 / total));
+    DrawText(dc, pct, -1, &g, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+  RECT b = CancelRect(hwnd);
+  FrameRect(dc, &b, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  DrawText(dc, "Cancel", -1, &b, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+      RECT b = CancelRect(hwnd);
+      if (progressState && PtInRect(&b, p)) progressState->cancelled = true;
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE && progressState) progressState->cancelled = true;
+      return 0;
+    case WM_CLOSE:
+      if (progressState) progressState->cancelled = true;
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Registered for one progress window and unregistered with it: the library is unloaded after
+// each call, and a class must not outlive its window procedure.
+void RegisterProgressClass() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ProgressProc;
+  wc.hCursor = LoadCursor(0, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kProgressClass;
+  RegisterClass(&wc);
+}
+
+}  // namespace
+
+WindowUi::~WindowUi() { EndProgress(); }
+
+void WindowUi::Report(std::string_view line) { report_.emplace_back(line); }
+
+void WindowUi::List(std::string_view line) { listing_.emplace_back(line); }
+
+void WindowUi::Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+void WindowUi::BeginProgress(std::string_view title, uint64_t total) {
+  EndProgress();
+  RegisterProgressClass();
+  static ProgressState state;
+  state = ProgressState{};
+  state.title = title;
+  state.total = total;
+  progressState = &state;
+  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  progress_ = CreateWindow(kProgressClass, state.title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                           x, y, kWidth, kHeight, owner_, 0, 0, nullptr);
+  // Modal while it works: the owner takes no input until the engine returns.
+  if (progress_ && owner_ && IsWindow(owner_)) {
+    ownerWasEnabled_ = !EnableWindow(owner_, FALSE);
+  }
+  Pump();
+}
+
+void WindowUi::Progress(std::string_view file, uint64_t done) {
+  if (!progress_ || !progressState) return;
+  if (progressState->file != file) progressState->file = file;
+  progressState->done = done;
+  InvalidateRect(progress_, nullptr, FALSE);
+  Pump();
+}
+
+void WindowUi::EndProgress() {
+  if (!progress_) return;
+  if (owner_ && IsWindow(owner_) && ownerWasEnabled_) EnableWindow(owner_, TRUE);
+  DestroyWindow(progress_);
+  UnregisterClass(kProgressClass, 0);
+  progress_ = 0;
+  progressState = nullptr;
+  Pump();
+}
+
+bool WindowUi::Cancelled() {
+  if (!progress_ || !progressState) return false;
+  Pump();
+  return progressState && progressState->cancelled;
+}
 
 std::optional<std::string> WindowUi::AskComment(std::string_view prompt, std::string_view) {
-  Report(std::string(prompt) + ": no text entry is available here.");
+  std::string text = std::string(prompt) +
+                     ":\nthe comment cannot be typed here yet (the text entry dialog is missing).";
+  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
   return std::nullopt;
 }
 
 OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
-  Report(std::string(path) + " exists and cannot be confirmed here: kept.");
-  return OverwriteAnswer::No;
+  std::string text = std::string(path) +
+                     "\nalready exists. Replace it?\n\nYes: replace it.\nNo: keep it.\n"
+                     "Cancel: keep it and every other file that exists.";
+  switch (MessageBox(owner_, text.c_str(), caption_, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return OverwriteAnswer::Yes;
+    case IDNO: return OverwriteAnswer::No;
+    default: return OverwriteAnswer::None;
+  }
 }
 
 std::optional<std::string> WindowUi::AskPassword(std::string_view prompt) {
-  Report(std::string(prompt) + ": no password entry is available here.");
+  std::string text = std::string(prompt) +
+                     ":\nthe password cannot be typed here yet (the password dialog is missing).";
+  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
   return std::nullopt;
+}
+
+namespace {
+
+// The first lines and the last one (the summary), so that a box stays on the screen.
+std::string Shorten(const std::vector<std::string>& lines) {
+  constexpr size_t kLines = 16;
+  std::string text;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i < kLines || i + 1 == lines.size()) text += lines[i] + "\n";
+    else if (i == kLines) text += "... " + std::to_string(lines.size() - kLines - 1) + " more\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+void WindowUi::ShowReport(int result) {
+  if (!listing_.empty()) {
+    std::vector<std::string> all = listing_;
+    if (result == KX_ENGINE_OK) all.insert(all.end(), report_.begin(), report_.end());
+    MessageBox(owner_, Shorten(all).c_str(), caption_, MB_OK);
+  }
+  if (result == KX_ENGINE_OK || report_.empty()) return;
+  MessageBox(owner_, Shorten(report_).c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int16_t RunEntry(HWND owner, const char* command, DWORD caller, bool zip) {
   if (caller != KX_ENGINE_CALLER || !command) return KX_ENGINE_BAD_CALLER;
+  WindowUi ui(owner, zip ? "Kestrix Zip" : "Kestrix Unzip");
+  int result;
   try {
-    WindowUi ui(owner);
     std::vector<std::string> items = SplitCommandText(command);
-    return int16_t(zip ? RunZipItems(items, ui, PasswordSource::AskOnly)
-                       : RunUnzipItems(items, ui, PasswordSource::AskOnly));
+    result = zip ? RunZipItems(items, ui, PasswordSource::AskOnly)
+                 : RunUnzipItems(items, ui, PasswordSource::AskOnly);
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return KX_ENGINE_WRITE_FAILED;
+    ui.Report(e.what());
+    result = KX_ENGINE_WRITE_FAILED;
   }
+  ui.EndProgress();
+  ui.ShowReport(result);
+  return int16_t(result);
 }
 
 }  // namespace kxengine

@@ -1,5 +1,9 @@
-// The engine libraries' face: progress and prompts owned by the caller's window.
+// The engine libraries' face: a progress window (file, gauge, Cancel) owned by the caller's
+// window, message boxes for questions and for what went wrong.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engines/commands/ui.h"
 #include "platform/windef.h"
@@ -8,8 +12,10 @@ namespace kxengine {
 
 class WindowUi : public EngineUi {
  public:
-  explicit WindowUi(HWND owner) : owner_(owner) {}
+  WindowUi(HWND owner, const char* caption) : owner_(owner), caption_(caption) {}
+  ~WindowUi() override;
   void Report(std::string_view line) override;
+  void List(std::string_view line) override;
   void BeginProgress(std::string_view title, uint64_t total) override;
   void Progress(std::string_view file, uint64_t done) override;
   void EndProgress() override;
@@ -18,8 +24,17 @@ class WindowUi : public EngineUi {
   OverwriteAnswer AskOverwrite(std::string_view path) override;
   std::optional<std::string> AskPassword(std::string_view prompt) override;
 
+  // Shows what was reported, in one box, when the command did not succeed.
+  void ShowReport(int result);
+
  private:
+  void Pump();
   HWND owner_;
+  const char* caption_;
+  HWND progress_ = 0;
+  bool ownerWasEnabled_ = false;
+  std::vector<std::string> report_;
+  std::vector<std::string> listing_;
 };
 
 // Runs one command text for an entry; never lets an exception out.

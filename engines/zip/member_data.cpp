@@ -76,6 +76,10 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
     pos += kCryptHeaderSize;
     left -= kCryptHeaderSize;
   }
+  // Sizes that no data of this length can give: refused before anything is allocated.
+  constexpr uint64_t kMaxDeflateRatio = 1032;
+  if (m.method == kMethodStored && m.size != left) return Fault::Size;
+  if (m.method == kMethodDeflated && m.size / kMaxDeflateRatio > left + 1) return Fault::Size;
   uint32_t crc = 0;
   uint64_t produced = 0;
   bool tooLong = false;

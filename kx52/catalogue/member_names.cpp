@@ -1,4 +1,5 @@
 // Member names as stored in an archive, turned into the UTF-8 text the program works in.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -80,31 +81,40 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(std::min<size_t>(bytes.size(), kMemberNameBytes));
+  std::string oem;
   for (size_t i = 0; i < bytes.size();) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
-    std::string piece;
+    std::string_view piece;
     size_t used = 1;
     if (IsControl(b)) {
       piece = "_";
     } else if (b < 0x80) {
-      piece = static_cast<char>(b);
-    } else if (utf8) {
-      size_t n = Utf8Length(bytes, i);
-      if (n == 0) {
-        piece = "_";
-      } else {
-        piece = bytes.substr(i, n);
-        used = n;
-      }
+      piece = bytes.substr(i, 1);
+    } else if (!utf8) {
+      oem.clear();
+      AppendUtf8(oem, kOemHigh[b - 0x80]);
+      piece = oem;
+    } else if (size_t n = Utf8Length(bytes, i)) {
+      piece = bytes.substr(i, n);
+      used = n;
     } else {
-      AppendUtf8(piece, kOemHigh[b - 0x80]);
+      piece = "_";
     }
     if (out.size() + piece.size() > static_cast<size_t>(kMemberNameBytes)) break;
     out += piece;
     i += used;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = Utf8Length(bytes, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::string ShownMemberName(std::string_view storedName) {

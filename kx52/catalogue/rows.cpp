@@ -1,5 +1,6 @@
 #include "kx52/catalogue/rows.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,41 @@ std::string Format(const char* format, Args... args) {
   std::string text(n > 0 ? n : 0, '\0');
   std::snprintf(text.data(), text.size() + 1, format, args...);
   return text;
+}
+
+// printf's %0Nd (zero) and %Nd (blank) for the member rows, which are made for every member of
+// every archive read and so are built without printf.
+void AppendNumber(std::string& out, int64_t value, int width = 0, char pad = ' ') {
+  char digits[24];
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  if (pad == ' ') out.append(width > length ? width - length : 0, ' ');
+  if (value < 0) out += '-';
+  if (pad == '0') out.append(width > length ? width - length : 0, '0');
+  out.append(digits, end);
+}
+
+// The fields both member rows share: name, stored name, length, size.
+std::string MemberRowStart(const CatalogueEntry& e) {
+  std::string row;
+  row.reserve(e.name.size() + e.storedName.size() + 48);
+  row.append(e.name).append(1, '\t').append(e.storedName).append(1, '\t');
+  AppendNumber(row, e.uncompressed);
+  row += '\t';
+  AppendNumber(row, e.compressed);
+  row += '\t';
+  return row;
+}
+
+// mm?dd?yy\t
+void AppendDate(std::string& row, const CatalogueEntry& e, char separator) {
+  AppendNumber(row, e.month, 2, '0');
+  row += separator;
+  AppendNumber(row, e.day, 2, '0');
+  row += separator;
+  AppendNumber(row, e.year, 2, '0');
+  row += '\t';
 }
 
 struct CommentFormats {
@@ -69,22 +105,30 @@ void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
   entry.minute = (dosTime >> 5) & 0x3F;
 }
 
+// "%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c"
 std::string ZipMemberRow(const CatalogueEntry& e) {
+  std::string row = MemberRowStart(e);
+  AppendNumber(row, e.ratio, 2, '0');
+  row.append("%\t");
+  AppendDate(row, e, '-');
   // Midnight is 12a, noon 12p.
-  int hour = e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour);
-  char half = e.hour >= 12 ? 'p' : 'a';
-  return Format("%s\t%s\t%" PRId64 "\t%" PRId64 "\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c", e.name.c_str(),
-                e.storedName.c_str(), e.uncompressed, e.compressed, e.ratio, e.month, e.day, e.year, hour,
-                e.minute, half);
+  AppendNumber(row, e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour), 2, ' ');
+  row += ':';
+  AppendNumber(row, e.minute, 2, '0');
+  row += e.hour >= 12 ? 'p' : 'a';
+  return row;
 }
 
+// "%s\t%s\t%ld\t%ld\t%02d/%02d/%02d\t%02d:%02d%c"
 std::string ArjMemberRow(const CatalogueEntry& e) {
+  std::string row = MemberRowStart(e);
+  AppendDate(row, e, '/');
   // Midnight stays 00a; noon is 12p.
-  int hour = e.hour > 12 ? e.hour - 12 : e.hour;
-  char half = e.hour >= 12 ? 'p' : 'a';
-  return Format("%s\t%s\t%" PRId64 "\t%" PRId64 "\t%02d/%02d/%02d\t%02d:%02d%c", e.name.c_str(),
-                e.storedName.c_str(), e.uncompressed, e.compressed, e.month, e.day, e.year, hour, e.minute,
-                half);
+  AppendNumber(row, e.hour > 12 ? e.hour - 12 : e.hour, 2, '0');
+  row += ':';
+  AppendNumber(row, e.minute, 2, '0');
+  row += e.hour >= 12 ? 'p' : 'a';
+  return row;
 }
 
 std::string CommentPositionRow(CommentRow kind, int64_t offset, int length) {
@@ -135,9 +179,8 @@ CatalogueSink OutputFileSink(std::function<void(std::string_view text)> write) {
   CatalogueSink sink;
   sink.kind = SinkKind::OutputFile;
   sink.writeLine = [write = std::move(write)](std::string_view line) {
-    std::string text(line);
-    text += "\r\n";
-    write(text);
+    write(line);
+    write("\r\n");
   };
   return sink;
 }

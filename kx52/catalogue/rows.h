@@ -43,6 +43,8 @@ void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime);
 // Member names: the bytes as stored, converted to UTF-8 (from code page 437 unless already UTF-8),
 // control characters replaced by '_', cut to kMemberNameBytes on a character boundary.
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8);
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
 // The shown form of a stored name: ASCII letters lowered, '/' turned into '\'.
 std::string ShownMemberName(std::string_view storedName);
 

@@ -11,6 +11,7 @@
 
 #include "kx52/core/file_mask.h"
 #include "platform/dos.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -133,6 +134,13 @@ bool ApplyZip64Extra(const uint8_t* extra, size_t length, MemberPlace& place) {
   return true;
 }
 
+// Names flagged UTF-8 are UTF-8; so are the unflagged names of archives made on Unix or macOS, which
+// store the bytes of the host's names, when they are well formed. Others are code page 437.
+bool NameIsUtf8(uint16_t flags, uint8_t madeOn, std::string_view name) {
+  constexpr uint8_t kUnix = 3, kMacOs = 19;
+  return (flags & 0x0800) != 0 || ((madeOn == kUnix || madeOn == kMacOs) && IsUtf8(name));
+}
+
 struct Reader {
   const ByteSource& source;
   std::string_view path;
@@ -201,8 +209,8 @@ struct Reader {
         return false;
 
       CatalogueEntry e;
-      e.storedName = MemberNameFromBytes(
-          std::string_view(reinterpret_cast<const char*>(name), nameLength), (flags & 0x0800) != 0);
+      std::string_view rawName(reinterpret_cast<const char*>(name), nameLength);
+      e.storedName = MemberNameFromBytes(rawName, NameIsUtf8(flags, h[5], rawName));
       e.name = ShownMemberName(e.storedName);
       e.uncompressed = static_cast<int64_t>(place.uncompressed);
       e.compressed = static_cast<int64_t>(place.compressed);
@@ -294,6 +302,17 @@ ByteSource FileSource(int fd) {
   return source;
 }
 
+ByteSource PlatformFileSource(HFILE file) {
+  ByteSource source;
+  LONG size = _llseek(file, 0, 2);
+  source.size = size > 0 ? size : 0;
+  source.read = [file](int64_t offset, void* buffer, size_t length) {
+    if (offset > INT32_MAX || _llseek(file, static_cast<LONG>(offset), 0) != offset) return false;
+    return _hread(file, buffer, static_cast<LONG>(length)) == static_cast<LONG>(length);
+  };
+  return source;
+}
+
 ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout) {
   if (source.size < kEndBytes) return ZipLayoutStatus::NotZip;
   int64_t tailStart = std::max<int64_t>(0, source.size - kEndBytes - kMaxCommentBytes);
@@ -310,27 +329,30 @@ ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout) 
   return result;
 }
 
-int FindZipStart(int fd, bool& spanned) {
+int64_t FindZipStartIn(const ByteSource& source, bool& spanned) {
   spanned = false;
-  ByteSource source = FileSource(fd);
   if (SignatureAt(source, 0, kSpanSignature)) {
     spanned = true;
-    return 0;
+    return -1;
   }
   ZipLayout layout;
   ZipLayoutStatus status = LocateZipCatalogue(source, layout);
   spanned = status == ZipLayoutStatus::Spanned;
-  if (status != ZipLayoutStatus::Found || layout.entries == 0) return 0;
+  if (status != ZipLayoutStatus::Found || layout.entries == 0) return -1;
   uint8_t header[kCentralBytes];
-  if (!ReadAt(source, layout.centralOffset, header, sizeof header)) return 0;
+  if (!ReadAt(source, layout.centralOffset, header, sizeof header)) return -1;
   MemberPlace place{U32(header + 24), U32(header + 20), U32(header + 42)};
   std::vector<uint8_t> extra(U16(header + 30));
   if (!ReadAt(source, layout.centralOffset + kCentralBytes + U16(header + 28), extra.data(), extra.size()) ||
       !ApplyZip64Extra(extra.data(), extra.size(), place))
-    return 0;
+    return -1;
   int64_t local = static_cast<int64_t>(place.localOffset) + layout.prefix;
-  if (local < 0 || !SignatureAt(source, local, kLocalSignature)) return 0;
-  return lseek(fd, local, SEEK_SET) == local ? 1 : 0;
+  return local >= 0 && SignatureAt(source, local, kLocalSignature) ? local : -1;
+}
+
+int FindZipStart(HFILE file, bool& spanned) {
+  int64_t local = FindZipStartIn(PlatformFileSource(file), spanned);
+  return local >= 0 && _llseek(file, static_cast<LONG>(local), 0) == local ? 1 : 0;
 }
 
 int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kx52/catalogue/rows.h"
+#include "platform/windef.h"
 
 // Random access to an archive's bytes. `read` fills exactly `length` bytes from `offset` or fails;
 // the reader checks every offset against `size` before it asks.
@@ -19,6 +20,8 @@ struct ByteSource {
 ByteSource MemorySource(std::string_view bytes);
 // An open file descriptor; its size is taken when the source is made.
 ByteSource FileSource(int fd);
+// An open file of the platform (offsets below 2 GiB).
+ByteSource PlatformFileSource(HFILE file);
 
 enum class ZipLayoutStatus { Found, NotZip, Spanned, Damaged };
 
@@ -37,10 +40,12 @@ struct ZipLayout {
 // there is one, and checks that the central directory lies where they say.
 ZipLayoutStatus LocateZipCatalogue(const ByteSource& source, ZipLayout& layout);
 
-// 1 when the open file holds a ZIP archive whose central directory leads to a local header; the
-// file is then positioned on the first local header. 0 otherwise. `spanned` is set for a volume of
-// a spanned or split archive.
-int FindZipStart(int fd, bool& spanned);
+// The offset of the first local header when the source holds a ZIP archive whose central
+// directory leads to one; -1 otherwise. `spanned` is set for a volume of a spanned or split archive.
+int64_t FindZipStartIn(const ByteSource& source, bool& spanned);
+
+// FindZipStartIn on an open file: 1, with the file positioned on the first local header, or 0.
+int FindZipStart(HFILE file, bool& spanned);
 
 // Reads the catalogue of an archive into a sink; only members the mask accepts reach it.
 // `archivePath` names the archive in messages.

@@ -37,9 +37,16 @@ bool MatchPart(std::string_view name, std::string_view mask) {
 
 }  // namespace
 
-FileNameParts SplitFileName(std::string_view path) {
+namespace {
+
+// The parts as views of the name; the directory ends in its own separator, '\\' or '/'.
+struct PartViews {
+  std::string_view drive, directory, name, extension;
+};
+
+PartViews SplitViews(std::string_view path) {
   path = path.substr(0, std::min<size_t>(path.size(), kPathChars));
-  FileNameParts parts;
+  PartViews parts;
   size_t colon = path.find(':');
   size_t rest = 0;
   if (colon != std::string_view::npos) {
@@ -49,8 +56,7 @@ FileNameParts SplitFileName(std::string_view path) {
   size_t separator = path.rfind('\\');
   if (separator == std::string_view::npos) separator = path.rfind('/');
   if (separator != std::string_view::npos && separator >= rest) {
-    parts.directory = path.substr(0, separator);
-    parts.directory += '\\';
+    parts.directory = path.substr(0, separator + 1);
     rest = separator + 1;
   }
   std::string_view file = path.substr(rest);
@@ -60,10 +66,24 @@ FileNameParts SplitFileName(std::string_view path) {
   return parts;
 }
 
+// Directories compare without regard to case; their final separators are both written '\\'.
+bool SameDirectory(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && SameText(a.substr(0, a.size() - 1), b.substr(0, b.size() - 1));
+}
+
+}  // namespace
+
+FileNameParts SplitFileName(std::string_view path) {
+  PartViews v = SplitViews(path);
+  FileNameParts parts{std::string(v.drive), std::string(v.directory), std::string(v.name), std::string(v.extension)};
+  if (!parts.directory.empty()) parts.directory.back() = '\\';
+  return parts;
+}
+
 int MatchFileMask(std::string_view fileName, std::string_view mask) {
-  FileNameParts name = SplitFileName(fileName);
-  FileNameParts pattern = SplitFileName(mask);
-  if (!pattern.directory.empty() && !SameText(name.directory, pattern.directory)) return 0;
+  PartViews name = SplitViews(fileName);
+  PartViews pattern = SplitViews(mask);
+  if (!pattern.directory.empty() && !SameDirectory(name.directory, pattern.directory)) return 0;
   if (name.name.empty() || pattern.name.empty()) return 0;
   if (!MatchPart(name.name, pattern.name)) return 0;
   if (name.extension.empty() && pattern.extension.empty()) return 1;

@@ -1,8 +1,11 @@
 #include "kx52/core/paths.h"
 
 #include <array>
+#include <cctype>
+#include <cstring>
 
 #include "kx52/core/records.h"
+#include "platform/dos.h"
 #include "platform/kernel.h"
 
 std::string ProgramFilePath(std::string_view fileName) {
@@ -13,4 +16,20 @@ std::string ProgramFilePath(std::string_view fileName) {
   path.resize(separator == std::string::npos ? 0 : separator + 1);
   if (path.size() + fileName.size() > static_cast<size_t>(kPathChars)) return path + "?";
   return path.append(fileName);
+}
+
+int ChangeToDirectory(char* path) {
+  for (char* c = path; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  const char* directory = path;
+  if (const char* colon = std::strchr(path, ':')) {
+    if (colon > path) {
+      int drive = colon[-1] - 'A' + 1;
+      if (drive != _getdrive()) _chdrive(drive);
+      if (drive != _getdrive()) return -1;
+    }
+    directory = colon[1] ? colon + 1 : "\\";
+  }
+  std::array<char, kPathField> copy{};
+  SetField(copy, directory);
+  return _chdir(copy.data()) == 0 ? 0 : -1;
 }

@@ -7,3 +7,8 @@
 // The full DOS path of a file in the program's directory. When the result would be longer than 260
 // characters it ends in "?" instead of the name, so that it names no file.
 std::string ProgramFilePath(std::string_view fileName);
+
+// Upper-cases the path in place, selects its drive (when it names one) and changes to its directory;
+// a bare drive ("C:") means its root. 0 on success, -1 when the drive cannot be selected or the
+// directory cannot be entered.
+int ChangeToDirectory(char* path);

@@ -15,6 +15,13 @@ HWND frameWindow;
 HWND mdiClient;
 WORD dialogCancelled;
 
+int LaidOutSplit(int splitX, int clientWidth) {
+  if (splitX == 0) splitX = kSplitDefault;
+  if (splitX < kSplitMinimum) splitX = kSplitNarrow;
+  if (splitX > clientWidth) splitX = clientWidth / 2;
+  return splitX;
+}
+
 int FindFreeSlot() {
   for (int i = 0; i < kMaxWindows; ++i)
     if (WindowTable[i].inUse == 0) return i;

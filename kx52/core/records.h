@@ -148,6 +148,10 @@ std::string_view FieldText(const std::array<char, N>& field) {
   return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
 }
 
+// Where the splitter of a window goes at a layout: an unset position (0) becomes 280, one under 130
+// becomes 125, and one wider than the client area half the client width.
+int LaidOutSplit(int splitX, int clientWidth);
+
 // The first free slot's index, or -1 when all 32 are in use.
 int FindFreeSlot();
 

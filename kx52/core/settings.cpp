@@ -1,11 +1,12 @@
 #include "kx52/core/settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ constexpr const char* kWindowRestored = "Restored";
 
 // Applications and macros keep their run-minimised flag beside their parameters.
 constexpr const char* kRunMinKey = "RunMin%d";
-// History lists keep a text of kPathBuffer per key; their key names are listed with the lists.
+// The key names of a history section are read in one list of this size.
 constexpr int kHistoryKeyNames = 4096;
 
 // The system's profiles.
@@ -210,9 +212,8 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool IsExistingFile(const std::string& dosPath) {
-  std::string host;
-  struct stat st;
-  return DosPathToHost(dosPath, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  unsigned attributes = 0;
+  return _dos_getfileattr(dosPath.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
 
 // [Confirmation] keys and their bits, in the order the confirmation dialog writes them.
@@ -383,6 +384,47 @@ FontSettings ReadFontSettings(int screenWidth, int pixelsPerInch) {
   return f;
 }
 
+FontSettings ReadScreenFontSettings() {
+  HDC screen = GetDC(0);
+  int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(0, screen);
+  return ReadFontSettings(GetSystemMetrics(SM_CXSCREEN), pixelsPerInch);
+}
+
+LOGFONT LogFontOf(const FontSettings& f) {
+  LOGFONT font{};
+  font.lfHeight = f.height;
+  font.lfWeight = f.weight;
+  font.lfItalic = static_cast<BYTE>(f.italic);
+  font.lfUnderline = static_cast<BYTE>(f.underline);
+  font.lfStrikeOut = static_cast<BYTE>(f.strikeOut);
+  font.lfCharSet = static_cast<BYTE>(f.charSet);
+  font.lfOutPrecision = static_cast<BYTE>(f.outPrecision);
+  font.lfClipPrecision = static_cast<BYTE>(f.clipPrecision);
+  font.lfQuality = static_cast<BYTE>(f.quality);
+  font.lfPitchAndFamily = static_cast<BYTE>(f.pitchAndFamily);
+  snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", f.face.c_str());
+  return font;
+}
+
+FontSettings FontSettingsOf(const LOGFONT& font, int desiredPointSize, COLORREF textColor) {
+  FontSettings f{};
+  f.face.assign(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+  f.height = font.lfHeight;
+  f.desiredPointSize = desiredPointSize;
+  f.weight = font.lfWeight;
+  f.italic = font.lfItalic;
+  f.underline = font.lfUnderline;
+  f.strikeOut = font.lfStrikeOut;
+  f.charSet = font.lfCharSet;
+  f.outPrecision = font.lfOutPrecision;
+  f.clipPrecision = font.lfClipPrecision;
+  f.quality = font.lfQuality;
+  f.pitchAndFamily = font.lfPitchAndFamily;
+  f.textColor = textColor;
+  return f;
+}
+
 void WriteFontSettings(const FontSettings& f) {
   WriteSettingText(Setting::FontFace, f.face.c_str());
   WriteSettingInt(Setting::FontPointSize, f.height);
@@ -465,6 +507,16 @@ std::vector<std::string> ReadHistory(const HistoryList& list) {
 
 std::string ReadHistoryEntry(const HistoryList& list, int i) {
   return ReadProfile(list.section, (list.stem + std::to_string(i)).c_str(), "", kPathBuffer);
+}
+
+std::string PreferredHistoryEntry(const HistoryList& list) {
+  for (int i = 1; i <= list.size; ++i) {
+    std::string entry = ReadHistoryEntry(list, i);
+    if (entry.empty()) break;
+    char drive = static_cast<char>(toupper(static_cast<unsigned char>(entry[0])));
+    if (drive != 'A' && drive != 'B') return entry;
+  }
+  return ReadHistoryEntry(list, 1);
 }
 
 void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/windef.h"
 
 // Every single key of kx52.ini. The order is the order of the key table in settings.cpp.
@@ -135,6 +136,12 @@ struct FontSettings {
 };
 // Defaults taken from the screen width and vertical pixels per inch given.
 FontSettings ReadFontSettings(int screenWidth, int pixelsPerInch);
+// The same for this display.
+FontSettings ReadScreenFontSettings();
+// The logical font the list font is made from (a face cut to LF_FACESIZE - 1 characters), and the
+// settings of a logical font chosen in the font dialog.
+LOGFONT LogFontOf(const FontSettings& font);
+FontSettings FontSettingsOf(const LOGFONT& font, int desiredPointSize, COLORREF textColor);
 // Every key, in the order font, PointSize, DesiredPointSize, Weight, Italic, Underline, StrikeOut,
 // CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily, TextColor.
 void WriteFontSettings(const FontSettings& font);
@@ -191,6 +198,9 @@ extern const HistoryList kRunFilesHistory;
 std::vector<std::string> ReadHistory(const HistoryList& list);
 // Entry i (1 is the newest); empty when missing.
 std::string ReadHistoryEntry(const HistoryList& list, int i);
+// The entry a history box preselects: the newest that is not on drive A or B, else entry 1 (empty
+// for an empty list).
+std::string PreferredHistoryEntry(const HistoryList& list);
 // Adds `text` upper-cased at 1, moving the others down and dropping the last. Without `keepFiles` a
 // text naming an existing file is reduced to its directory.
 void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles);

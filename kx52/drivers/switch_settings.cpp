@@ -1,13 +1,11 @@
 #include "kx52/drivers/switch_settings.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/kernel.h"
 
 SwitchSettings Switches;
 
@@ -103,14 +101,13 @@ PathStorage PathStorageOfButton(int button) {
 }
 
 bool IsOldPkzip(std::string_view programDirectory) {
-  std::string host;
-  if (!DosPathToHost(std::string(programDirectory) + "\\PKZIP.EXE", host)) return false;
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  std::string path = std::string(programDirectory) + "\\PKZIP.EXE";
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
   char date[sizeof kOldPkzipDate - 1];
-  bool old = pread(fd, date, sizeof date, kPkzipDateOffset) == static_cast<ssize_t>(sizeof date) &&
-             memcmp(date, kOldPkzipDate, sizeof date) == 0;
-  close(fd);
+  bool old = _llseek(file, kPkzipDateOffset, 0) == kPkzipDateOffset &&
+             _lread(file, date, sizeof date) == sizeof date && memcmp(date, kOldPkzipDate, sizeof date) == 0;
+  _lclose(file);
   return old;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/automation/server.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/sdl/sdl.h"
 
@@ -29,6 +30,11 @@ std::unique_ptr<Backend> choose() {
 
 Backend& backend() {
   static std::unique_ptr<Backend> b = choose();
+  static bool automationChecked = false;
+  if (!automationChecked) {
+    automationChecked = true;
+    automation::startIfRequested();
+  }
   return *b;
 }
 

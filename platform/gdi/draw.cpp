@@ -135,28 +135,23 @@ void penLine(DeviceContext& dc, POINT a, POINT b) {
   surfaceTouched(dc);
 }
 
-// A filled shape given by its span on each row (x0 <= x < x1), with a pen-coloured outline ring.
-using SpanFn = std::function<bool(int y, int& x0, int& x1)>;
-
-void fillSpans(DeviceContext& dc, int top, int bottom, const SpanFn& span, const BrushObject* brush,
-               uint32_t* solid) {
-  if (!dc.target) return;
-  Region clip = dc.clip();
-  clip.intersect(dc.target->bounds());
-  for (int y = top; y < bottom; ++y) {
-    int x0, x1;
-    if (!span(y, x0, x1)) continue;
-    for (int x = x0; x < x1; ++x) {
-      if (!clip.contains(x, y)) continue;
-      uint32_t& d = dc.target->row(y)[x];
-      uint32_t p = solid ? *solid : brushPixel(*brush, dc, x, y);
-      d = solid ? rop2(dc.s.rop2, p, d) : rop2(dc.s.rop2, p, d);
-    }
+// Applies the drawing mode to the pixels [x0, x1) of row y that the clip lets through.
+template <typename Colour>
+void spanOp(DeviceContext& dc, const Region& clip, int y, int x0, int x1, Colour colourAt) {
+  for (const RECT& c : clip.rects()) {
+    if (y < c.top || y >= c.bottom) continue;
+    int a = std::max(x0, int(c.left)), b = std::min(x1, int(c.right));
+    uint32_t* row = dc.target->row(y);
+    for (int x = a; x < b; ++x) row[x] = rop2(dc.s.rop2, colourAt(x), row[x]);
   }
-  surfaceTouched(dc);
 }
 
-void shape(DeviceContext& dc, RECT box, const std::function<bool(RECT, int, int&, int&)>& spanOf) {
+// A filled shape given by its span on each row (x0 <= x < x1): the brush inside, and a ring of
+// the pen's width and colour around it.
+using SpanFn = std::function<bool(RECT, int y, int& x0, int& x1)>;
+
+void shape(DeviceContext& dc, RECT box, const SpanFn& spanOf) {
+  if (!dc.target) return;
   box = dc.toTarget(box);
   if (box.right < box.left) std::swap(box.left, box.right);
   if (box.bottom < box.top) std::swap(box.top, box.bottom);
@@ -169,32 +164,25 @@ void shape(DeviceContext& dc, RECT box, const std::function<bool(RECT, int, int&
     outer.bottom -= 1;
   }
   RECT inner{outer.left + pw, outer.top + pw, outer.right - pw, outer.bottom - pw};
-  if (brush && !rectEmpty(inner))
-    fillSpans(dc, inner.top, inner.bottom,
-              [&](int y, int& x0, int& x1) { return spanOf(inner, y, x0, x1); }, brush, nullptr);
-  if (pen && !rectEmpty(outer)) {
-    uint32_t colour = penPixel(dc, *pen);
-    fillSpans(dc, outer.top, outer.bottom,
-              [&](int y, int& x0, int& x1) {
-                if (!spanOf(outer, y, x0, x1)) return false;
-                int i0, i1;
-                if (rectEmpty(inner) || y < inner.top || y >= inner.bottom ||
-                    !spanOf(inner, y, i0, i1))
-                  return true;
-                // Two pieces of ring on this row: draw the left one here, the right one below.
-                for (int x = i1; x < x1; ++x) {
-                  Region clip = dc.clip();
-                  if (clip.contains(x, y) && x >= 0 && y >= 0 && x < dc.target->width &&
-                      y < dc.target->height) {
-                    uint32_t& d = dc.target->row(y)[x];
-                    d = rop2(dc.s.rop2, colour, d);
-                  }
-                }
-                x1 = i0;
-                return true;
-              },
-              nullptr, &colour);
+  Region clip = dc.clip();
+  clip.intersect(dc.target->bounds());
+  uint32_t penColour = pen ? penPixel(dc, *pen) : 0;
+  auto penAt = [penColour](int) { return penColour; };
+  for (int y = outer.top; y < outer.bottom; ++y) {
+    int o0, o1, i0 = 0, i1 = 0;
+    if (!spanOf(outer, y, o0, o1)) continue;
+    bool hasInner = !rectEmpty(inner) && y >= inner.top && y < inner.bottom && spanOf(inner, y, i0, i1);
+    if (brush && hasInner)
+      spanOp(dc, clip, y, i0, i1, [&](int x) { return brushPixel(*brush, dc, x, y); });
+    if (!pen) continue;
+    if (!hasInner) {
+      spanOp(dc, clip, y, o0, o1, penAt);
+    } else {
+      spanOp(dc, clip, y, o0, i0, penAt);
+      spanOp(dc, clip, y, i1, o1, penAt);
+    }
   }
+  surfaceTouched(dc);
 }
 
 bool rectSpan(RECT r, int y, int& x0, int& x1) {
@@ -259,6 +247,15 @@ uint32_t brushPixel(const BrushObject& b, const DeviceContext& dc, int x, int y)
 
 void fillTargetRect(DeviceContext& dc, RECT r, const BrushObject& brush, DWORD rop) {
   uint8_t code = uint8_t((rop >> 16) & 0xFF);
+  if (brush.style == BS_SOLID) {
+    // One colour: copying fills whole rows; other operations need no pattern lookup.
+    uint32_t p = brushPixel(brush, dc, 0, 0);
+    forEachSpan(dc, r, [&](uint32_t* row, int x0, int x1, int) {
+      if (code == 0xF0) std::fill(row + x0, row + x1, p);
+      else for (int x = x0; x < x1; ++x) row[x] = rop3(code, p, 0, row[x]);
+    });
+    return;
+  }
   forEachSpan(dc, r, [&](uint32_t* row, int x0, int x1, int y) {
     for (int x = x0; x < x1; ++x) row[x] = rop3(code, brushPixel(brush, dc, x, y), 0, row[x]);
   });
@@ -447,6 +444,14 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, i
   BrushObject* brush = usesPattern(code) ? brushOf(d->s.brush) : nullptr;
   POINT o = d->toTarget(x, y);
   RECT r{o.x, o.y, o.x + width, o.y + height};
+  if (code == 0xCC && s && !flipX && !flipY && width == srcWidth && height == srcHeight) {
+    forEachSpan(*d, r, [&](uint32_t* row, int x0, int x1, int yy) {
+      const uint32_t* src = block.data() + size_t(yy - o.y) * srcWidth + (x0 - o.x);
+      if (d->mono()) for (int x = x0; x < x1; ++x) row[x] = monoOf(src[x - x0]);
+      else std::copy(src, src + (x1 - x0), row + x0);
+    });
+    return TRUE;
+  }
   forEachSpan(*d, r, [&](uint32_t* row, int x0, int x1, int yy) {
     int j = yy - o.y;
     if (flipY) j = height - 1 - j;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
-#include "platform/user/drop.h"
+#include "platform/shell.h"
 #include "platform/user/queue.h"
 #include "platform/user/window.h"
 
@@ -255,9 +255,9 @@ void character(uint32_t codepoint) {
 }
 
 void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
-  // The deepest window under the point that accepts files, or one of its ancestors.
+  // The deepest window under the point that takes files, or the nearest ancestor that does.
   HWND h = WindowFromPoint(screen);
-  while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES)) {
+  while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES) && !KxAcceptsDroppedFiles(h)) {
     Window* w = window(h);
     h = isChildWindow(*w) ? w->parent : 0;
   }
@@ -266,7 +266,7 @@ void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
   ScreenToClient(h, &local);
   RECT c;
   GetClientRect(h, &c);
-  HDROP drop = createDrop(hostPaths, local, PtInRect(&c, local));
+  HDROP drop = KxCreateDropFromHost(hostPaths, local, !PtInRect(&c, local));
   if (drop) PostMessage(h, WM_DROPFILES, drop, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
+#include "platform/shell.h"
 #include "platform/user/handles.h"
 #include "platform/user/queue.h"
 #include "platform/user/window.h"
@@ -480,6 +481,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   }
   for (HWND h : subtree) {
     if (st.active == h) st.active = 0;
+    DragAcceptFiles(h, FALSE);
     windows().remove(h);
   }
   if (hadActive) {

@@ -98,4 +98,15 @@ def huge(path):
         f.write(local + central + z64 + loc + end)
 
 
+def beyond4g(path):
+    # Members whose local headers lie past 4 GiB, behind a sparse run of zeros.
+    with open(path, 'wb') as f:
+        f.truncate(5 * 1024 ** 3)
+    with zipfile.ZipFile(path, 'a') as z:
+        z.writestr('Beyond.txt', b'past four gigabytes')
+        info = zipfile.ZipInfo('Far/Second.txt', (2030, 7, 8, 9, 10, 0))
+        info.comment = b'far comment'
+        z.writestr(info, b'x' * 100)
+
+
 globals()[sys.argv[1]](sys.argv[2])

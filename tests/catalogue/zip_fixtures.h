@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kx52/catalogue/rows.h"
+#include "tests/catalogue/private_settings.h"
 
 namespace fixtures {
 

@@ -1,12 +1,13 @@
 #include "kx52/catalogue/zip_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/kernel.h"
 #include "tests/catalogue/zip_fixtures.h"
 
 namespace {
@@ -72,7 +73,11 @@ std::string CommentAt(const std::string& archive, const std::string& row) {
   int64_t offset;
   int length;
   if (!RowCommentPosition(row, offset, length)) return "<no position in " + row + ">";
-  return fixtures::ReadFile(archive).substr(offset, length);
+  std::ifstream in(archive, std::ios::binary);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  in.seekg(offset);
+  in.read(bytes.data(), length);
+  return bytes;
 }
 
 void ExpectPaneMatchesPython(const TempDir& dir, const std::string& archive) {
@@ -103,7 +108,7 @@ void ExpectPaneMatchesPython(const TempDir& dir, const std::string& archive) {
   EXPECT_EQ(r.infoHeader, " Name\t Length\t Size\t Ratio\t Date\t Time");
   EXPECT_EQ(r.infoSecond, "");
   ASSERT_TRUE(r.totalsSet);
-  EXPECT_EQ(r.totals.archiveBytes, static_cast<int64_t>(fixtures::ReadFile(archive).size()));
+  EXPECT_EQ(r.totals.archiveBytes, static_cast<int64_t>(std::filesystem::file_size(archive)));
   EXPECT_EQ(r.totals.unpackedBytes, x.totals.unpackedBytes);
   EXPECT_EQ(r.totals.packedBytes, x.totals.packedBytes);
   EXPECT_EQ(r.totals.memberCount, x.totals.memberCount);
@@ -141,8 +146,23 @@ TEST(ZipReader, InfoZipArchivesMatchPythonAndUnzip) {
 
 TEST(ZipReader, PythonArchivesMatchZipfile) {
   TempDir dir;
-  for (const char* kind : {"dates", "ratios", "comments", "names", "streamed", "huge", "empty", "empty_commented"})
+  for (const char* kind : {"dates", "ratios", "comments", "names", "streamed", "huge", "beyond4g", "empty",
+                           "empty_commented"})
     ExpectPaneMatchesPython(dir, Make(dir, kind));
+}
+
+TEST(ZipReader, UnixNamesKeepTheirUtf8AndDosNamesAreCodePage437) {
+  TempDir dir;
+  // Info-ZIP on Unix stores the bytes of the host's names without the UTF-8 flag.
+  ASSERT_EQ(fixtures::Run(dir.path(), "printf x > 'Caf\xc3\xa9.txt' && printf y > 'Na\xefve \xe2\x82\xac.txt' && "
+                                      "LC_ALL=C.UTF-8 zip -q u.zip *.txt"),
+            0);
+  Recording r = ReadPane(dir / "u.zip");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(std::string(RowStoredName(r.rows[0])), fixtures::Lines(fixtures::Capture(dir.path(), "LC_ALL=C.UTF-8 unzip -Z1 u.zip"))[0]);
+  EXPECT_EQ(RowName(r.rows[0]), "caf\xc3\xa9.txt");
+  // A lone 0xEF is no UTF-8, so that name is code page 437, where 0xEF is U+2229.
+  EXPECT_EQ(std::string(RowStoredName(r.rows[1])), "Na\xe2\x88\xa9ve \xce\x93\xc3\xa9\xc2\xbc.txt");
 }
 
 TEST(ZipReader, StreamedInfoZipMembersUseDataDescriptors) {
@@ -181,14 +201,14 @@ TEST(ZipReader, SelfExtractingProgramsWithALargeStub) {
       }
     }
 
-    int fd = open(exe.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    HFILE file = _lopen(exe.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
     bool spanned = true;
-    EXPECT_EQ(FindZipStart(fd, spanned), 1);
+    EXPECT_EQ(FindZipStart(file, spanned), 1);
     EXPECT_FALSE(spanned);
     int64_t stub = static_cast<int64_t>(fixtures::ReadFile(dir / "stub").size());
-    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), stub);
-    close(fd);
+    EXPECT_EQ(_llseek(file, 0, 1), stub);
+    _lclose(file);
   }
 }
 
@@ -202,15 +222,16 @@ TEST(ZipReader, FindZipStartOnPlainEmptyAndForeignFiles) {
     int result;
   };
   for (const Case& c : {Case{plain, 1}, Case{empty, 0}, Case{dir / "text.exe", 0}}) {
-    int fd = open(c.path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    HFILE file = _lopen(c.path.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    _llseek(file, 100, 0);
     bool spanned = true;
-    EXPECT_EQ(FindZipStart(fd, spanned), c.result) << c.path;
+    EXPECT_EQ(FindZipStart(file, spanned), c.result) << c.path;
     EXPECT_FALSE(spanned);
     if (c.result == 1) {
-      EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+      EXPECT_EQ(_llseek(file, 0, 1), 0);
     }
-    close(fd);
+    _lclose(file);
   }
 }
 
@@ -228,11 +249,12 @@ TEST(ZipReader, SplitArchivesAreRefusedAsMultipleVolumes) {
     EXPECT_TRUE(r.rows.empty()) << name;
     EXPECT_FALSE(r.totalsSet);
 
-    int fd = open((dir / name).c_str(), O_RDONLY);
+    HFILE file = _lopen((dir / name).c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
     bool spanned = false;
-    EXPECT_EQ(FindZipStart(fd, spanned), 0);
+    EXPECT_EQ(FindZipStart(file, spanned), 0);
     EXPECT_TRUE(spanned) << name;
-    close(fd);
+    _lclose(file);
   }
 }
 

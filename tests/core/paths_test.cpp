@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/kernel.h"
+#include "tests/catalogue/private_settings.h"
+#include "tests/platform/kx_scratch.h"
 
 namespace {
 
@@ -23,6 +27,56 @@ TEST(ProgramFilePath, NamesAFileBesideTheProgramOrNothing) {
   std::string fits(260 - directory.size(), 'n');
   EXPECT_EQ(ProgramFilePath(fits), directory + fits);
   EXPECT_EQ(ProgramFilePath(fits + "x"), directory + "?");
+}
+
+}  // namespace
+
+namespace {
+
+// The letter of a drive that the drive table does not map; 0 when every letter is taken.
+char UnmappedDrive() {
+  for (char letter = 'Z'; letter >= 'D'; --letter) {
+    bool mapped = false;
+    for (const KxDrive& d : KxDrives()) mapped = mapped || d.letter == letter;
+    if (!mapped) return letter;
+  }
+  return 0;
+}
+
+class ChangeToDirectoryTest : public KxScratch {};
+
+TEST_F(ChangeToDirectoryTest, DrivesAndDirectories) {
+  std::filesystem::create_directories(root_ / "Work" / "Sub");
+  std::string dos = HostPathToDos((root_ / "Work" / "Sub").string());
+  ASSERT_EQ(dos.substr(0, 2), "C:");
+
+  std::string lower = dos;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ChangeToDirectory(lower.data()), 0);
+  std::string upper = dos;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower, upper);  // upper-cased in place
+  EXPECT_EQ(std::filesystem::current_path(), root_ / "Work" / "Sub");
+
+  // Without a drive: the current drive; a relative path from the current directory.
+  std::string parent = "..";
+  EXPECT_EQ(ChangeToDirectory(parent.data()), 0);
+  EXPECT_EQ(std::filesystem::current_path(), root_ / "Work");
+
+  std::string missing = dos + "\\NOPE";
+  EXPECT_EQ(ChangeToDirectory(missing.data()), -1);
+  EXPECT_EQ(std::filesystem::current_path(), root_ / "Work");
+
+  std::string bare = "c:";
+  EXPECT_EQ(ChangeToDirectory(bare.data()), 0);
+  EXPECT_EQ(std::filesystem::current_path(), "/");
+
+  char letter = UnmappedDrive();
+  ASSERT_NE(letter, 0);
+  int before = _getdrive();
+  std::string elsewhere = std::string(1, letter) + ":\\DATA";
+  EXPECT_EQ(ChangeToDirectory(elsewhere.data()), -1);
+  EXPECT_EQ(_getdrive(), before);
 }
 
 }  // namespace

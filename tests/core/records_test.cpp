@@ -54,6 +54,17 @@ TEST_F(RecordsTest, FieldWritersCutAndConvertCase) {
     }
 }
 
+TEST_F(RecordsTest, SplitterPositionsAtLayout) {
+  struct Case {
+    int splitX, clientWidth, laidOut;
+  };
+  const Case cases[] = {
+      {0, 800, 280}, {100, 800, 125}, {129, 800, 125}, {130, 800, 130},
+      {500, 800, 500}, {900, 800, 400}, {0, 200, 100}, {100, 100, 50},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LaidOutSplit(c.splitX, c.clientWidth), c.laidOut) << c.splitX << " in " << c.clientWidth;
+}
+
 TEST_F(RecordsTest, ResetReturnsEveryRecordToZero) {
   WindowTable[3].inUse = 1;
   WindowTable[3].splitX = 300;

@@ -51,4 +51,21 @@ TEST_F(SettingsHistory, ListIsReadInTheOrderOfTheFile) {
   EXPECT_NE(IniText().find("; kept"), std::string::npos);
 }
 
+TEST_F(SettingsHistory, PreselectedEntryAvoidsFloppyDrives) {
+  struct Case {
+    std::vector<const char*> newestFirst;
+    const char* preferred;
+  } cases[] = {
+      {{}, ""},
+      {{"A:\\", "b:\\DATA", "C:\\WORK", "D:\\X"}, "C:\\WORK"},
+      {{"A:\\", "B:\\DATA"}, "A:\\"},
+      {{"D:\\X", "A:\\"}, "D:\\X"},
+  };
+  for (const Case& c : cases) {
+    WriteIni("");
+    for (auto it = c.newestFirst.rbegin(); it != c.newestFirst.rend(); ++it) PushHistory(kNewFilesHistory, *it, true);
+    EXPECT_EQ(PreferredHistoryEntry(kNewFilesHistory), c.preferred) << c.newestFirst.size();
+  }
+}
+
 }  // namespace

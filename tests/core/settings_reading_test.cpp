@@ -183,6 +183,18 @@ TEST_F(SettingsReading, FontDefaultsFollowTheScreen) {
   }
 }
 
+TEST_F(SettingsReading, FontDefaultsOfTheHeadlessScreen) {
+  // The headless display is 1024 pixels wide at 96 pixels per inch.
+  setenv("KX_HEADLESS", "1", 1);
+  FontSettings f = ReadScreenFontSettings();
+  EXPECT_EQ(f.weight, 700);
+  EXPECT_EQ(f.height, -10);
+  LOGFONT font = LogFontOf(f);
+  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(font.lfHeight, -10);
+  EXPECT_EQ(font.lfWeight, 700);
+}
+
 TEST_F(SettingsReading, PkzipReleaseIsProbedAtItsOffset) {
   struct Case {
     const char* name;  // null: no PKZIP.EXE

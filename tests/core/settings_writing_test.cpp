@@ -82,8 +82,20 @@ TEST_F(SettingsWriting, PlacementModeAndPathsRoundTrip) {
   EXPECT_EQ(ReadFramePlacement().show, FrameShow::Normal);
 }
 
-TEST_F(SettingsWriting, FontKeysRoundTripInTheirOrder) {
-  FontSettings f{"Courier New", -16, 12, 700, 1, 0, 1, 0, 3, 2, 1, 49, 0x00FFFFFF};
+void ExpectSameFont(const FontSettings& a, const FontSettings& b) {
+  EXPECT_EQ(a.face, b.face);
+  const int FontSettings::*fields[] = {&FontSettings::height, &FontSettings::desiredPointSize,
+                                       &FontSettings::weight, &FontSettings::italic,
+                                       &FontSettings::underline, &FontSettings::strikeOut,
+                                       &FontSettings::charSet, &FontSettings::outPrecision,
+                                       &FontSettings::clipPrecision, &FontSettings::quality,
+                                       &FontSettings::pitchAndFamily};
+  for (size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(a.*fields[i], b.*fields[i]) << "field " << i;
+  EXPECT_EQ(a.textColor, b.textColor);
+}
+
+TEST_F(SettingsWriting, FontKeysRoundTripInTheirOrderAndThroughALogicalFont) {
+  FontSettings f{"Courier New", -16, 12, 700, 1, 0, 1, 2, 3, 4, 5, 49, 0x00FFFFFF};
   WriteFontSettings(f);
   std::string text = IniText();
   EXPECT_NE(text.find("TextColor=16777215"), std::string::npos) << text;
@@ -92,16 +104,16 @@ TEST_F(SettingsWriting, FontKeysRoundTripInTheirOrder) {
                          "Quality=", "PitchAndFamily=", "TextColor="};
   for (size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(text.find(std::string("\n") + order[i - 1]), text.find(std::string("\n") + order[i])) << order[i];
-  FontSettings back = ReadFontSettings(640, 96);
-  EXPECT_EQ(back.face, f.face);
-  EXPECT_EQ(back.height, -16);
-  EXPECT_EQ(back.desiredPointSize, 12);
-  EXPECT_EQ(back.weight, 700);
-  EXPECT_EQ(back.italic, 1);
-  EXPECT_EQ(back.strikeOut, 1);
-  EXPECT_EQ(back.outPrecision, 3);
-  EXPECT_EQ(back.pitchAndFamily, 49);
-  EXPECT_EQ(back.textColor, 0x00FFFFFFu);
+  // Explicit keys win over the screen's defaults.
+  FontSettings back = ReadFontSettings(640, 120);
+  ExpectSameFont(back, f);
+  ExpectSameFont(FontSettingsOf(LogFontOf(back), back.desiredPointSize, back.textColor), f);
+
+  // A face of 32 characters fits the file but not a logical font.
+  f.face = std::string(32, 'F');
+  WriteFontSettings(f);
+  EXPECT_EQ(ReadFontSettings(640, 96).face, f.face);
+  EXPECT_EQ(std::string(LogFontOf(f).lfFaceName), f.face.substr(0, LF_FACESIZE - 1));
 }
 
 TEST_F(SettingsWriting, WindowSectionsAreWrittenAndReadWithEitherCase) {

@@ -7,6 +7,8 @@
 #include "engines/engine.h"
 #include "engines/zip/reader.h"
 #include "platform/dos.h"
+#include "platform/testing.h"
+#include "platform/user.h"
 #include "tests/engines/helpers.h"
 
 using namespace kxtest;
@@ -16,6 +18,8 @@ namespace {
 class Engines : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("KX_HEADLESS", "1", 1);
+    KxTestClearMessageBoxes();
     for (int i = 0; i < 2; i++) {
       std::string path = std::string(KX_BIN_DIR) + (i ? "/KXDLL2.DLL" : "/KXDLL1.DLL");
       lib_[i] = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -33,7 +37,7 @@ class Engines : public ::testing::Test {
     fs::create_directories(dir_ / "temp");
   }
   void TearDown() override {
-    if (chdir(saved_.c_str()) != 0) ADD_FAILURE();
+    if (_chdir(HostPathToDos(saved_).c_str()) != 0) ADD_FAILURE();
     for (void* l : lib_)
       if (l) dlclose(l);
   }
@@ -46,7 +50,8 @@ class Engines : public ::testing::Test {
   }
   std::string L() { return "@" + Dos("temp") + "\\kx5files"; }
   std::string T() { return Dos("temp") + "\\"; }
-  void Cd(const std::string& name) { ASSERT_EQ(chdir((dir_ / name).c_str()), 0); }
+  // As the program does: through the DOS services, which move the host's directory too.
+  void Cd(const std::string& name) { ASSERT_EQ(_chdir(Dos(name).c_str()), 0); }
   int Zip(const std::string& text) { return zip_(0, text.c_str(), KX_ENGINE_CALLER); }
   int Unzip(const std::string& text) { return unzip_(0, text.c_str(), KX_ENGINE_CALLER); }
   std::vector<std::string> Names(const std::string& archive) {
@@ -161,6 +166,67 @@ TEST_F(Engines, BadCommandsChangeNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.zip ? Zip(c.text) : Unzip(c.text), c.result) << c.text;
   EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
+  // Each failure was shown in a box; the first names the unknown switch.
+  ASSERT_EQ(KxTestMessageBoxes().size(), std::size(cases));
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("-zz"), std::string::npos);
   EXPECT_EQ(zip_(0, ("-a  " + Dos("b.zip") + "  readme.txt").c_str(), 1234), KX_ENGINE_BAD_CALLER);
   EXPECT_FALSE(fs::exists(dir_ / "b.zip"));
+}
+
+TEST_F(Engines, QuestionsAreMessageBoxes) {
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt help.dll"), 0);
+  fs::create_directories(dir_ / "x");
+  WriteFile(dir_ / "x/readme.txt", "mine\n");
+  WriteFile(dir_ / "x/help.dll", "mine too\n");
+  Cd("x");
+  // Without -o each existing file is asked about: keep readme.txt, replace help.dll.
+  KxTestQueueMessageBoxAnswer(IDNO);
+  KxTestQueueMessageBoxAnswer(IDYES);
+  EXPECT_EQ(Unzip(Dos("a.zip") + "  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(ReadFile(dir_ / "x/readme.txt"), "mine\n");
+  EXPECT_EQ(ReadFile(dir_ / "x/help.dll"), ReadFile(dir_ / "src/help.dll"));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 2u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("readme.txt"), std::string::npos);
+  // A comment cannot be typed without the text entry dialog: nothing changes, and the user is told.
+  KxTestClearMessageBoxes();
+  std::string before = ReadFile(dir_ / "a.zip");
+  EXPECT_EQ(Zip("  -z   " + Dos("a.zip") + "  -k  -b" + T() + " -q"), KX_ENGINE_CANCELLED);
+  EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
+  EXPECT_FALSE(KxTestMessageBoxes().empty());
+  // Without -q a progress window shows while the engine works, with its owner disabled; closing
+  // it cancels, and the archive is not made.
+  static bool ownerDisabled = false;
+  WNDCLASS wc{};
+  wc.lpszClassName = "kxtestowner";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_USER + 7) return DefWindowProc(h, m, w, l);
+    ownerDisabled = !IsWindowEnabled(h);
+    if (HWND progress = FindWindow("KXEngineProgress", nullptr)) SendMessage(progress, WM_CLOSE, 0, 0);
+    return 0;
+  };
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("kxtestowner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  ASSERT_NE(owner, 0);
+  PostMessage(owner, WM_USER + 7, 0, 0);
+  Cd("src");
+  std::string text = "-a  " + Dos("p.zip") + "  readme.txt";
+  EXPECT_EQ(zip_(owner, text.c_str(), KX_ENGINE_CALLER), KX_ENGINE_CANCELLED);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again afterwards";
+  EXPECT_FALSE(fs::exists(dir_ / "p.zip"));
+  EXPECT_EQ(FindWindow("KXEngineProgress", nullptr), 0);
+  DestroyWindow(owner);
+  UnregisterClass("kxtestowner", 0);
+}
+
+TEST_F(Engines, APlainNamePicksTheMemberOfThatFullName) {
+  WriteFile(dir_ / "src/sub/readme.txt", "inner\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt sub"), 0);
+  List({"README.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/", "sub/deep.txt", "sub/readme.txt"}));
+  // A wildcard without a directory still reaches into every directory.
+  List({"*.TXT"});
+  EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
+  EXPECT_EQ(Names("a.zip"), (NameList{"sub/"}));
 }

@@ -22,8 +22,8 @@ std::string Bin(const std::string& tool) { return Quote(std::string(KX_BIN_DIR) 
 // Runs a stand-in in `dir` with its arguments; returns the exit status.
 int Tool(const std::string& dir, const std::string& tool, const std::string& args,
          std::string* out = nullptr, const std::string& input = "") {
-  std::string feed = input.empty() ? " </dev/null" : " <<'KXEOF'\n" + input + "\nKXEOF";
-  return Shell("cd " + Quote(dir) + " && " + Bin(tool) + " " + args + feed, out);
+  std::string feed = input.empty() ? " </dev/null" : " <<'KXEOF'\n" + input + "\nKXEOF\n";
+  return Shell("cd " + Quote(dir) + " && " + Bin(tool) + " " + args + " 2>&1" + feed, out);
 }
 
 // Every file under `root`, with a digest of its bytes, its mode and its time.
@@ -235,4 +235,84 @@ TEST(StandIns, FailedOrKilledChangesLeaveTheArchiveAlone) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the change should still be running when killed";
   EXPECT_EQ(ReadFile(dir / "keep.zip"), original);
   EXPECT_EQ(entries(), before);
+}
+
+TEST(StandIns, PromptsForOverwriteAndPassword) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "new a\n");
+  WriteFile(dir / "b.txt", "new b\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q -P right p.zip a.txt b.txt"), 0);
+  fs::create_directories(dir / "x");
+  WriteFile(dir / "x/a.txt", "old a\n");
+  WriteFile(dir / "x/b.txt", "old b\n");
+  // Answers, in order: "no" for a.txt, "yes" for b.txt, then a wrong password and the right one.
+  std::string out;
+  EXPECT_EQ(Tool(dir / "x", "pkunzip", "../p.zip -s -q", &out, "n\ny\nwrong\nright"), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "x/a.txt"), "old a\n");
+  EXPECT_EQ(ReadFile(dir / "x/b.txt"), "new b\n");
+  EXPECT_NE(out.find("Wrong password"), std::string::npos) << out;
+}
+
+TEST(StandIns, SplitArchivesAndArchiveDates) {
+  TempDir dir;
+  WriteFile(dir / "src/noise.bin", SampleNoise(300000));
+  WriteFile(dir / "src/text.txt", SampleText(100000));
+  std::string out;
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a '-&64k' ../vol.zip '*.*' -q", &out), 0) << out;
+  EXPECT_TRUE(fs::exists(dir / "vol.z01"));
+  EXPECT_TRUE(fs::exists(dir / "vol.z04"));
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    if (e.is_regular_file()) {
+      EXPECT_LE(e.file_size(), 65536u) << e.path();
+    }
+  }
+  // Info-ZIP's unzip cannot read split sets; 7-Zip can.
+  EXPECT_EQ(Shell("7z t " + Quote(dir / "vol.zip"), &out), 0) << out;
+  EXPECT_NE(out.find("Everything is Ok"), std::string::npos) << out;
+  fs::create_directories(dir / "x");
+  EXPECT_EQ(Tool(dir / "x", "pkunzip", "../vol.zip -q", &out), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "x/noise.bin"), ReadFile(dir / "src/noise.bin"));
+
+  // -k keeps the archive's own date; -o dates it like its newest member.
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a ../d.zip text.txt -q"), 0);
+  struct timespec old[2] = {{1400000000, 0}, {1400000000, 0}};
+  utimensat(AT_FDCWD, (dir / "d.zip").c_str(), old, 0);
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a ../d.zip noise.bin -k -q"), 0);
+  struct stat st;
+  stat((dir / "d.zip").c_str(), &st);
+  EXPECT_EQ(st.st_mtime, 1400000000);
+  struct timespec member[2] = {{1300000000, 0}, {1300000000, 0}};
+  utimensat(AT_FDCWD, (dir / "src/text.txt").c_str(), member, 0);
+  utimensat(AT_FDCWD, (dir / "src/noise.bin").c_str(), member, 0);
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a ../e.zip '*.*' -o -q"), 0);
+  stat((dir / "e.zip").c_str(), &st);
+  EXPECT_EQ(st.st_mtime, 1300000000);
+}
+
+TEST(StandIns, LargeEncryptedMembersAndReplacedFiles) {
+  TempDir dir;
+  WriteFile(dir / "src/big.txt", SampleText(12 << 20, 5));  // in pieces, with a data descriptor
+  std::string out;
+  ASSERT_EQ(Tool(dir / "src", "pkzip", "-a ../e.zip big.txt -sbigsecret -q", &out), 0) << out;
+  EXPECT_EQ(Shell("unzip -tq -P bigsecret " + Quote(dir / "e.zip"), &out), 0) << out;
+  // Extracting over what is there: a file is replaced, a link is replaced and not followed.
+  fs::create_directories(dir / "x");
+  WriteFile(dir / "outside.txt", "keep me\n");
+  fs::create_symlink(dir / "outside.txt", dir / "x/big.txt");
+  EXPECT_EQ(Tool(dir / "x", "pkunzip", "-o ../e.zip -sbigsecret -q", &out), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "outside.txt"), "keep me\n");
+  EXPECT_FALSE(fs::is_symlink(dir / "x/big.txt"));
+  EXPECT_EQ(ReadFile(dir / "x/big.txt"), ReadFile(dir / "src/big.txt"));
+}
+
+TEST(StandIns, MembersBoundForOneFileLeaveTheLastOne) {
+  TempDir dir;
+  WriteFile(dir / "src/a/x.txt", "from a\n");
+  WriteFile(dir / "src/b/x.txt", "from b\n");
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q ../d.zip a/x.txt b/x.txt"), 0);
+  fs::create_directories(dir / "flat");
+  std::string out;
+  EXPECT_EQ(Tool(dir / "flat", "pkunzip", "-o ../d.zip -q", &out), 0) << out;
+  EXPECT_EQ(ReadFile(dir / "flat/x.txt"), "from b\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "flat"), fs::directory_iterator()), 1);
 }

@@ -1,0 +1,12 @@
+// The busy pointer: nested busy sections show one continuous hourglass; message boxes and dialogs
+// show a normal pointer in between.
+#pragma once
+
+// Enter and leave a busy section; the new count, never below 0.
+int BeginBusy();
+int EndBusy();
+// The normal pointer now, the count untouched (before a box or a dialog).
+void RestoreArrowNow();
+// The hourglass again when a busy section is open.
+void ReapplyBusy();
+int BusyCount();

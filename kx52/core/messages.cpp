@@ -1,0 +1,79 @@
+#include "kx52/core/messages.h"
+
+#include <vector>
+
+#include "kx52/core/busy.h"
+#include "kx52/core/records.h"
+#include "kx52/core/texts.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kMessageChars = 128;
+constexpr int kReportChars = 200;
+
+}  // namespace
+
+bool LoadStringText(int stringId, std::string& text, int maxChars) {
+  std::vector<char> buffer(static_cast<size_t>(maxChars) + 1, '\0');
+  int length = LoadString(0, static_cast<UINT>(stringId), buffer.data(), maxChars + 1);
+  if (length <= 0) return false;
+  text.assign(buffer.data(), static_cast<size_t>(length));
+  return true;
+}
+
+std::string StringMessage(int stringId, std::string_view argument) {
+  std::string format;
+  if (!LoadStringText(stringId, format, 1024)) return kTextCannotLoadString;
+  std::string text;
+  bool placed = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      text += format[i];
+    } else if (format[i + 1] == '%') {
+      text += '%';
+      ++i;
+    } else if (!placed && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+      text += argument;
+      placed = true;
+      ++i;
+    } else {
+      text += format[i];
+    }
+  }
+  return text;
+}
+
+int ShowMessage(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+  RestoreArrowNow();
+  if ((flags & MB_ICONMASK) == 0) flags |= MB_ICONEXCLAMATION;
+  if ((flags & MB_MODEMASK) == 0) flags |= MB_TASKMODAL;
+  int pressed = MessageBox(owner, text, caption, flags);
+  ReapplyBusy();
+  return pressed;
+}
+
+int ShowStringMessage(HWND owner, int stringId) {
+  std::string text;
+  if (!LoadStringText(stringId, text, kMessageChars)) text = kTextCannotLoadString;
+  return ShowMessage(owner, text.c_str(), kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ReportStringError(HWND owner, int stringId, LPCSTR extra, UINT flags) {
+  std::string text;
+  if (stringId != 0 && !LoadStringText(stringId, text, kReportChars)) {
+    ShowMessage(owner, kTextCannotLoadString, kTextCaption, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    return 0;
+  }
+  if (extra && text.size() + 1 + std::char_traits<char>::length(extra) <= static_cast<size_t>(kReportChars))
+    text.append(" ").append(extra);
+  return ShowMessage(owner, text.c_str(), kTextCaption, flags);
+}
+
+int ShowNotice(LPCSTR text) {
+  return ShowMessage(activeChild ? activeChild : mdiClient, text, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ShowOutOfMemory() {
+  return MessageBox(GetFocus(), kTextOutOfMemory, nullptr, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+}

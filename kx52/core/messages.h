@@ -1,0 +1,27 @@
+// Message boxes of the program, by text or by string number, and texts of the string table. Every
+// box has the caption "Kestrix", is task-modal and shows the exclamation mark unless told otherwise.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/windef.h"
+
+// A text of the string table, cut to maxChars characters; false when there is none.
+bool LoadStringText(int stringId, std::string& text, int maxChars);
+
+// A numbered message with its one argument put where its %s (or %d) stands; "Cannot load string."
+// when the table has no such text.
+std::string StringMessage(int stringId, std::string_view argument);
+
+// Shows a box with a normal pointer, the busy pointer coming back afterwards. The button pressed.
+int ShowMessage(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// A string of the table (at most 128 characters) with the OK button.
+int ShowStringMessage(HWND owner, int stringId);
+// A string of the table (0 for none, at most 200 characters) followed by a blank and `extra` when
+// both fit; 0 when the string cannot be loaded.
+int ReportStringError(HWND owner, int stringId, LPCSTR extra, UINT flags);
+// A box owned by the active archive window, or by the MDI client when there is none.
+int ShowNotice(LPCSTR text);
+// The system-modal out-of-memory box, with the system's own caption.
+int ShowOutOfMemory();
