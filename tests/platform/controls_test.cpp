@@ -187,3 +187,34 @@ TEST_F(Combos, ADropDownEditsAndFindsItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Combos, OwnerDrawnDropListsDrawTheirFieldAndRowsThroughTheParent) {
+  parentLog().measuredHeight = 18;
+  HWND cb = control("combobox", "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 33, RECT{10, 10, 160, 150});
+  ASSERT_FALSE(parentLog().measures.empty());
+  EXPECT_EQ(parentLog().measures[0].CtlType, UINT(ODT_COMBOBOX));
+  EXPECT_EQ(parentLog().measures[0].CtlID, 33u);
+  for (const char* s : {"[-a-]", "[-c-]"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessage(cb, CB_SETCURSEL, 1, 0);
+  parentLog().draws.clear();
+  UpdateWindow(parent);
+  ASSERT_FALSE(parentLog().draws.empty());
+  const DRAWITEMSTRUCT& field = parentLog().draws.back();
+  EXPECT_EQ(field.CtlType, UINT(ODT_COMBOBOX));
+  EXPECT_EQ(field.hwndItem, cb);
+  EXPECT_EQ(field.itemID, 1u);
+  parentLog().draws.clear();
+  type(cb, {"F4"});
+  ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  KxTestRunUntilIdle();
+  bool rows = false;
+  for (const DRAWITEMSTRUCT& d : parentLog().draws)
+    if (d.hwndItem == cb && d.rcItem.bottom - d.rcItem.top == 18) rows = true;
+  EXPECT_TRUE(rows) << "the dropped rows are drawn by the parent, at the measured height";
+  type(cb, {"Esc"});
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+}  // namespace

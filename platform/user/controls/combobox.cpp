@@ -226,6 +226,7 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
   }
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   HINSTANCE inst = cs.hInstance;
+  nextListHost() = hwnd;
   if (kind == CBS_SIMPLE) {
     c.list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | listStyle, 0, 0, 0, 0,
                           hwnd, HMENU(kListId), inst, nullptr);
@@ -233,7 +234,7 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
     c.list = CreateWindowEx(WS_EX_TOPMOST, "listbox", "", WS_POPUP | WS_BORDER | listStyle, 0, 0, 0, 0,
                             hwnd, 0, inst, nullptr);
   }
-  if (c.list) SendMessage(c.list, KXLB_SETHOST, WPARAM(hwnd), 0);
+  nextListHost() = 0;
   HDC hdc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(hdc, fontOrSystem(c.font));
   int textH = fontHeight(hdc);
