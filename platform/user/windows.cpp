@@ -17,9 +17,16 @@ HandleTable<Window>& windows() {
   return t;
 }
 
+// A numbered name (MAKEINTRESOURCE) is kept as "#" and the number.
+std::string numberedName(const char* name) {
+  std::string s = "#";
+  s.append(std::to_string(uintptr_t(name)));
+  return s;
+}
+
 std::shared_ptr<WindowClass> findClass(const char* name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : lowerName(name);
+  std::string key = IS_INTRESOURCE(name) ? numberedName(name) : lowerName(name);
   auto& classes = userState().classes;
   auto it = classes.find(key);
   return it == classes.end() ? nullptr : it->second;
@@ -244,7 +251,7 @@ ATOM WINAPI RegisterClass(const WNDCLASS* wc) {
   cls->background = wc->hbrBackground;
   if (wc->lpszMenuName)
     cls->menuName = IS_INTRESOURCE(wc->lpszMenuName)
-                        ? "#" + std::to_string(uintptr_t(wc->lpszMenuName))
+                        ? numberedName(wc->lpszMenuName)
                         : std::string(wc->lpszMenuName);
   cls->extra.assign(size_t(cls->clsExtra), 0);
   userState().classes[lowerName(wc->lpszClassName)] = cls;
