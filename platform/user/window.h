@@ -88,6 +88,8 @@ bool needsPaint(const Window& w);
 HWND findWindowToPaint();
 void windowSurfaceTouched(HWND hwnd);
 void recalcClient(HWND hwnd);
+// The caret goes with the window that owns it.
+void caretWindowGone(HWND hwnd);
 
 // Non-client parts drawn by other modules (menu bar, window scroll bars); set at start-up.
 struct NonClientHooks {

@@ -481,7 +481,10 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (st.focus == h) st.focus = 0;
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
     if (window(*it)) SendMessage(*it, WM_NCDESTROY, 0, 0);
-  for (HWND h : subtree) forgetWindowMessages(h);
+  for (HWND h : subtree) {
+    caretWindowGone(h);
+    forgetWindowMessages(h);
+  }
   if ((w = window(hwnd))) {
     removeFromList(siblingsOf(*w), hwnd);
     if (!child) backend().windowDestroyed(hwnd);
