@@ -50,10 +50,8 @@ struct Window {
   bool redraw = true;
   bool ncActive = false;
   bool destroying = false;
-  bool created = false;
   bool surfaceDirty = false;
   Surface surface;  // top-level windows only
-  HFONT font = 0;   // what WM_SETFONT gave, for windows that keep it
   void* backendData = nullptr;
 };
 

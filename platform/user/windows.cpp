@@ -360,7 +360,6 @@ HWND WINAPI GetDesktopWindow(void) {
     SIZE s = backend().screenSize();
     w->rect = RECT{0, 0, s.cx, s.cy};
     w->client = w->rect;
-    w->created = true;
     desktopHandle = windows().add(std::move(w));
     window(desktopHandle)->handle = desktopHandle;
   }
@@ -428,7 +427,6 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     return 0;
   }
   if (!(nw = window(h))) return 0;
-  nw->created = true;
   RECT c = nw->client;
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
   if (!(nw = window(h))) return 0;
