@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <optional>
+
+#include "launcher/arj_names.h"
 #include "launcher/host_paths.h"
 #include "launcher/host_syntax.h"
 #include "launcher/programs.h"
@@ -78,8 +81,23 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
   plan.title = Join(words[0], plan.args);
   if (program.standIn) return true;
 
-  PathRewriter rewriter{hostTempDir, options.scanner, {}, {}};
-  for (std::string& arg : plan.args) arg = RewriteArgument(arg, rewriter);
+  PathRewriter rewriter{hostTempDir, options.scanner, {}, {}, {}};
+  std::optional<ArjNames> arjNames;
+  size_t archive = plan.args.size();  // the archive operand of an arj command
+  if (route == PasswordRoute::ArjResponseFile && !plan.args.empty()) {
+    for (archive = 1; archive < plan.args.size() && plan.args[archive][0] == '-'; ++archive) {
+    }
+    if (archive < plan.args.size()) {
+      arjNames.emplace(plan.args[0], HostPath(plan.args[archive]));
+      rewriter.fixName = [&](const std::string& name) { return arjNames->Fix(name); };
+    }
+  }
+  for (size_t i = 0; i < plan.args.size(); ++i) {
+    std::string& arg = plan.args[i];
+    arg = RewriteArgument(arg, rewriter);
+    bool nameOperand = i > archive && !arg.empty() && arg[0] != '-' && arg[0] != '!' && arg[0] != '@' && arg.back() != '/';
+    if (nameOperand && rewriter.fixName) arg = rewriter.fixName(arg);
+  }
   plan.tempFiles = rewriter.listCopies;
   if (!rewriter.error.empty()) {
     message = rewriter.error;
