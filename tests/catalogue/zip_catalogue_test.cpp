@@ -15,6 +15,7 @@
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "platform/user.h"
+#include "tests/catalogue/program_drive.h"
 #include "tests/catalogue/zip_fixtures.h"
 #include "tests/platform/headless.h"
 
@@ -141,14 +142,8 @@ TEST_F(ZipCatalogueTest, DialogListsAndListingFiles) {
 
 TEST_F(ZipCatalogueTest, ReadsRunOnTheProgramDriveInTheDirectoryLastShownThere) {
   // Drive P: holds the program's files; the window last showed P:\SUB, where a.zip lies.
-  std::filesystem::create_directories(files / "p/SUB");
+  fixtures::UseProgramDriveP(files / "p", WindowTable[kSlot]);
   ASSERT_EQ(fixtures::Run(files.path(), "cp c.zip p/SUB/a.zip"), 0);
-  ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
-  ASSERT_TRUE(WritePrivateProfileString("Drives", "P", (files / "p").c_str(), "PLATFORM.INI"));
-  SetField(Paths.programDirectory, "P:\\");
-  RememberDriveDirectory(WindowTable[kSlot], "P:\\SUB");
-  ASSERT_EQ(_chdrive(3), 0);
-  ASSERT_EQ(_chdir("C:\\"), 0);
 
   EXPECT_EQ(LoadZipCatalogue(KIND_ZIP, "a.zip", pane, "*.*", 0), 1);
   EXPECT_EQ(Items(pane), Recorded(files / "c.zip", SinkKind::ArchivePane).rows);
