@@ -24,8 +24,9 @@ int OpenVolume(const std::string& path, uint64_t& size) {
   return fd;
 }
 
-// NAME.z01 for volume 0 of NAME.zip, keeping the case of the last volume's extension.
-std::string VolumeName(const std::string& last, uint32_t index) {
+}  // namespace
+
+std::string SplitVolumeName(const std::string& last, uint32_t index) {
   size_t dot = last.rfind('.');
   size_t slash = last.rfind('/');
   std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
@@ -36,8 +37,6 @@ std::string VolumeName(const std::string& last, uint32_t index) {
   std::snprintf(ext, sizeof ext, ".%c%02u", upper ? 'Z' : 'z', index + 1);
   return stem + ext;
 }
-
-}  // namespace
 
 VolumeSet::VolumeSet(const std::string& path) {
   uint64_t size = 0;
@@ -54,7 +53,7 @@ void VolumeSet::OpenEarlierVolumes(uint32_t count) {
   std::vector<File> earlier;
   try {
     for (uint32_t i = 0; i + 1 < count; i++) {
-      std::string name = VolumeName(files_.back().path, i);
+      std::string name = SplitVolumeName(files_.back().path, i);
       uint64_t size = 0;
       int fd;
       try {

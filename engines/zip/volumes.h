@@ -8,6 +8,10 @@
 
 namespace kxzip {
 
+// The name of volume `index` (0 for the first) of the split set whose last volume is `last`:
+// NAME.z01 for NAME.zip, NAME.Z01 for NAME.ZIP.
+std::string SplitVolumeName(const std::string& last, uint32_t index);
+
 class VolumeSet {
  public:
   explicit VolumeSet(const std::string& path);  // opens the last (or only) volume
