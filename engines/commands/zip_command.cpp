@@ -18,7 +18,6 @@
 #include "engines/commands/volumes_out.h"
 #include "engines/engine.h"
 #include "engines/zip/add_data.h"
-#include "platform/dos.h"
 
 namespace kxengine {
 namespace {
@@ -47,15 +46,6 @@ bool ArchivePath(const std::string& given, std::string& host) {
   std::string last = sep == std::string::npos ? name : name.substr(sep + 1);
   if (last.find('.') == std::string::npos) name += given[0] == '/' ? ".zip" : ".ZIP";
   return ResolvePath(name, host);
-}
-
-// The letter of the removable drive a DOS path names (or the current drive, for a relative
-// one), else 0. Host paths are never on one.
-char RemovableDrive(const std::string& dosPath) {
-  if (dosPath.empty() || dosPath[0] == '/') return 0;
-  char letter = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : char('A' + _getdrive() - 1);
-  letter = char(std::toupper(static_cast<unsigned char>(letter)));
-  return GetDriveType(letter - 'A') == DRIVE_REMOVABLE ? letter : 0;
 }
 
 OutputItem FileItem(const FoundFile& f) {
@@ -177,7 +167,7 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
     }
     if (cmd_.split) {
-      SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_, RemovableDrive(cmd_.archive));
+      SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_, RemovableDriveOf(cmd_.archive));
     } else {
       pending.Commit(mtime);
     }

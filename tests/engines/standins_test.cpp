@@ -346,6 +346,8 @@ TEST(StandIns, SplitOntoARemovableDriveAsksForEachMedium) {
   EXPECT_EQ(prompts, 3u) << out;  // four volumes of 64 KiB, three changes of disk
   EXPECT_TRUE(fs::exists(dir / "floppy/SET.Z03"));
   EXPECT_EQ(Shell("7z t " + Quote(dir / "floppy/SET.ZIP"), &out), 0) << out;
+  // Read back from the drive; each volume is copied aside as it is read.
+  EXPECT_EQ(Tool(dir / "src", "pkunzip", "-t 'A:\\SET.ZIP' -q", &out), 0) << out;
   // Giving up at the first change leaves no archive under the final name.
   fs::remove_all(dir / "floppy");
   fs::create_directories(dir / "floppy");
