@@ -77,8 +77,9 @@ std::string RewriteListFile(const std::string& hostList, PathRewriter& rewriter)
   while (std::getline(lines, line)) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
     if (line.empty()) continue;
-    out += HostPath(line);
-    out += '\n';
+    std::string entry = HostPath(line);
+    if (rewriter.fixName && !entry.empty() && entry[0] != '/') entry = rewriter.fixName(entry);
+    out += entry + '\n';
   }
   std::string name = rewriter.tempDir + "/kx5files.hostXXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600

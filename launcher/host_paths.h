@@ -1,6 +1,7 @@
 // DOS paths in a host program's arguments and list files, rewritten as host paths.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@ struct PathRewriter {
   bool scanner = false;               // a scanner run: "X:" is the drive, "DIR\*.*" the directory
   std::vector<std::string> listCopies;  // the copies made, for removal after the run
   std::string error;                  // set when a list file named in the arguments cannot be read
+  // Applied to the relative entries of list files, when set (the program's names as the host
+  // program must see them).
+  std::function<std::string(const std::string&)> fixName;
 };
 
 // One DOS path as a host path. Absolute paths (with a drive or a leading '\') go through the drive

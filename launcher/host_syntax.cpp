@@ -34,9 +34,23 @@ void AdaptLha(std::vector<std::string>& args) {
   args.erase(args.begin() + 2);
 }
 
+// arj takes a target directory only right after the archive; later it would be a name pattern.
+void AdaptArj(std::vector<std::string>& args) {
+  size_t archive = 1;
+  while (archive < args.size() && args[archive][0] == '-') ++archive;
+  for (size_t i = archive + 2; i < args.size(); ++i) {
+    if (args[i][0] == '-' || args[i][0] == '!' || !IsDirectoryOperand(args[i])) continue;
+    std::string target = args[i];
+    args.erase(args.begin() + long(i));
+    args.insert(args.begin() + long(archive) + 1, target);
+    return;
+  }
+}
+
 }  // namespace
 
 void AdaptHostSyntax(const std::string& hostName, std::vector<std::string>& args, std::string& cwd) {
   if (hostName == "arc") AdaptArc(args, cwd);
   if (hostName == "lha") AdaptLha(args);
+  if (hostName == "arj") AdaptArj(args);
 }

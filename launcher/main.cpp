@@ -78,14 +78,14 @@ Outcome RunInBackground(const RunPlan& plan, int logFd) {
 // Runs the command in a terminal window through this program's --in-terminal mode. Answers false
 // when the terminal never started it (so the caller may run it without a window).
 bool RunInTerminal(const std::vector<std::string>& terminal, const RunPlan& plan, const std::string& hostTemp,
-                   const std::string& commandFile, int logFd, Outcome& outcome) {
+                   const std::string& commandFile, const std::string& identity, int logFd, Outcome& outcome) {
   std::string status = hostTemp + "/kxkbdtrp.statusXXXXXX";
   int fd = mkostemp(status.data(), O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);
   SpawnSpec spec{terminal[0], terminal, plan.environment, plan.cwd, -1, logFd, logFd};
   for (const char* word : {"-T", plan.title.c_str(), "-e"}) spec.argv.emplace_back(word);
-  for (const std::string& word : {SelfPath(), std::string("--in-terminal"), status, commandFile,
+  for (const std::string& word : {SelfPath(), std::string("--in-terminal"), status, commandFile, identity,
                                   std::string("--"), plan.program})
     spec.argv.push_back(word);
   spec.argv.insert(spec.argv.end(), plan.args.begin(), plan.args.end());
@@ -114,32 +114,41 @@ void ShowInWindow(const std::vector<std::string>& terminal, const std::string& t
   if (pid >= 0) WaitFor(pid);
 }
 
+// Which file an open descriptor is, so that a `cmndargs` written anew is never taken for it.
+std::string FileIdentity(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 // Removes `cmndargs` unless the program has meanwhile written a new one.
-void RemoveCommandFile(int heldFd, const std::string& path) {
-  struct stat held, named;
-  if (fstat(heldFd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-      held.st_dev == named.st_dev)
-    unlink(path.c_str());
+void RemoveCommandFile(const std::string& path, const std::string& identity) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  bool same = FileIdentity(fd) == identity;
+  close(fd);
+  if (same) unlink(path.c_str());
 }
 
 // Inside the terminal: run the command, report it, let the program go on, and keep the window
 // open on a failure until a key is pressed.
 int InTerminalMain(const std::vector<std::string>& args) {
-  if (args.size() < 5 || args[3] != "--") return 2;
+  if (args.size() < 6 || args[4] != "--") return 2;
   const std::string& status = args[1];
   const std::string& commandFile = args[2];
+  const std::string& identity = args[3];
   InstallStopHandlers();
   std::ofstream(status) << "running\n";
-  SpawnSpec spec{args[4], {args.begin() + 4, args.end()}, {}, {}, -1, -1, -1};
+  SpawnSpec spec{args[5], {args.begin() + 5, args.end()}, {}, {}, -1, -1, -1};
   spec.ownGroup = false;
   Outcome outcome;
   pid_t pid = Spawn(spec, outcome);
   if (pid >= 0) outcome = WaitFor(pid);
   if (outcome.kind == Outcome::Stopped) return ExitCodeOf(outcome);
   std::ofstream(status, std::ios::app) << EncodeOutcome(outcome) << "\n";
-  unlink(commandFile.c_str());
+  RemoveCommandFile(commandFile, identity);
   if (Succeeded(outcome)) return 0;
-  std::string name(DosBaseName(args[4]));
+  std::string name(DosBaseName(args[5]));
   printf("\n%s\n%s\n", DescribeOutcome(outcome, name).c_str(), Text(LauncherText::PressAKey).c_str());
   fflush(stdout);
   WaitForKey();
@@ -184,7 +193,10 @@ int main(int argc, char** argv) {
   struct stat st;
   if (fstat(commandFd, &st) == 0 && st.st_nlink == 0) return 0;  // the program stopped waiting for it
   fchmod(commandFd, 0600);  // it may hold a password
-  std::string commandText = ReadFile(commandFile);
+  std::string identity = FileIdentity(commandFd);
+  std::string commandText;
+  char buffer[4096];
+  for (ssize_t n; (n = read(commandFd, buffer, sizeof buffer)) > 0;) commandText.append(buffer, size_t(n));
   InstallStopHandlers();
 
   RunPlan plan;
@@ -196,15 +208,18 @@ int main(int argc, char** argv) {
   bool shownInTerminal = false;
   if (planned) {
     WriteAll(logFd, "> " + plan.title + "\n");
+    struct stat copy;
+    if (!plan.openedCopy.empty() && lstat(plan.openedCopy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
+      unlink(plan.openedCopy.c_str());
     if (!options->background && !terminal.empty())
-      shownInTerminal = RunInTerminal(terminal, plan, hostTemp, commandFile, logFd, outcome);
+      shownInTerminal = RunInTerminal(terminal, plan, hostTemp, commandFile, identity, logFd, outcome);
     if (!options->background && !shownInTerminal)
       WriteAll(logFd, Text(LauncherText::NoTerminal, {why.empty() ? "the terminal did not start" : why,
                                                       plan.displayName}) + "\n");
     if (!shownInTerminal) outcome = RunInBackground(plan, logFd);
     message = DescribeOutcome(outcome, plan.displayName);
   }
-  RemoveCommandFile(commandFd, commandFile);
+  RemoveCommandFile(commandFile, identity);
   for (const std::string& file : plan.tempFiles) unlink(file.c_str());
   WriteAll(logFd, message + "\n");
 

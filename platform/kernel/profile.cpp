@@ -125,7 +125,9 @@ class Profile {
     size_t header = FindSection(section);
     if (header == npos) {
       if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-      lines_.push_back("[" + std::string(section) + "]");
+      std::string headerLine(1, '[');
+      headerLine.append(section).push_back(']');
+      lines_.push_back(std::move(headerLine));
       lines_.push_back(std::string(key) + "=" + std::string(value));
       return;
     }
@@ -146,7 +148,9 @@ class Profile {
     std::string data;
     const char* eol = crlf_ ? "\r\n" : "\n";
     for (const std::string& l : lines_) data += l + eol;
-    return KxWriteFileAtomically(path_, data);
+    // Settings are written a key at a time, hundreds at the end of a run: not flushed to the disk
+    // one by one, which would make that take seconds.
+    return KxWriteFileAtomically(path_, data, false);
   }
 
   static constexpr size_t npos = static_cast<size_t>(-1);
@@ -212,9 +216,10 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   std::lock_guard<std::mutex> lock(ProfileLock());
   Profile profile(host);
   if (!section) return CopyList(profile.SectionNames(), buffer, size);
-  size_t header = profile.FindSection(section);
+  // Names are compared without their outer blanks, as a write stores them.
+  size_t header = profile.FindSection(Trim(section));
   if (!key) return CopyList(header == Profile::npos ? std::vector<std::string_view>{} : profile.KeyNames(header), buffer, size);
-  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, key);
+  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, Trim(key));
   return KxCopyOut(line == Profile::npos ? fallback : profile.Value(line), buffer, size);
 }
 

@@ -21,7 +21,10 @@ struct RawInput {
   int vk = 0;
   uint32_t codepoint = 0;
   DWORD time = 0;
+  bool textFollows = false;
 };
+// Bit of a key message's lParam (one the interface leaves unused): its character comes as text.
+constexpr LPARAM kTextFollowsBit = LPARAM(1) << 25;
 void queueInput(const RawInput& in);
 // Turns one raw event into a message; false when it yields none (a click on a disabled window).
 bool routeInput(const RawInput& in, MSG& out);
@@ -31,6 +34,8 @@ bool queueIdle();
 // Called from the queue at safe points: serve pending requests; `idle` says the queue is empty.
 using ServiceHook = void (*)(bool idle);
 void setServiceHook(ServiceHook hook);
+// Another service called at the same points (the single-instance server's).
+void addServiceHook(ServiceHook hook);
 // Shows every top-level surface that changed.
 void presentDirty();
 // The next timer's due time, or -1.

@@ -1,6 +1,7 @@
 #include "launcher_fixture.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,7 +70,41 @@ void LauncherTest::SetUp() {
   setenv("KX_WINDIR", (root_ / "windir").c_str(), 1);
 }
 
-void LauncherTest::TearDown() { fs::remove_all(root_); }
+void LauncherTest::TearDown() {
+  for (pid_t pid : launchers_) {
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  if (display_ > 0) {
+    kill(display_, SIGTERM);
+    waitpid(display_, nullptr, 0);
+  }
+  fs::remove_all(root_);
+}
+
+bool LauncherTest::StartPrivateDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  display_ = fork();
+  if (display_ == 0) {
+    dup2(ready[1], 3);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  char ch;
+  while (read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  close(ready[0]);
+  if (display_ < 0 || number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return true;
+}
 
 std::string LauncherTest::Dos(const fs::path& host) { return HostPathToDos(host.string()); }
 
@@ -108,7 +143,9 @@ pid_t LauncherTest::StartLauncher(const std::vector<std::string>& flags, const f
                                   const std::map<std::string, std::string>& env) {
   std::vector<std::string> argv{std::string(KX_BIN_DIR) + "/kxkbdtrp.exe", Dos(temp_)};
   argv.insert(argv.end(), flags.begin(), flags.end());
-  return Spawn(argv, Environment(env), cwd, -1);
+  pid_t pid = Spawn(argv, Environment(env), cwd, -1);
+  if (pid > 0) launchers_.push_back(pid);
+  return pid;
 }
 
 bool LauncherTest::WaitForCommandFileGone() {

@@ -41,9 +41,14 @@ class LauncherTest : public ::testing::Test {
   int Run(const std::string& command, const std::vector<std::string>& flags, const fs::path& cwd,
           const std::map<std::string, std::string>& env = {});
   std::string Log() { return ReadFile(temp_ / "kxkbdtrp.log"); }
+  // An X server of this test's own, made DISPLAY: typing into a window needs the focus, which
+  // tests sharing one display would take from each other.
+  bool StartPrivateDisplay();
 
   fs::path root_;   // everything of one test
   fs::path temp_;   // the program's KX5TEMP
   fs::path work_;   // files and archives
   fs::path list_;   // kx5files
+  std::vector<pid_t> launchers_;  // ended at tear-down if a failed check left one running
+  pid_t display_ = 0;
 };

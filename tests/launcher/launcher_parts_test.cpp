@@ -50,7 +50,7 @@ TEST_F(HostPaths, ArgumentsBecomeHostPaths) {
   WriteFile(work_ / "Sub" / "ReadMe.Txt", "x");
   std::string w = Dos(work_);
   std::string h = work_.string();
-  PathRewriter rewriter{temp_.string(), false, {}, {}};
+  PathRewriter rewriter{temp_.string(), false, {}, {}, {}};
   struct Case {
     std::string arg, want;
   } cases[] = {
@@ -70,7 +70,7 @@ TEST_F(HostPaths, ArgumentsBecomeHostPaths) {
 }
 
 TEST_F(HostPaths, ScannerOperandsNameDrivesAndDirectories) {
-  PathRewriter rewriter{temp_.string(), true, {}, {}};
+  PathRewriter rewriter{temp_.string(), true, {}, {}, {}};
   EXPECT_EQ(RewriteArgument("C:", rewriter), "/");
   EXPECT_EQ(RewriteArgument(Dos(work_) + "\\*.*", rewriter), work_.string());
 }
@@ -78,7 +78,7 @@ TEST_F(HostPaths, ScannerOperandsNameDrivesAndDirectories) {
 TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   WriteFile(work_ / "Data.Bin", "x");
   WriteList({Dos(work_) + "\\DATA.BIN", "SUB\\*.*", "plain.txt"});
-  PathRewriter rewriter{temp_.string(), false, {}, {}};
+  PathRewriter rewriter{temp_.string(), false, {}, {}, {}};
   std::string arg = RewriteArgument("!" + Dos(list_), rewriter);
   ASSERT_EQ(rewriter.listCopies.size(), 1u);
   EXPECT_EQ(arg, "!" + rewriter.listCopies[0]);
@@ -88,12 +88,12 @@ TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(ReadFile(list_).find("\r\n") != std::string::npos) << "the program's own list stays as it was";
 
-  PathRewriter missing{temp_.string(), false, {}, {}};
+  PathRewriter missing{temp_.string(), false, {}, {}, {}};
   RewriteArgument("@" + Dos(temp_) + "\\NOLIST", missing);
   EXPECT_NE(missing.error.find("NOLIST"), std::string::npos);
 }
 
-TEST(HostSyntax, ArcAndLhaGetTheirOwnCommandLines) {
+TEST(HostSyntax, HostProgramsGetTheirOwnCommandLines) {
   char tmpl[] = "/tmp/kxsyntaxXXXXXX";
   fs::path dir = mkdtemp(tmpl);
   fs::path archive = dir / "OLD.ARC";
@@ -109,6 +109,7 @@ TEST(HostSyntax, ArcAndLhaGetTheirOwnCommandLines) {
       {"lha", {"E", "/a/OLD.LZH", "/out/", "*.TXT"}, {"ew=/out/", "/a/OLD.LZH", "*.TXT"}, ""},
       {"lha", {"l", "/a/OLD.LZH"}, {"l", "/a/OLD.LZH"}, ""},
       {"arj", {"e", "/a/A.ARJ", "/out/"}, {"e", "/a/A.ARJ", "/out/"}, ""},
+      {"arj", {"E", "/a/A.ARJ", "Sub/x.txt", "/out/", "-jyo", "-p"}, {"E", "/a/A.ARJ", "/out/", "Sub/x.txt", "-jyo", "-p"}, ""},
   };
   for (const Case& c : cases) {
     Words args = c.args;

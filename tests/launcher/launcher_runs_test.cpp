@@ -1,0 +1,332 @@
+// The launcher started as the program starts it, over the real arj, arc and lha.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "launcher/pending.h"
+#include "launcher_fixture.h"
+
+namespace {
+
+const std::string P = "C:\\KESTRIX";  // the program directory as the program spells it
+const std::map<std::string, std::string> kNoDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+// Member names of an ARJ archive, with their paths, from `arj v`.
+std::set<std::string> ArjMembers(const fs::path& archive) {
+  std::string out;
+  LauncherTest::RunTool({"arj", "v", archive.string()}, archive.parent_path(), &out);
+  std::set<std::string> names;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);) {
+    // "001) Sub/three.txt"
+    if (l.size() > 5 && isdigit(l[0]) && isdigit(l[1]) && isdigit(l[2]) && l.compare(3, 2, ") ") == 0)
+      names.insert(l.substr(5));
+  }
+  return names;
+}
+
+// The text of one member, extracted by arj itself into a scratch directory.
+std::string ArjMemberText(const fs::path& archive, const std::string& member, const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  LauncherTest::RunTool({"arj", "e", archive.string(), member, "-y"}, scratch);
+  return LauncherTest::ReadFile(scratch / fs::path(member).filename());
+}
+
+std::set<std::string> FilesUnder(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).string());
+  return names;
+}
+
+// A stored (-lh0-) LZH archive with level-0 headers; no tool on the system writes LZH.
+void WriteLzh(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+  auto crc16 = [](const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char ch : data) {
+      crc ^= ch;
+      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+  };
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  std::string out;
+  for (const auto& [name, data] : members) {
+    std::string h = "-lh0-" + le(uint32_t(data.size()), 4) + le(uint32_t(data.size()), 4) + le(0x5a8c6000, 4) +
+                    char(0x20) + char(0) + char(name.size()) + name + le(crc16(data), 2);
+    unsigned sum = 0;
+    for (unsigned char ch : h) sum += ch;
+    out += char(h.size()) + std::string(1, char(sum & 0xff)) + h + data;
+  }
+  out += char(0);
+  LauncherTest::WriteFile(path, out);
+}
+
+pid_t ChildOf(pid_t parent) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = 0;
+    if (children >> child && child > 0) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// The X window whose title contains `title`, waiting up to half a minute for it.
+std::string FindWindow(const std::string& title) {
+  std::string pattern;  // xdotool takes a regular expression
+  for (char ch : title) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(ch) != std::string_view::npos) pattern += '\\';
+    pattern += ch;
+  }
+  for (int i = 0; i < 300; ++i) {
+    std::string id;
+    if (LauncherTest::RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern}, "/", &id) == 0 && !id.empty())
+      return id.substr(0, id.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+// Types `keys` into the window (focus first: xterm ignores synthetic events sent to it directly).
+void TypeInto(const std::string& window, const std::string& text) {
+  LauncherTest::RunTool({"xdotool", "windowfocus", "--sync", window}, "/");
+  LauncherTest::RunTool({"xdotool", "type", "--delay", "20", text}, "/");
+}
+
+}  // namespace
+
+class LauncherRuns : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    WriteFile(work_ / "ONE.TXT", "one\n");
+    WriteFile(work_ / "two.txt", "two\n");
+    fs::create_directories(work_ / "Sub");
+    WriteFile(work_ / "Sub" / "three.txt", "three\n");
+    archive_ = work_ / "Test.arj";
+    RunTool({"arj", "a", archive_.string(), "ONE.TXT", "two.txt", "Sub/three.txt"}, work_);
+    ASSERT_EQ(ArjMembers(archive_).size(), 3u);
+  }
+  std::string A() { return Dos(archive_); }
+  std::string T() { return Dos(temp_) + "\\"; }
+  std::string L() { return Dos(list_); }
+  fs::path archive_;
+};
+
+TEST_F(LauncherRuns, ArjCommandsInTheBackground) {
+  fs::path out = root_ / "Out";
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string command;
+    fs::path cwd;
+    std::function<void()> check;
+  } cases[] = {
+      // Files come in any case; they are stored as spelt on disk.
+      {"add", [&] { fs::remove(archive_); WriteList({"one.txt", "TWO.TXT", "SUB\\*.*"}); },
+       P + "\\ARJ A " + A() + " !" + L() + " -r -s1 -m1 -jm -w" + T(), work_,
+       [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
+      {"extract X", [&] { WriteList({"*.*"}); fs::create_directories(out); },
+       P + "\\ARJ X " + A() + " -jyo -va  !" + L(), out,
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"ONE.TXT", "two.txt", "Sub/three.txt"})); }},
+      // Members come as the program shows them: lower case, '\\' separators.
+      {"extract E", [&] { WriteList({"sub\\three.txt", "one.txt"}); fs::remove_all(out); fs::create_directories(out); },
+       P + "\\ARJ E " + A() + " -jyo  !" + L(), out,
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt", "ONE.TXT"})); }},
+      {"open a member", [&] { fs::remove_all(out); fs::create_directories(out); },
+       P + "\\ARJ E " + A() + " sub\\three.txt " + Dos(out) + "\\ -jyo -p", work_,
+       [&] { EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"three.txt"})); }},
+      {"delete", [&] { WriteList({"two.txt"}); },
+       P + "\\ARJ D " + A() + " !" + L() + " -w" + T() + " -k", work_,
+       [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"ONE.TXT", "Sub/three.txt"})); }},
+      {"freshen", [&] { WriteFile(work_ / "ONE.TXT", "one, renewed\n"); fs::last_write_time(work_ / "ONE.TXT", fs::file_time_type::clock::now() + std::chrono::hours(1)); },
+       P + "\\ARJ F " + A() + " -s1 -w" + T(), work_,
+       [&] { EXPECT_EQ(ArjMemberText(archive_, "ONE.TXT", root_ / "scratch"), "one, renewed\n"); }},
+      {"update", [&] { WriteFile(work_ / "FOUR.TXT", "four\n"); },
+       P + "\\ARJ U " + A() + " -w" + T(), work_,
+       [&] { EXPECT_TRUE(ArjMembers(archive_).count("FOUR.TXT")); }},
+      {"join", [&] {
+         RunTool({"arj", "a", "Part1.arj", "ONE.TXT"}, work_);
+         RunTool({"arj", "a", "Part2.arj", "two.txt"}, work_);
+         WriteList({"Part1.arj", "Part2.arj"}); },
+       P + "\\ARJ J JOINED.ARJ !" + L(), work_,
+       [&] { EXPECT_EQ(ArjMembers(work_ / "JOINED.ARJ"), (std::set<std::string>{"ONE.TXT", "two.txt"})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    EXPECT_EQ(Run(c.command, {"-B"}, c.cwd, kNoDisplay), 0) << Log();
+    c.check();
+    EXPECT_NE(Log().find("ARJ finished."), std::string::npos) << Log();
+    EXPECT_EQ(FilesUnder(temp_), (std::set<std::string>{"kx5files", "kxkbdtrp.log"})) << "rewritten copies are removed";
+  }
+}
+
+TEST_F(LauncherRuns, OpeningAMemberNeverShowsAnOldCopy) {
+  WriteFile(work_ / "Broken.arj", "this is no archive");
+  struct Case {
+    std::string name, archive;
+    bool extracted;
+  } cases[] = {
+      {"extracted", A(), true},
+      {"failed", Dos(work_) + "\\BROKEN.ARJ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(temp_ / "three.txt", "an old copy\n");
+    Run(P + "\\ARJ E " + c.archive + " sub\\three.txt " + T() + " -jyo -p", {"-T", "-B"}, temp_, kNoDisplay);
+    if (c.extracted)
+      EXPECT_EQ(ReadFile(temp_ / "three.txt"), "three\n") << Log();
+    else
+      EXPECT_FALSE(fs::exists(temp_ / "three.txt")) << Log();
+  }
+}
+
+TEST_F(LauncherRuns, ArjPasswordIsUsedButNotShown) {
+  WriteList({"ONE.TXT"});
+  fs::path locked = work_ / "Locked.arj";
+  ASSERT_EQ(Run(P + "\\ARJ A " + Dos(locked) + " !" + L() + " -w" + T() + " -gsesame", {"-B"}, work_, kNoDisplay), 0)
+      << Log();
+  EXPECT_EQ(RunTool({"arj", "t", locked.string(), "-gsesame"}, work_), 0);
+  EXPECT_NE(RunTool({"arj", "t", locked.string()}, work_), 0) << "the archive is garbled";
+  EXPECT_EQ(Log().find("sesame"), std::string::npos) << Log();
+}
+
+TEST_F(LauncherRuns, ArcAndLzhExtractionIntoADirectory) {
+  RunTool({"arc", "a", "Old.arc", "ONE.TXT", "two.txt"}, work_);
+  WriteLzh(work_ / "Old.lzh", {{"Alpha.txt", "alpha\n"}, {"Beta.txt", "beta\n"}});
+  fs::path arcOut = temp_ / "tmp41720", lzhOut = root_ / "LzhOut";
+  fs::create_directories(arcOut);
+  fs::create_directories(lzhOut);
+  EXPECT_EQ(Run("C:\\ARC\\ARC.EXE " + Dos(work_) + "\\OLD.ARC " + Dos(arcOut) + "\\", {"-B"}, temp_, kNoDisplay), 0)
+      << Log();
+  EXPECT_EQ(FilesUnder(arcOut), (std::set<std::string>{"ONE.TXT", "two.txt"}));
+  EXPECT_EQ(ReadFile(arcOut / "two.txt"), "two\n");
+  EXPECT_EQ(Run("C:\\LZH\\LHA.EXE e " + Dos(work_) + "\\OLD.LZH " + Dos(lzhOut) + "\\", {"-B"}, work_, kNoDisplay), 0)
+      << Log();
+  EXPECT_EQ(FilesUnder(lzhOut), (std::set<std::string>{"Alpha.txt", "Beta.txt"}));
+  EXPECT_EQ(ReadFile(lzhOut / "Beta.txt"), "beta\n");
+}
+
+TEST_F(LauncherRuns, ScannerGetsDrivesAndDirectories) {
+  fs::path scanner = work_ / "scan.sh", seen = root_ / "seen";
+  WriteFile(scanner, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + seen.string() + "\n");
+  fs::permissions(scanner, fs::perms::owner_all);
+  EXPECT_EQ(Run(Dos(scanner) + " C:", {"-V"}, work_, kNoDisplay), 0) << Log();
+  EXPECT_EQ(Run(Dos(scanner) + " " + Dos(work_) + "\\*.*", {"-V"}, work_, kNoDisplay), 0) << Log();
+  EXPECT_EQ(ReadFile(seen), "/\n" + work_.string() + "\n");
+}
+
+TEST_F(LauncherRuns, EveryEndRemovesCmndargsAndSaysWhy) {
+  WriteFile(work_ / "Broken.arj", "this is no archive");
+  struct Case {
+    std::string name, command, message;
+  } cases[] = {
+      {"missing", P + "\\NOSUCHPROG x", "NOSUCHPROG cannot be found"},
+      {"failing", P + "\\ARJ T " + Dos(work_) + "\\BROKEN.ARJ", "ARJ failed: it ended with exit code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(Run(c.command, {"-B"}, work_, kNoDisplay), 0);
+    EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+  }
+
+  WriteCommand("C:\\BIN\\SLEEP 60");
+  pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
+  pid_t child = ChildOf(launcher);
+  ASSERT_GT(child, 0);
+  kill(child, SIGKILL);
+  EXPECT_TRUE(WaitForCommandFileGone());
+  WaitLauncher(launcher);
+  EXPECT_NE(Log().find("SLEEP was ended by signal 9"), std::string::npos) << Log();
+}
+
+TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {
+  for (int sig : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    WriteCommand("C:\\BIN\\SLEEP 60");
+    pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
+    pid_t child = ChildOf(launcher);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(DosRunPending(Dos(temp_), std::chrono::milliseconds(0)));
+    kill(launcher, sig);
+    WaitLauncher(launcher);
+    for (int i = 0; i < 250 && kill(child, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(kill(child, 0), 0) << "the program does not outlive its launcher";
+    // However the launcher ended, the program's wait ends.
+    EXPECT_FALSE(DosRunPending(Dos(temp_), std::chrono::milliseconds(0)));
+    EXPECT_FALSE(fs::exists(temp_ / "cmndargs"));
+  }
+  EXPECT_NE(Log().size(), 0u);
+}
+
+class ShownRuns : public LauncherRuns {
+ protected:
+  void SetUp() override {
+    LauncherRuns::SetUp();
+    ASSERT_TRUE(StartPrivateDisplay()) << "Xvfb is needed (package xvfb)";
+  }
+};
+
+TEST_F(ShownRuns, TestRunsInATerminalAndCloses) {
+  EXPECT_EQ(Run(P + "\\ARJ T " + A() + " -va -w" + T(), {}, work_), 0) << Log();
+  EXPECT_EQ(Log().find("runs without one"), std::string::npos) << "it ran in a window: " << Log();
+}
+
+TEST_F(ShownRuns, UserAnswersArjInItsWindow) {
+  struct Case {
+    std::string name, command, typed;
+    std::function<void()> check;
+  } cases[] = {
+      {"comment", P + "\\ARJ C -z " + A() + " -s1 -w" + T(), "Made by a test\n\n",
+       [&] {
+         std::string listing;
+         RunTool({"arj", "l", archive_.string()}, work_, &listing);
+         EXPECT_NE(listing.find("Made by a test"), std::string::npos) << listing;
+       }},
+      {"rename", P + "\\ARJ N " + A() + " -s1 -w" + T() + " !" + L(), "RENAMED.TXT\n",
+       [&] { EXPECT_EQ(ArjMembers(archive_), (std::set<std::string>{"RENAMED.TXT", "two.txt", "Sub/three.txt"})); }},
+  };
+  WriteList({"one.txt"});  // as the archive pane shows ONE.TXT
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCommand(c.command);
+    pid_t launcher = StartLauncher({}, work_);
+    std::string window = FindWindow(c.command.substr(0, 20));
+    ASSERT_FALSE(window.empty());
+    TypeInto(window, c.typed);
+    EXPECT_TRUE(WaitForCommandFileGone());
+    int status = WaitLauncher(launcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    c.check();
+  }
+}
+
+TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
+  WriteFile(work_ / "Broken.arj", "this is no archive");
+  std::string command = P + "\\ARJ T " + Dos(work_) + "\\BROKEN.ARJ";
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "-B" : "shown");
+    WriteCommand(command);
+    pid_t launcher = StartLauncher(background ? std::vector<std::string>{"-B"} : std::vector<std::string>{}, work_);
+    EXPECT_TRUE(WaitForCommandFileGone()) << "the program goes on while the message is shown";
+    std::string window = FindWindow(command);
+    ASSERT_FALSE(window.empty()) << Log();
+    EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0) << "the window waits for a key";
+    TypeInto(window, " ");
+    int status = WaitLauncher(launcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_NE(Log().find("ARJ failed"), std::string::npos) << Log();
+  }
+}
