@@ -1,23 +1,9 @@
 // Reads arbitrary bytes as an ARJ archive into an archive pane and into a listing.
-#include <cstring>
-#include <string>
+#include <string_view>
 
 #include "kx52/catalogue/arj_reader.h"
 
 namespace {
-
-struct Data {
-  const uint8_t* bytes;
-  size_t size;
-};
-
-size_t ReadData(void* context, DWORD offset, BYTE* buffer, size_t count) {
-  const Data& data = *static_cast<const Data*>(context);
-  if (offset >= data.size) return 0;
-  const size_t n = count < data.size - offset ? count : data.size - offset;
-  std::memcpy(buffer, data.bytes + offset, n);
-  return n;
-}
 
 // A list row is never empty, and no line break inside a member's name splits it.
 void CheckRow(std::string_view row) {
@@ -28,8 +14,7 @@ void CheckRow(std::string_view row) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  Data data{bytes, size};
-  const ArjInput input{ReadData, &data, DWORD(size)};
+  const ByteSource source = MemorySource({reinterpret_cast<const char*>(bytes), size});
   for (SinkKind kind : {SinkKind::ArchivePane, SinkKind::OutputFile}) {
     CatalogueSink sink;
     sink.kind = kind;
@@ -44,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       if (totals.unpackedBytes < 0 || totals.packedBytes < 0) __builtin_trap();
       members = totals.memberCount;
     };
-    const int count = ReadArjEntries(input, sink, "*.*");
+    const int count = ReadArjCatalogueFrom(source, sink, "*.*");
     if (count < -1 || count > rows) __builtin_trap();
     if (kind == SinkKind::ArchivePane && count >= 0 && members != count) __builtin_trap();
   }

@@ -62,7 +62,7 @@ ArjNames::ArjNames(const std::string& command, const std::string& hostArchive) {
     std::string_view stored = RowStoredName(row);
     if (!stored.empty()) stored_.emplace(Key(stored), std::string(stored));
   };
-  ReadArjCatalogue(HostPathToDos(hostArchive), sink, "*.*");
+  ReadArjCatalogueFile(HostPathToDos(hostArchive), sink, "*.*");
 }
 
 std::string ArjNames::Fix(const std::string& name) const {

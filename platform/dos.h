@@ -1,9 +1,11 @@
 // DOS services: drives, DOS paths over host paths, directories, files and attributes.
 //
 // Drive letters name host directories through the drive table: section [Drives] of PLATFORM.INI in
-// the settings directory, one "letter=host directory" a line (C=/). Without that section the table
-// is C: for the root of the file system plus, from D: on, the removable media, CD-ROMs, network shares
-// and RAM file systems that are mounted.
+// the settings directory, one "letter=host directory" a line (C=/); section [Drive Types] may give a
+// letter's class (removable, fixed, remote, cdrom, ramdisk), which otherwise comes from the mount
+// holding its directory. Without [Drives] the table is C: for the root of the file system plus, from
+// D: on, the removable media, CD-ROMs, network shares and RAM file systems that are mounted (from
+// /proc/self/mounts, or the file KX_MOUNTS names).
 #pragma once
 
 #include <cstdint>

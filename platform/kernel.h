@@ -132,3 +132,60 @@ LONG _hwrite(HFILE file, LPCSTR buffer, LONG count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 // 0, or HFILE_ERROR for a handle that is not open.
 HFILE _lclose(HFILE file);
+
+// ---- Programs -----------------------------------------------------------------------------------
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+// Starts a program detached, never through a shell. The command line is a program and its arguments,
+// split at blanks, double quotes grouping; a program path with blanks needs no quotes when the words
+// up to some blank name no file but more words do. The program is a DOS path, or a bare name looked for in the
+// current directory, the program directory and PATH (".EXE" is tried first for a name without
+// extension); a DOS name ending in .EXE, .COM or .BAT whose file does not exist runs the host command
+// of that base name. Programs of the program directory get their arguments as given; any other
+// program is a host program and gets arguments that are DOS paths on a drive ("C:\X") as host paths.
+// The show state reaches the program as KX_SHOWSTATE. 32 or more on success; else 0 out of memory,
+// 2 file not found, 3 path not found, 5 access denied, 11 not a program this system can run.
+UINT WinExec(LPCSTR commandLine, UINT show);
+
+// ---- System -------------------------------------------------------------------------------------
+#define WF_PMODE 0x0001
+#define WF_CPU286 0x0002
+#define WF_CPU386 0x0004
+#define WF_CPU486 0x0008
+#define WF_STANDARD 0x0010
+#define WF_WIN286 0x0010
+#define WF_ENHANCED 0x0020
+#define WF_WIN386 0x0020
+#define WF_CPU086 0x0040
+#define WF_CPU186 0x0080
+#define WF_LARGEFRAME 0x0100
+#define WF_SMALLFRAME 0x0200
+#define WF_80x87 0x0400
+#define WF_PAGING 0x0800
+#define WF_WINNT 0x4000
+
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+
+// Milliseconds since an arbitrary start: the message queue's clock (GetCurrentTime), which is virtual
+// on the headless back end.
+DWORD GetTickCount();
+// Enhanced mode on a 486 with a coprocessor: never Windows NT.
+DWORD GetWinFlags();
+// Windows 3.10 on DOS 6.00.
+DWORD GetVersion();
+// Keeps the mode and returns the previous one. The platform never shows a system error box in any
+// mode: failures come back as results.
+UINT SetErrorMode(UINT mode);

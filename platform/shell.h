@@ -60,10 +60,8 @@ HDROP KxCreateDrop(const std::vector<std::string>& dosPaths, POINT point, BOOL n
 // The same from host paths (a desktop drop), each given its DOS spelling.
 HDROP KxCreateDropFromHost(const std::vector<std::string>& hostPaths, POINT point, BOOL nonClient);
 
-// Marks a window as taking dropped files (or no longer).
+// Marks a window as taking dropped files (or no longer): its WS_EX_ACCEPTFILES style.
 void DragAcceptFiles(HWND window, BOOL accept);
-// Whether DragAcceptFiles marked this window; a back end asks it to find the drop's target.
-BOOL KxAcceptsDroppedFiles(HWND window);
 // index 0xFFFF gives the count of files; else copies the index-th path and returns its length (0 when
 // there is no such file). With a null buffer, returns the length the path needs (zero not counted).
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
@@ -71,3 +69,21 @@ UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 // Frees the block.
 void DragFinish(HDROP drop);
+
+// ---- One instance per user and display ----------------------------------------------------------
+// FindWindow of a top-level class also finds the frame of another running copy of the program (same
+// user, same display) through a socket in the user's runtime directory ($XDG_RUNTIME_DIR/kestrix, or
+// a private /tmp/kestrix-UID), mode 0700. The copy that finds no window anywhere becomes the first and
+// answers the later ones; a socket left by a copy that died is cleaned up, and a copy whose windows
+// are gone (it is shutting down) gives the place up to the next one. Messages sent to another copy's
+// window travel with their wParam and lParam as numbers, except KXM_OPENCOMMANDLINE, whose lParam is
+// a zero-terminated text and arrives as one.
+#ifndef KXM_OPENCOMMANDLINE
+#define KXM_OPENCOMMANDLINE (0x0400 + 130)
+#endif
+
+// Whether this process answers for its windows (it found no other copy).
+BOOL KxIsFirstInstance();
+// The window manager's FindWindow asks here when it finds no window of its own: 0, or a local window
+// that stands for the other copy's (sending to it reaches that window).
+HWND KxFindOtherInstanceWindow(LPCSTR className, LPCSTR windowName);

@@ -1118,6 +1118,9 @@ int WINAPI ShowCursor(BOOL show);
 HCURSOR WINAPI CreateCursor(HINSTANCE inst, int hotX, int hotY, int width, int height,
                             const void* andMask, const void* xorMask);
 BOOL WINAPI DestroyCursor(HCURSOR cursor);
+// Gives a cursor the image (and hot spot) of another, everywhere it is used, at once: the way to
+// make every arrow an hourglass. CopyIcon keeps a copy of an image to put back later.
+BOOL WINAPI KxCopyCursorImage(HCURSOR dest, HCURSOR src);
 
 // Caret
 void WINAPI CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
@@ -1338,3 +1341,6 @@ BOOL WINAPI KxRegisterResourceDirectory(LPCSTR hostDirectory);
 // The bytes of a resource: kind is the folder ("pictures", "menus", "accelerators", "dialogs"),
 // name a name or MAKEINTRESOURCE number; false when there is none.
 BOOL WINAPI KxFindResource(LPCSTR kind, LPCSTR name, const char** data, size_t* size);
+
+// TRUE when the automation interface listens (KX_AUTOMATION named an acceptable socket).
+BOOL WINAPI KxAutomationActive(void);

@@ -4,6 +4,8 @@
 
 #include "engines/commands/command_line.h"
 #include "engines/commands/run.h"
+#include "engines/dll/popup.h"
+#include "engines/dll/text_entry.h"
 #include "engines/engine.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -56,9 +58,7 @@ void Paint(HWND hwnd) {
     std::snprintf(pct, sizeof pct, "%d%%", int(done * 100 / total));
     DrawText(dc, pct, -1, &g, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   }
-  RECT b = CancelRect(hwnd);
-  FrameRect(dc, &b, HBRUSH(GetStockObject(BLACK_BRUSH)));
-  DrawText(dc, "Cancel", -1, &b, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  DrawButtonFace(dc, CancelRect(hwnd), "Cancel");
   EndPaint(hwnd, &ps);
 }
 
@@ -68,7 +68,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       Paint(hwnd);
       return 0;
     case WM_LBUTTONDOWN: {
-      POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+      POINT p = MousePoint(lParam);
       RECT b = CancelRect(hwnd);
       if (progressState && PtInRect(&b, p)) progressState->cancelled = true;
       return 0;
@@ -81,17 +81,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// Registered for one progress window and unregistered with it: the library is unloaded after
-// each call, and a class must not outlive its window procedure.
-void RegisterProgressClass() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = ProgressProc;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kProgressClass;
-  RegisterClass(&wc);
 }
 
 }  // namespace
@@ -112,16 +101,12 @@ void WindowUi::Pump() {
 
 void WindowUi::BeginProgress(std::string_view title, uint64_t total) {
   EndProgress();
-  RegisterProgressClass();
   static ProgressState state;
   state = ProgressState{};
   state.title = title;
   state.total = total;
   progressState = &state;
-  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  progress_ = CreateWindow(kProgressClass, state.title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                           x, y, kWidth, kHeight, owner_, 0, 0, nullptr);
+  progress_ = OpenPopup(kProgressClass, ProgressProc, state.title.c_str(), kWidth, kHeight, owner_);
   // Modal while it works: the owner takes no input until the engine returns.
   if (progress_ && owner_ && IsWindow(owner_)) {
     ownerWasEnabled_ = !EnableWindow(owner_, FALSE);
@@ -140,8 +125,7 @@ void WindowUi::Progress(std::string_view file, uint64_t done) {
 void WindowUi::EndProgress() {
   if (!progress_) return;
   if (owner_ && IsWindow(owner_) && ownerWasEnabled_) EnableWindow(owner_, TRUE);
-  DestroyWindow(progress_);
-  UnregisterClass(kProgressClass, 0);
+  ClosePopup(progress_, kProgressClass);
   progress_ = 0;
   progressState = nullptr;
   Pump();
@@ -153,11 +137,8 @@ bool WindowUi::Cancelled() {
   return progressState && progressState->cancelled;
 }
 
-std::optional<std::string> WindowUi::AskComment(std::string_view prompt, std::string_view) {
-  std::string text = std::string(prompt) +
-                     ":\nthe comment cannot be typed here yet (the text entry dialog is missing).";
-  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
-  return std::nullopt;
+std::optional<std::string> WindowUi::AskComment(std::string_view prompt, std::string_view current) {
+  return AskText(owner_, caption_, std::string(prompt) + ":", std::string(current), false, 4000);
 }
 
 OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
@@ -172,10 +153,7 @@ OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
 }
 
 std::optional<std::string> WindowUi::AskPassword(std::string_view prompt) {
-  std::string text = std::string(prompt) +
-                     ":\nthe password cannot be typed here yet (the password dialog is missing).";
-  MessageBox(owner_, text.c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
-  return std::nullopt;
+  return AskText(owner_, caption_, std::string(prompt) + ":", "", true, 64);
 }
 
 namespace {

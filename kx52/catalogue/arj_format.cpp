@@ -8,30 +8,29 @@ namespace {
 WORD Word(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
 DWORD Dword(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
-// True when count bytes at offset lie inside the file; 64-bit so that no sum wraps.
-bool Fits(const ArjInput& input, uint64_t offset, uint64_t count) {
-  return offset + count <= input.size;
+// True when count bytes at offset lie inside the source; unsigned so that no sum wraps.
+bool Fits(const ByteSource& source, int64_t offset, uint64_t count) {
+  return offset >= 0 && uint64_t(offset) + count <= uint64_t(source.size);
 }
 
-bool ReadExactly(const ArjInput& input, uint64_t offset, BYTE* buffer, size_t count) {
-  return Fits(input, offset, count) && input.read(input.context, DWORD(offset), buffer, count) == count;
+bool ReadExactly(const ByteSource& source, int64_t offset, BYTE* buffer, size_t count) {
+  return Fits(source, offset, count) && source.read(offset, buffer, count);
 }
 
 }  // namespace
 
-ArjRead ReadArjHeader(const ArjInput& input, DWORD offset, BYTE* block, size_t blockSize,
+ArjRead ReadArjHeader(const ByteSource& source, int64_t offset, BYTE* block, size_t blockSize,
                       ArjHeader& header) {
   BYTE id[ARJ_ID_SIZE];
-  if (!ReadExactly(input, offset, id, 2)) return ArjRead::Truncated;
+  if (!ReadExactly(source, offset, id, 2)) return ArjRead::Truncated;
   if (Word(id) != ARJ_HEADER_ID) return ArjRead::BadId;
-  if (!ReadExactly(input, uint64_t(offset) + 2, id + 2, 2)) return ArjRead::Truncated;
+  if (!ReadExactly(source, offset + 2, id + 2, 2)) return ArjRead::Truncated;
   const WORD basicSize = Word(id + 2);
   if (basicSize == 0) return ArjRead::End;
   if (basicSize > blockSize || basicSize < ARJ_FIXED_SIZE) return ArjRead::Damaged;
 
-  if (!Fits(input, offset, ARJ_ID_SIZE)) return ArjRead::Truncated;
-  const DWORD basicOffset = offset + ARJ_ID_SIZE;
-  if (!ReadExactly(input, basicOffset, block, basicSize)) return ArjRead::Truncated;
+  const int64_t basicOffset = offset + ARJ_ID_SIZE;
+  if (!ReadExactly(source, basicOffset, block, basicSize)) return ArjRead::Truncated;
   const BYTE firstSize = block[0];
   if (firstSize < ARJ_FIXED_SIZE || firstSize >= basicSize) return ArjRead::Damaged;
 
@@ -60,19 +59,19 @@ ArjRead ReadArjHeader(const ArjInput& input, DWORD offset, BYTE* block, size_t b
   header.nameOffset = basicOffset + firstSize;
 
   // Extended headers: size, that many bytes, their CRC; a size of 0 ends them. Skipped unread.
-  uint64_t at = uint64_t(basicOffset) + basicSize + ARJ_CRC_SIZE;
+  int64_t at = basicOffset + basicSize + ARJ_CRC_SIZE;
   for (;;) {
     BYTE size[2];
-    if (!ReadExactly(input, at, size, 2)) return ArjRead::Truncated;
+    if (!ReadExactly(source, at, size, 2)) return ArjRead::Truncated;
     at += 2;
     const WORD extended = Word(size);
     if (extended == 0) break;
-    if (!Fits(input, at, extended + ARJ_CRC_SIZE)) return ArjRead::Truncated;
+    if (!Fits(source, at, extended + ARJ_CRC_SIZE)) return ArjRead::Truncated;
     at += extended + ARJ_CRC_SIZE;
   }
-  if (!Fits(input, at, header.compressedSize)) return ArjRead::Truncated;
-  header.dataOffset = DWORD(at);
-  header.nextOffset = DWORD(at + header.compressedSize);
+  if (!Fits(source, at, header.compressedSize)) return ArjRead::Truncated;
+  header.dataOffset = at;
+  header.nextOffset = at + header.compressedSize;
   return ArjRead::Header;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "kx52/catalogue/zip_reader.h"  // ByteSource
 #include "platform/windef.h"
 
 constexpr WORD ARJ_HEADER_ID = 60000;  // bytes 60 EA
@@ -25,14 +27,6 @@ constexpr BYTE ARJ_FLAG_VOLUME = 0x04;   // member continues in the next volume
 constexpr BYTE ARJ_FLAG_EXTFILE = 0x08;  // member continued from the previous volume
 constexpr BYTE ARJ_HOST_UNIX = 2;        // times are Unix timestamps, not DOS date and time
 
-// Where the bytes come from: read(context, offset, buffer, count) returns the bytes read, fewer
-// only at the end of the data. size is the archive's length.
-struct ArjInput {
-  size_t (*read)(void* context, DWORD offset, BYTE* buffer, size_t count);
-  void* context;
-  DWORD size;
-};
-
 struct ArjHeader {
   BYTE firstSize = 0;
   BYTE hostOs = 0;
@@ -44,9 +38,9 @@ struct ArjHeader {
   DWORD originalSize = 0;
   std::string name;     // as stored, up to its terminator
   std::string comment;  // as stored, up to its terminator or the end of the header
-  DWORD nameOffset = 0;  // file offset of the name's first byte
-  DWORD dataOffset = 0;  // file offset of the packed data
-  DWORD nextOffset = 0;  // file offset of the next header
+  int64_t nameOffset = 0;  // file offset of the name's first byte
+  int64_t dataOffset = 0;  // file offset of the packed data
+  int64_t nextOffset = 0;  // file offset of the next header
 };
 
 enum class ArjRead {
@@ -58,7 +52,7 @@ enum class ArjRead {
 };
 
 // Reads the header at offset into header, using block (blockSize bytes) for the basic header.
-ArjRead ReadArjHeader(const ArjInput& input, DWORD offset, BYTE* block, size_t blockSize,
+ArjRead ReadArjHeader(const ByteSource& source, int64_t offset, BYTE* block, size_t blockSize,
                       ArjHeader& header);
 
 struct ArjTime {

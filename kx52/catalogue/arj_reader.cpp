@@ -1,44 +1,22 @@
 #include "kx52/catalogue/arj_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "kx52/catalogue/arj_format.h"
 #include "kx52/core/file_mask.h"
 #include "platform/dos.h"
+#include "platform/user.h"
 
 namespace {
 
 constexpr int kCantOpenArchive = 3006;
 constexpr int kDamagedArj = 3029;
 constexpr size_t kWorkBlock = 5000;
-constexpr unsigned MB_ICONQUESTION = 0x0020;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-size_t ReadFile(void* context, DWORD offset, BYTE* buffer, size_t count) {
-  std::FILE* file = static_cast<std::FILE*>(context);
-  if (std::fseek(file, long(offset), SEEK_SET) != 0) return 0;
-  return std::fread(buffer, 1, count, file);
-}
-
-File OpenArchive(std::string_view archivePath, DWORD& size) {
-  std::string host;
-  if (!DosPathToHost(archivePath, host)) return nullptr;
-  File file(std::fopen(host.c_str(), "rb"));
-  struct stat st;
-  if (!file || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  // ARJ offsets are 32-bit: nothing past 4 GiB can be reached.
-  size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : DWORD(st.st_size);
-  return file;
-}
 
 // A failed read: the message, and no members counted in the window.
 int Fail(const CatalogueSink& sink, int stringId, std::string_view argument, unsigned icon) {
@@ -108,16 +86,28 @@ std::vector<std::string> RowsOf(const CatalogueSink& sink, const CatalogueEntry&
   return {};
 }
 
+// The archive opened for reading, or -1 when it cannot be (also when it is no regular file).
+int OpenArchive(std::string_view archivePath) {
+  std::string host;
+  const int fd = DosPathToHost(archivePath, host) ? open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-int ReadArjEntries(const ArjInput& input, const CatalogueSink& sink, std::string_view mask) {
+int ReadArjCatalogueFrom(const ByteSource& source, const CatalogueSink& sink, std::string_view mask) {
   std::vector<BYTE> block(kWorkBlock);
   CatalogueTotals totals;
-  totals.archiveBytes = input.size;
-  DWORD at = 0;
+  totals.archiveBytes = source.size;
+  int64_t at = 0;
   for (;;) {
     ArjHeader header;
-    const ArjRead read = ReadArjHeader(input, at, block.data(), block.size(), header);
+    const ArjRead read = ReadArjHeader(source, at, block.data(), block.size(), header);
     if (read == ArjRead::End) break;
     if (read != ArjRead::Header) return Fail(sink, kDamagedArj, "", 0);
     at = header.nextOffset;
@@ -127,6 +117,9 @@ int ReadArjEntries(const ArjInput& input, const CatalogueSink& sink, std::string
     totals.unpackedBytes += header.originalSize;
     totals.packedBytes += header.compressedSize;
     const CatalogueEntry entry = EntryOf(header);
+    // The window's encrypted word is written from every read: it says whether a member needs the
+    // password, as its garbled flag does.
+    if (entry.kind == EntryKind::File && (header.flags & ARJ_FLAG_GARBLED)) totals.encrypted = true;
     if (!MatchFileMask(entry.name, mask)) continue;
     for (const std::string& row : RowsOf(sink, entry, header)) Deliver(sink, row);
     if (entry.kind == EntryKind::File) ++totals.memberCount;
@@ -135,13 +128,23 @@ int ReadArjEntries(const ArjInput& input, const CatalogueSink& sink, std::string
   return int(totals.memberCount);
 }
 
-int ReadArjCatalogue(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
+int ReadArjCatalogueFile(std::string_view archivePath, const CatalogueSink& sink, std::string_view mask) {
   if (archivePath.empty()) return 0;
   if (sink.kind != SinkKind::OutputFile) SinkCall(sink.clearRows);
   if (sink.kind == SinkKind::ArchivePane) SinkCall(sink.setInfoHeaders, kArjInfoHeader, kArjInfoSecond);
 
-  DWORD size = 0;
-  File file = OpenArchive(archivePath, size);
-  if (!file) return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
-  return ReadArjEntries(ArjInput{ReadFile, file.get(), size}, sink, mask);
+  const int fd = OpenArchive(archivePath);
+  if (fd < 0) return Fail(sink, kCantOpenArchive, archivePath, MB_ICONQUESTION);
+  const int result = ReadArjCatalogueFrom(FileSource(fd), sink, mask);
+  close(fd);
+  return result;
+}
+
+bool IsArjArchive(std::string_view archivePath) {
+  const int fd = OpenArchive(archivePath);
+  if (fd < 0) return false;
+  BYTE id[2];
+  const bool arj = pread(fd, id, 2, 0) == 2 && id[0] == LOBYTE(ARJ_HEADER_ID) && id[1] == HIBYTE(ARJ_HEADER_ID);
+  close(fd);
+  return arj;
 }

@@ -90,7 +90,11 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     if (IsControl(b)) {
       piece = "_";
     } else if (b < 0x80) {
-      piece = bytes.substr(i, 1);
+      // A run of plain ASCII goes over in one piece.
+      while (used < bytes.size() - i && bytes[i + used] > 0x1F && bytes[i + used] < 0x7F) ++used;
+      used = std::min(used, kMemberNameBytes - out.size());
+      if (used == 0) break;
+      piece = bytes.substr(i, used);
     } else if (!utf8) {
       oem.clear();
       AppendUtf8(oem, kOemHigh[b - 0x80]);

@@ -18,6 +18,7 @@
 #include "platform/automation/operations.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/user.h"
 #include "platform/user/queue.h"
 
 namespace kx::automation {
@@ -30,6 +31,7 @@ struct Request {
 };
 
 struct Server {
+  bool listening = false;
   std::mutex m;
   std::condition_variable cv;
   std::deque<Request*> pending;
@@ -290,6 +292,7 @@ void startIfRequested() {
     return;
   }
   std::atexit(removeSocket);
+  server().listening = true;
   enableRealTimeWaits();
   setServiceHook(serve);
   std::thread([fd] {
@@ -306,3 +309,8 @@ void startIfRequested() {
 }
 
 }  // namespace kx::automation
+
+BOOL WINAPI KxAutomationActive(void) {
+  kx::backend();
+  return kx::automation::server().listening;
+}

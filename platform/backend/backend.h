@@ -30,6 +30,8 @@ class Backend {
   // The top-level window's surface changed: show it.
   virtual void present(HWND top) = 0;
   virtual void setCursor(HCURSOR cursor) = 0;
+  // A cursor's image was replaced: forget what was made of the old one.
+  virtual void cursorImageChanged(HCURSOR cursor) = 0;
   virtual SIZE screenSize() = 0;
   virtual void beep(UINT type) = 0;
   virtual int messageBox(HWND owner, const char* text, const char* caption, UINT flags) = 0;

@@ -40,9 +40,11 @@ std::string Unoctal(const std::string& s) {
   return out;
 }
 
+// The host's mount table; KX_MOUNTS names another file of that form (for tests).
 std::vector<Mount> ReadMounts() {
   std::vector<Mount> mounts;
-  std::ifstream in("/proc/self/mounts");
+  const char* table = std::getenv("KX_MOUNTS");
+  std::ifstream in(table && *table ? table : "/proc/self/mounts");
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream f(line);

@@ -1,7 +1,4 @@
 // DOS paths over host paths.
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,28 +10,11 @@
 
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-std::string KxMatchName(const std::string& dir, const std::string& name) {
-  if (Exists(Join(dir, name))) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return name;
-  // Of several names that differ only in case, the same one every time.
-  std::string found;
-  while (dirent* e = readdir(d))
-    if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
-  closedir(d);
-  return found.empty() ? name : found;
-}
 
 bool KxResolveDos(std::string_view dos, KxDosPath& path) {
   path = KxDosPath();
@@ -99,8 +79,11 @@ std::string HostPathToDos(std::string_view hostPath) {
     i = j + 1;
   }
   std::string normal;
-  for (const std::string& p : parts) normal += "/" + p;
-  if (normal.empty()) normal = "/";
+  for (const std::string& p : parts) {
+    normal += '/';
+    normal += p;
+  }
+  if (normal.empty()) normal.push_back('/');
   // The deepest drive root that holds the path names it.
   const KxDrive* best = nullptr;
   std::vector<KxDrive> drives = KxDrives();

@@ -125,7 +125,9 @@ class Profile {
     size_t header = FindSection(section);
     if (header == npos) {
       if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-      lines_.push_back("[" + std::string(section) + "]");
+      std::string headerLine(1, '[');
+      headerLine.append(section).push_back(']');
+      lines_.push_back(std::move(headerLine));
       lines_.push_back(std::string(key) + "=" + std::string(value));
       return;
     }
@@ -212,9 +214,10 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
   std::lock_guard<std::mutex> lock(ProfileLock());
   Profile profile(host);
   if (!section) return CopyList(profile.SectionNames(), buffer, size);
-  size_t header = profile.FindSection(section);
+  // Names are compared without their outer blanks, as a write stores them.
+  size_t header = profile.FindSection(Trim(section));
   if (!key) return CopyList(header == Profile::npos ? std::vector<std::string_view>{} : profile.KeyNames(header), buffer, size);
-  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, key);
+  size_t line = header == Profile::npos ? Profile::npos : profile.FindKey(header, Trim(key));
   return KxCopyOut(line == Profile::npos ? fallback : profile.Value(line), buffer, size);
 }
 

@@ -1,23 +1,13 @@
 // Dropped-files blocks and the windows that take them.
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/kernel/text_out.h"
 #include "platform/shell.h"
+#include "platform/user.h"
 
 namespace {
-
-std::mutex& AcceptLock() {
-  static std::mutex m;
-  return m;
-}
-std::set<HWND>& Accepting() {
-  static std::set<HWND> windows;
-  return windows;
-}
 
 // The names of a locked block, one after the other; null past the last.
 const char* NameAt(const char* block, UINT index) {
@@ -71,16 +61,9 @@ HDROP KxCreateDropFromHost(const std::vector<std::string>& hostPaths, POINT poin
 }
 
 void DragAcceptFiles(HWND window, BOOL accept) {
-  std::lock_guard<std::mutex> guard(AcceptLock());
-  if (accept)
-    Accepting().insert(window);
-  else
-    Accepting().erase(window);
-}
-
-BOOL KxAcceptsDroppedFiles(HWND window) {
-  std::lock_guard<std::mutex> guard(AcceptLock());
-  return Accepting().count(window) ? TRUE : FALSE;
+  // The window manager sends desktop drops to the nearest window with this style.
+  LONG style = GetWindowLong(window, GWL_EXSTYLE);
+  SetWindowLong(window, GWL_EXSTYLE, accept ? style | WS_EX_ACCEPTFILES : style & ~WS_EX_ACCEPTFILES);
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size) {

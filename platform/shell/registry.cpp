@@ -123,8 +123,11 @@ struct Store {
     std::string out = std::string(kStoreHeader) + "\n";
     for (const auto& [folded, path] : hidden) {
       out += "D";
-      for (const std::string& n : path) out += "\t" + Escape(n);
-      out += "\n";
+      for (const std::string& n : path) {
+        out += '\t';
+        out += Escape(n);
+      }
+      out += '\n';
     }
     Path path;
     Write(root, path, out);
@@ -136,9 +139,15 @@ struct Store {
     for (const auto& [folded, child] : key.children) {
       path.push_back(child->name);
       out += child->valueSet ? "K" : "P";
-      for (const std::string& n : path) out += "\t" + Escape(n);
-      if (child->valueSet) out += "\t" + Escape(child->value);
-      out += "\n";
+      for (const std::string& n : path) {
+        out += '\t';
+        out += Escape(n);
+      }
+      if (child->valueSet) {
+        out += '\t';
+        out += Escape(child->value);
+      }
+      out += '\n';
       Write(*child, path, out);
       path.pop_back();
     }

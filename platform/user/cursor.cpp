@@ -24,3 +24,18 @@ int WINAPI ShowCursor(BOOL show) {
   backend().setCursor(st.cursorShow >= 0 ? st.cursor : 0);
   return st.cursorShow;
 }
+
+BOOL WINAPI KxCopyCursorImage(HCURSOR dest, HCURSOR src) {
+  auto* d = gdiObjectAs<IconObject>(dest, GdiKind::Icon);
+  auto* s = gdiObjectAs<IconObject>(src, GdiKind::Icon);
+  if (!d || !s) return FALSE;
+  if (d == s) return TRUE;
+  d->image = s->image;
+  d->transparent = s->transparent;
+  d->invert = s->invert;
+  d->hotspot = s->hotspot;
+  d->standardId = s->standardId;
+  backend().cursorImageChanged(dest);
+  if (userState().cursor == dest) backend().setCursor(dest);
+  return TRUE;
+}

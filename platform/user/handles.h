@@ -1,5 +1,6 @@
 // A table of objects named by 16-bit handles. Handles are handed out in rising order and reused
-// only after the counter wraps, so a stale handle rarely names a new object.
+// only after the counter wraps, so a stale handle rarely names a new object. The top values stay
+// free: 0xFFFE and 0xFFFF are special window values (HWND_NOTOPMOST, HWND_TOPMOST, broadcast).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class HandleTable {
     if (slots_.empty()) slots_.resize(0x10000);
     for (int tries = 0; tries < 0x10000; ++tries) {
       uint16_t h = next_;
-      next_ = next_ == 0xFFFE ? first_ : uint16_t(next_ + 1);
+      next_ = next_ >= 0xFFFD ? first_ : uint16_t(next_ + 1);
       if (!slots_[h]) {
         slots_[h] = std::move(object);
         ++count_;

@@ -257,7 +257,7 @@ void character(uint32_t codepoint) {
 void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
   // The deepest window under the point that takes files, or the nearest ancestor that does.
   HWND h = WindowFromPoint(screen);
-  while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES) && !KxAcceptsDroppedFiles(h)) {
+  while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES)) {
     Window* w = window(h);
     h = isChildWindow(*w) ? w->parent : 0;
   }

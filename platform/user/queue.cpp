@@ -31,6 +31,7 @@ struct Queue {
   UINT nextTimerId = 0x100;
   MSG last{};
   ServiceHook service = nullptr;
+  std::vector<ServiceHook> services;
   uint64_t lastPresent = 0;
 };
 
@@ -60,6 +61,7 @@ bool inputAdmitted(const RawInput& in, UINT lo, UINT hi) {
 bool take(LPMSG msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
   Queue& Q = q();
   if (Q.service) Q.service(false);
+  for (ServiceHook h : Q.services) h(false);
   backend().poll();
   for (auto it = Q.posted.begin(); it != Q.posted.end(); ++it) {
     if (!matches(*it, hwnd, lo, hi)) continue;
@@ -107,6 +109,7 @@ bool take(LPMSG msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
 void idlePoint() {
   presentDirty();
   if (q().service) q().service(true);
+  for (ServiceHook h : q().services) h(true);
 }
 
 void waitForWork() {
@@ -121,6 +124,8 @@ void waitForWork() {
 uint64_t clockNow() { return backend().now(); }
 
 void setServiceHook(ServiceHook hook) { q().service = hook; }
+
+void addServiceHook(ServiceHook hook) { q().services.push_back(hook); }
 
 void forgetWindowMessages(HWND hwnd) {
   Queue& Q = q();

@@ -31,6 +31,8 @@ bool queueIdle();
 // Called from the queue at safe points: serve pending requests; `idle` says the queue is empty.
 using ServiceHook = void (*)(bool idle);
 void setServiceHook(ServiceHook hook);
+// Another service called at the same points (the single-instance server's).
+void addServiceHook(ServiceHook hook);
 // Shows every top-level surface that changed.
 void presentDirty();
 // The next timer's due time, or -1.

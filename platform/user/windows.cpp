@@ -562,7 +562,7 @@ HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName) {
     if (windowName && w->text != windowName) continue;
     return t;
   }
-  return 0;
+  return KxFindOtherInstanceWindow(className, windowName);
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM param) {

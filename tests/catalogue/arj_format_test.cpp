@@ -1,6 +1,5 @@
 #include "kx52/catalogue/arj_format.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 
@@ -11,25 +10,17 @@ namespace {
 using namespace arjtest;
 using Bytes = std::vector<unsigned char>;
 
-size_t ReadMemory(void* context, DWORD offset, BYTE* buffer, size_t count) {
-  const Bytes& bytes = *static_cast<const Bytes*>(context);
-  if (offset >= bytes.size()) return 0;
-  const size_t n = std::min(count, bytes.size() - offset);
-  std::memcpy(buffer, bytes.data() + offset, n);
-  return n;
-}
-
 constexpr size_t kBlock = 5000;
 
 // Every header from the start to the end marker or the first failure, and how the walk ended.
 std::vector<ArjHeader> Walk(const Bytes& bytes, ArjRead& ended) {
-  ArjInput input{ReadMemory, const_cast<Bytes*>(&bytes), DWORD(bytes.size())};
+  const ByteSource source = MemorySource({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   std::vector<BYTE> block(kBlock);
   std::vector<ArjHeader> headers;
-  DWORD at = 0;
+  int64_t at = 0;
   for (;;) {
     ArjHeader header;
-    ended = ReadArjHeader(input, at, block.data(), block.size(), header);
+    ended = ReadArjHeader(source, at, block.data(), block.size(), header);
     if (ended != ArjRead::Header) return headers;
     at = header.nextOffset;
     headers.push_back(header);
@@ -188,7 +179,35 @@ TEST_F(ArjFormat, DamagedArchivesEndTheWalkWithoutReadingPastTheirBytes) {
     const std::vector<ArjHeader> headers = Walk(bytes, ended);
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(headers.size(), c.headersRead);
-    for (const ArjHeader& h : headers) EXPECT_LE(h.nextOffset, bytes.size());
+    for (const ArjHeader& h : headers) EXPECT_LE(size_t(h.nextOffset), bytes.size());
+  }
+}
+
+TEST_F(ArjFormat, ExtendedHeadersOfAnySizeAreSkipped) {
+  File("one.txt", "first");
+  File("two.txt", "second");
+  const fs::path archive = Archive("x.arj");
+  Arj("a -m0 '" + archive.string() + "' one.txt two.txt");
+  const Bytes made = ReadBytes(archive);
+  const size_t member = Find(made, "one.txt") - 50;
+  const size_t sizeAt = member + 4 + (made[member + 2] | made[member + 3] << 8) + 4;
+  ASSERT_EQ(made[sizeAt], 0);
+  ASSERT_EQ(made[sizeAt + 1], 0);
+  for (unsigned size : {1u, 10u, unsigned(kBlock) + 1000, 65535u}) {
+    SCOPED_TRACE(size);
+    // size, that many bytes (header ids among them, which must not be taken for headers), a CRC.
+    Bytes extended{BYTE(size), BYTE(size >> 8)};
+    for (unsigned i = 0; i < size + 4; ++i) extended.push_back(i % 2 ? 0xEA : 0x60);
+    Bytes bytes = made;
+    bytes.insert(bytes.begin() + sizeAt, extended.begin(), extended.end());
+    ArjRead ended;
+    const std::vector<ArjHeader> headers = Walk(bytes, ended);
+    EXPECT_EQ(ended, ArjRead::End);
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[1].name, "one.txt");
+    EXPECT_EQ(headers[1].dataOffset, int64_t(sizeAt + extended.size() + 2));
+    EXPECT_EQ(std::string(bytes.begin() + headers[1].dataOffset, bytes.begin() + headers[1].nextOffset), "first");
+    EXPECT_EQ(headers[2].name, "two.txt");
   }
 }
 

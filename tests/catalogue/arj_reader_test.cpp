@@ -56,7 +56,7 @@ std::string Shown(std::string name) {
 class ArjReader : public ArjTest {
  protected:
   int Read(const fs::path& archive, SinkKind kind, Recorded& r, const std::string& mask = "*.*") {
-    return ReadArjCatalogue(HostPathToDos(archive.string()), RecordingSink(kind, r), mask);
+    return ReadArjCatalogueFile(HostPathToDos(archive.string()), RecordingSink(kind, r), mask);
   }
   // The bytes a comment position row points at.
   std::string At(const fs::path& archive, const std::string& row) {
@@ -119,6 +119,7 @@ TEST_F(ArjReader, PaneRowsAndTotalsAgreeWithArjListing) {
     EXPECT_NE(rows.find("docs\\deep\\late.txt\tDocs/Deep/late.txt\t"), std::string::npos) << rows;
 
     ASSERT_TRUE(r.totalsSet);
+    EXPECT_EQ(r.totals.encrypted, std::string(mode) == "-gsecret");
     EXPECT_EQ(r.totals.memberCount, 3);
     EXPECT_EQ(r.totals.archiveBytes, int64_t(fs::file_size(archive)));
     long original = 0, compressed = 0;
@@ -302,14 +303,14 @@ TEST_F(ArjReader, FailuresAreReportedAndKeepTheRowsAlreadyShown) {
 
   Recorded missing;
   const std::string path = HostPathToDos((root_ / "absent.arj").string());
-  EXPECT_EQ(ReadArjCatalogue(path, RecordingSink(SinkKind::ArchivePane, missing), "*.*"), -1);
+  EXPECT_EQ(ReadArjCatalogueFile(path, RecordingSink(SinkKind::ArchivePane, missing), "*.*"), -1);
   ASSERT_EQ(missing.reports.size(), 1u);
   EXPECT_EQ(missing.reports[0], std::make_pair(3006, path));
   EXPECT_EQ(missing.icons[0], 0x20u);  // the question mark
   EXPECT_EQ(missing.zeroed, 1);
 
   Recorded none;
-  EXPECT_EQ(ReadArjCatalogue("", RecordingSink(SinkKind::ArchivePane, none), "*.*"), 0);
+  EXPECT_EQ(ReadArjCatalogueFile("", RecordingSink(SinkKind::ArchivePane, none), "*.*"), 0);
   EXPECT_TRUE(none.reports.empty());
   EXPECT_EQ(none.cleared, 0);
 }

@@ -56,14 +56,15 @@ class Demo : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  void start(const std::string& automationPath) {
+  void start(const std::string& automationPath, bool headless = false) {
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("KX_AUTOMATION", automationPath.c_str(), 1);
       setenv("KX_WINDIR", dir.c_str(), 1);
-      unsetenv("KX_HEADLESS");
+      if (headless) setenv("KX_HEADLESS", "1", 1);
+      else unsetenv("KX_HEADLESS");
       // The display libraries' own leaks cannot be told apart with the fast unwinder, and the slow
       // one deadlocks beside their threads; the headless tests check the platform for leaks.
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -126,9 +127,11 @@ TEST_F(Demo, ClicksKeysTreeAndScreenshotOnARealWindow) {
   EXPECT_EQ((*findClass(t, "kxdemotyping"))["text"].text, "abd X");
 
   // A click through the X server reaches the same box through the SDL window.
+  // Raised first: other tests may show windows on the same display.
   const Json& r = boxRect;
   int cx = (r["left"].asInt() + r["right"].asInt()) / 2, cy = (r["top"].asInt() + r["bottom"].asInt()) / 2;
-  Outcome x = run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  Outcome x = run("xdotool search --sync --pid " + std::to_string(pid) + " windowraise mousemove " +
+                  std::to_string(cx) + " " + std::to_string(cy) + " click 1");
   ASSERT_EQ(x.status, 0) << x.out;
   bool clickedTwice = false;
   for (int i = 0; i < 40 && !clickedTwice; ++i) {
@@ -164,11 +167,9 @@ TEST_F(Demo, AutomationIsRefusedUnlessTheSocketDirectoryIsPrivate) {
   std::string open = dir + "/open";
   ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
   ASSERT_EQ(chmod(open.c_str(), 0755), 0);
-  start(open + "/automation");
-  socket = open + "/automation";
-  Outcome r = kxauto("--wait 3 idle");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;
+  // Headless, so that no window of this test covers the other one's on the shared display.
+  start(open + "/automation", true);
+  EXPECT_EQ(exitStatus(20), 1) << "with no display and no automation the demo stops";
   std::ifstream log(dir + "/demo.log");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Automation refused: " + open + " must have mode 0700"), std::string::npos) << text;

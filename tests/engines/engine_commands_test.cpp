@@ -173,7 +173,7 @@ TEST_F(Engines, BadCommandsChangeNothing) {
   EXPECT_FALSE(fs::exists(dir_ / "b.zip"));
 }
 
-TEST_F(Engines, QuestionsAreMessageBoxes) {
+TEST_F(Engines, QuestionsProgressAndTypedTextUseWindows) {
   ASSERT_EQ(Shell("cd " + Quote(dir_ / "src") + " && zip -qr ../a.zip readme.txt help.dll"), 0);
   fs::create_directories(dir_ / "x");
   WriteFile(dir_ / "x/readme.txt", "mine\n");
@@ -187,12 +187,39 @@ TEST_F(Engines, QuestionsAreMessageBoxes) {
   EXPECT_EQ(ReadFile(dir_ / "x/help.dll"), ReadFile(dir_ / "src/help.dll"));
   ASSERT_EQ(KxTestMessageBoxes().size(), 2u);
   EXPECT_NE(KxTestMessageBoxes()[0].text.find("readme.txt"), std::string::npos);
-  // A comment cannot be typed without the text entry dialog: nothing changes, and the user is told.
-  KxTestClearMessageBoxes();
+  // The comment is typed into the engine's own entry window; Escape there changes nothing.
+  static std::vector<std::string> typing;
+  WNDCLASS typist{};
+  typist.lpszClassName = "kxtesttypist";
+  typist.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_USER + 8) return DefWindowProc(h, m, w, l);
+    if (HWND e = FindWindow("KXEngineEntry", nullptr)) KxTestKeys(e, typing);
+    return 0;
+  };
+  RegisterClass(&typist);
+  HWND typer = CreateWindow("kxtesttypist", "t", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, 0, nullptr);
   std::string before = ReadFile(dir_ / "a.zip");
+  typing = {"Escape"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
   EXPECT_EQ(Zip("  -z   " + Dos("a.zip") + "  -k  -b" + T() + " -q"), KX_ENGINE_CANCELLED);
   EXPECT_EQ(ReadFile(dir_ / "a.zip"), before);
-  EXPECT_FALSE(KxTestMessageBoxes().empty());
+  typing = {"Typed title", "Enter"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
+  EXPECT_EQ(Zip("  -z   " + Dos("a.zip") + "  -k  -b" + T() + " -q"), KX_ENGINE_OK);
+  std::string out;
+  Shell("zipinfo -z " + Quote(dir_ / "a.zip"), &out);
+  EXPECT_NE(out.find("Typed title"), std::string::npos) << out;
+  // A wrong password is asked again in the same window.
+  ASSERT_TRUE(MakeEncrypted("cd " + Quote(dir_ / "src") + " && zip -q -P good ../p.zip readme.txt",
+                            dir_ / "p.zip", "bad"));
+  fs::create_directories(dir_ / "y");
+  Cd("y");
+  typing = {"good", "Enter"};
+  PostMessage(typer, WM_USER + 8, 0, 0);
+  EXPECT_EQ(Unzip(Dos("p.zip") + "  -o  -sbad  -q"), KX_ENGINE_OK);
+  EXPECT_EQ(ReadFile(dir_ / "y/readme.txt"), ReadFile(dir_ / "src/readme.txt"));
+  DestroyWindow(typer);
+  UnregisterClass("kxtesttypist", 0);
   // Without -q a progress window shows while the engine works, with its owner disabled; closing
   // it cancels, and the archive is not made.
   static bool ownerDisabled = false;
@@ -209,11 +236,11 @@ TEST_F(Engines, QuestionsAreMessageBoxes) {
   ASSERT_NE(owner, 0);
   PostMessage(owner, WM_USER + 7, 0, 0);
   Cd("src");
-  std::string text = "-a  " + Dos("p.zip") + "  readme.txt";
+  std::string text = "-a  " + Dos("src/q.zip") + "  readme.txt";
   EXPECT_EQ(zip_(owner, text.c_str(), KX_ENGINE_CALLER), KX_ENGINE_CANCELLED);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again afterwards";
-  EXPECT_FALSE(fs::exists(dir_ / "p.zip"));
+  EXPECT_FALSE(fs::exists(dir_ / "src/q.zip"));
   EXPECT_EQ(FindWindow("KXEngineProgress", nullptr), 0);
   DestroyWindow(owner);
   UnregisterClass("kxtestowner", 0);
@@ -229,4 +256,16 @@ TEST_F(Engines, APlainNamePicksTheMemberOfThatFullName) {
   List({"*.TXT"});
   EXPECT_EQ(Zip("-d  " + Dos("a.zip") + "  " + L() + "  -b" + T() + " -q"), KX_ENGINE_OK);
   EXPECT_EQ(Names("a.zip"), (NameList{"sub/"}));
+}
+
+TEST_F(Engines, FullPathsFromTheDriveRoot) {
+  // Full path storage: every list line is a full DOS path and the engine runs in the drive's root.
+  std::string src = Dos("src");
+  std::string root = src.substr(0, 3);
+  ASSERT_EQ(_chdir(root.c_str()), 0);
+  List({src + "\\README.TXT", src + "\\SUB\\*.*"});
+  EXPECT_EQ(Zip("-a  -P  -b" + T() + "  " + Dos("full.zip") + "  " + L() + "  -q"), KX_ENGINE_OK);
+  std::string prefix = src.substr(3);
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  EXPECT_EQ(Names("full.zip"), (NameList{prefix + "/readme.txt", prefix + "/sub/deep.txt"}));
 }

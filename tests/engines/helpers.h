@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "engines/zip/member_data.h"
+#include "engines/zip/reader.h"
+
 namespace kxtest {
 
 namespace fs = std::filesystem;
@@ -80,6 +83,22 @@ inline std::string SampleNoise(size_t size, unsigned seed = 7) {
   std::string s(size, '\0');
   for (char& c : s) c = char((seed = seed * 1664525 + 1013904223) >> 24);
   return s;
+}
+
+// Runs `make` (which writes an encrypted `archive`) until `wrong` fails the password check of
+// every member: one header in 256 lets a wrong password through to the CRC.
+inline bool MakeEncrypted(const std::string& make, const std::string& archive,
+                          const std::string& wrong) {
+  for (int attempt = 0; attempt < 20; attempt++) {
+    fs::remove(archive);
+    if (Shell(make) != 0) return false;
+    kxzip::ZipReader r(archive);
+    bool rejected = true;
+    for (const kxzip::Member& m : r.members())
+      if (kxzip::PasswordFits(r, m, r.Locate(m), wrong)) rejected = false;
+    if (rejected) return true;
+  }
+  return false;
 }
 
 }  // namespace kxtest

@@ -241,7 +241,8 @@ TEST(StandIns, PromptsForOverwriteAndPassword) {
   TempDir dir;
   WriteFile(dir / "a.txt", "new a\n");
   WriteFile(dir / "b.txt", "new b\n");
-  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q -P right p.zip a.txt b.txt"), 0);
+  ASSERT_TRUE(MakeEncrypted("cd " + Quote(dir.path()) + " && zip -q -P right p.zip a.txt b.txt",
+                            dir / "p.zip", "wrong"));
   fs::create_directories(dir / "x");
   WriteFile(dir / "x/a.txt", "old a\n");
   WriteFile(dir / "x/b.txt", "old b\n");
@@ -315,4 +316,18 @@ TEST(StandIns, MembersBoundForOneFileLeaveTheLastOne) {
   EXPECT_EQ(Tool(dir / "flat", "pkunzip", "-o ../d.zip -q", &out), 0) << out;
   EXPECT_EQ(ReadFile(dir / "flat/x.txt"), "from b\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "flat"), fs::directory_iterator()), 1);
+}
+
+TEST(StandIns, ViewListsTheMembers) {
+  TempDir dir;
+  WriteFile(dir / "one.txt", SampleText(5000));
+  WriteFile(dir / "two.bin", SampleNoise(3000));
+  ASSERT_EQ(Tool(dir.path().string(), "pkzip", "-a v.zip one.txt two.bin -q"), 0);
+  for (const char* tool : {"pkzip", "pkunzip"}) {
+    std::string out;
+    EXPECT_EQ(Tool(dir.path().string(), tool, "-v v.zip", &out), 0) << out;
+    EXPECT_NE(out.find("one.txt"), std::string::npos) << tool << out;
+    EXPECT_NE(out.find("Stored"), std::string::npos) << tool << out;
+    EXPECT_NE(out.find("2 file(s)"), std::string::npos) << tool << out;
+  }
 }

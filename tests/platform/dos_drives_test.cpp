@@ -78,3 +78,43 @@ TEST_F(Drives, FreeSpaceFitsThirtyTwoBitsWithoutWrapping) {
 }
 
 }  // namespace
+
+namespace {
+
+class MountedDrives : public KxDosTree {};
+
+TEST_F(MountedDrives, TheDefaultTableGivesLettersToMediaSharesAndRamDisks) {
+  std::filesystem::remove(windir_ / "PLATFORM.INI");
+  namespace fs = std::filesystem;
+  for (const char* d : {"media/Stick 1", "net", "cd", "ram", "run/user", "tmpro", "fixed"}) fs::create_directories(tree_ / d);
+  std::string t = tree_.string();
+  // Blanks in mount points are written \040; a later mount on the same point hides the earlier one.
+  Write(root_ / "mounts",
+        "/dev/vda / ext4 rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "server:/export " + t + "/net nfs4 rw 0 0\n"
+        "/dev/sr0 " + t + "/cd iso9660 ro 0 0\n"
+        "none " + t + "/ram tmpfs rw,size=1k 0 0\n"
+        "none " + t + "/tmpro tmpfs ro 0 0\n"
+        "/dev/vdb1 " + t + "/fixed ext4 rw 0 0\n"
+        "tmpfs /run tmpfs rw 0 0\n"
+        "/dev/loop9 " + t + "/media/Stick\\0401 vfat rw 0 0\n"
+        "//nas/share " + t + "/media/Stick\\0401 cifs rw 0 0\n");
+  setenv("KX_MOUNTS", (root_ / "mounts").c_str(), 1);
+  std::vector<KxDrive> drives = KxDrives();
+  std::vector<std::string> got;
+  for (const KxDrive& d : drives) got.push_back(std::string(1, d.letter) + " " + d.root + " " + std::to_string(d.type));
+  EXPECT_EQ(got, (std::vector<std::string>{"C / 3", "D " + t + "/cd 5", "E " + t + "/media/Stick 1 4",
+                                           "F " + t + "/net 4", "G " + t + "/ram 6"}));
+  char remote[64];
+  UINT size = sizeof remote;
+  ASSERT_EQ(WNetGetConnection("f:", remote, &size), static_cast<UINT>(WN_SUCCESS));
+  EXPECT_STREQ(remote, "server:/export");
+  size = 4;
+  EXPECT_EQ(WNetGetConnection("F:", remote, &size), static_cast<UINT>(WN_MORE_DATA));
+  EXPECT_EQ(size, 15u);
+  EXPECT_EQ(KxVolumeLabel(7), "RAMDISK");
+  EXPECT_EQ(HostPathToDos(t + "/media/Stick 1/a.zip"), "E:\\a.zip");
+}
+
+}  // namespace

@@ -43,3 +43,25 @@ TEST_F(DosPaths, LeavingTheDriveRootOrAnUnknownDriveIsRefused) {
   EXPECT_FALSE(DosPathToHost("C:\\..\\etc", host));
   EXPECT_FALSE(DosPathToHost("Q:\\X", host));
 }
+
+TEST_F(DosPaths, NamesMadeRemovedOrRecasedAfterALookupAreFoundAsTheyAreNow) {
+  std::string dir = Dos(root_ / "Mixed" / "SubDir");
+  std::string host;
+  ASSERT_TRUE(DosPathToHost(dir + "\\README.TXT", host));  // the directory's names are now known
+  struct Step {
+    const char* remove;
+    const char* make;
+    const char* ask;
+    const char* want;
+  } steps[] = {
+      {nullptr, "Fresh.Zip", "FRESH.ZIP", "Fresh.Zip"},   // made just after the lookup
+      {"ReadMe.Txt", "README.txt", "readme.TXT", "README.txt"},  // the same name in another case
+      {"Fresh.Zip", nullptr, "FRESH.ZIP", "FRESH.ZIP"},   // gone: a new file would take the name as given
+  };
+  for (const Step& s : steps) {
+    if (s.remove) fs::remove(root_ / "Mixed" / "SubDir" / s.remove);
+    if (s.make) std::ofstream(root_ / "Mixed" / "SubDir" / s.make) << "x";
+    ASSERT_TRUE(DosPathToHost(dir + "\\" + s.ask, host)) << s.ask;
+    EXPECT_EQ(host, (root_ / "Mixed" / "SubDir" / s.want).string()) << s.ask;
+  }
+}

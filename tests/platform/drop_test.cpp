@@ -62,12 +62,4 @@ TEST_F(DroppedHostFiles, HostPathsArriveInTheirDosSpelling) {
   DragFinish(drop);
 }
 
-TEST(DroppedFiles, AcceptingWindowsAreRemembered) {
-  DragAcceptFiles(41, TRUE);
-  EXPECT_TRUE(KxAcceptsDroppedFiles(41));
-  EXPECT_FALSE(KxAcceptsDroppedFiles(42));
-  DragAcceptFiles(41, FALSE);
-  EXPECT_FALSE(KxAcceptsDroppedFiles(41));
-}
-
 }  // namespace

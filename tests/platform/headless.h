@@ -37,6 +37,7 @@ class Headless : public ::testing::Test {
   void SetUp() override {
     setenv("KX_HEADLESS", "1", 1);
     setenv("KX_WINDIR", dir.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     ASSERT_TRUE(KxTestIsHeadless());
     KxTestClearMessageBoxes();
     KxTestRunUntilIdle();

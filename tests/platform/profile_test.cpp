@@ -65,6 +65,7 @@ TEST_F(Profile, ReadsValuesAsTheRulesSay) {
       {"Nowhere", "Toolbar", "d", "d"},
       {"SWITCHES", "toolbar", "", "On"},                    // first of two spellings wins
       {"Defaults", "odd line without equals", "d", "d"},
+      {" Defaults ", " Target ", "", "D:\\OUT"},          // outer blanks of the names do not count
   };
   for (const Case& c : cases) EXPECT_EQ(Get(c.section, c.key, c.def, dos_), c.want) << c.section << "/" << c.key;
   EXPECT_EQ(Get("Defaults", "Working Directory", "", dos_, 4), "C:\\");

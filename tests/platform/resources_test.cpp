@@ -123,6 +123,33 @@ TEST_F(Resources, StandardCursorsAndIconsExistAndSetCursorIsProgramWide) {
   SetCursor(arrow);
 }
 
+TEST_F(Resources, ACursorTakesAnotherOnesImageAndGetsItsOwnBack) {
+  registerRecordingClass("kxcursorwin", 0);
+  HWND w = track(CreateWindow("kxcursorwin", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, 0, 0, 0, nullptr));
+  KxTestRunUntilIdle();
+  HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+  HCURSOR drag = LoadCursor(1, "dragcopy");
+  HCURSOR saved = CopyIcon(0, arrow);
+  ASSERT_NE(saved, 0);
+  auto drawn = [&](HCURSOR c) {
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    DrawIcon(dc, 0, 0, c);
+    ReleaseDC(w, dc);
+    int width, height;
+    return KxTestWindowPixels(w, &width, &height)[0];
+  };
+  EXPECT_EQ(drawn(arrow), 0xFFFFFFu);
+  ASSERT_TRUE(KxCopyCursorImage(arrow, drag));
+  EXPECT_EQ(drawn(arrow), 0x000000u) << "the arrow now shows the drag picture";
+  EXPECT_EQ(LoadCursor(0, IDC_ARROW), arrow) << "under the same handle";
+  ASSERT_TRUE(KxCopyCursorImage(arrow, saved));
+  EXPECT_EQ(drawn(arrow), 0xFFFFFFu);
+  DestroyCursor(saved);
+  EXPECT_FALSE(KxCopyCursorImage(arrow, 0));
+}
+
 TEST_F(Resources, MessageBoxesAreRecordedAndAnsweredAsQueued) {
   registerRecordingClass("kxownerwin", 0);
   HWND owner = track(CreateWindow("kxownerwin", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, 0, 0, 0, nullptr));

@@ -1,7 +1,6 @@
 // kxdemo: a window that shows what the platform core does: painting and fonts, a clickable box,
 // typing with a caret, a child window with a caption, a timer, drag cursors and dropped files.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -270,8 +269,8 @@ void registerClass(const char* name, WNDPROC proc, HBRUSH background, UINT style
 
 int main() {
   // Without a display nothing could end the loop but an automation client.
-  if (KxTestIsHeadless() && !std::getenv("KX_AUTOMATION")) {
-    std::fprintf(stderr, "kxdemo: no display (DISPLAY is not set); set KX_AUTOMATION to drive it headless\n");
+  if (KxTestIsHeadless() && !KxAutomationActive()) {
+    std::fprintf(stderr, "kxdemo: no display (DISPLAY is not set) and no automation client\n");
     return 1;
   }
   registerClass("kxdemoframe", FrameProc, HBRUSH(COLOR_BTNFACE + 1));

@@ -1,6 +1,7 @@
 // kxlist ARCHIVE [MASK]: reads a ZIP or ARJ archive with the program's own readers and prints the
 // lines the program writes for a printed listing, CR LF included. A reported failure prints the
-// message on standard error and exits with 1.
+// message on standard error and exits with 1. An archive is read as ARJ when it starts with an ARJ
+// header id, as ZIP otherwise.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -8,7 +9,6 @@
 #include "kx52/catalogue/arj_reader.h"
 #include "kx52/catalogue/rows.h"
 #include "kx52/catalogue/zip_reader.h"
-#include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
 #include "platform/user.h"
 
@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   sink.report = [&](int stringId, std::string_view argument, unsigned) {
     failure = StringMessage(stringId, argument);
   };
-  int result = MatchFileMask(path, "*.ARJ") ? ReadArjCatalogue(path, sink, mask)
-                                            : ReadZipCatalogueFile(path, sink, mask);
+  int result = IsArjArchive(path) ? ReadArjCatalogueFile(path, sink, mask) : ReadZipCatalogueFile(path, sink, mask);
   std::fwrite(listing.data(), 1, listing.size(), stdout);
   if (result < 0) {
     // A missing file is the one failure the readers do not report.

@@ -26,6 +26,7 @@ class HeadlessBackend : public Backend {
   void windowRaised(HWND) override {}
   void present(HWND) override {}
   void setCursor(HCURSOR) override {}
+  void cursorImageChanged(HCURSOR) override {}
   SIZE screenSize() override { return SIZE{1024, 768}; }
   void beep(UINT) override { ++beeps; }
   int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;

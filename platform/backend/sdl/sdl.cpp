@@ -125,6 +125,15 @@ class SdlBackend : public Backend {
     if (SDL_Cursor* c = cursorFor(cursor)) SDL_SetCursor(c);
   }
 
+  void cursorImageChanged(HCURSOR cursor) override {
+    auto it = cursors_.find(cursor);
+    if (it == cursors_.end()) return;
+    // The host cursor in use cannot be freed until another one replaces it.
+    if (SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+  }
+
   SIZE screenSize() override {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return SIZE{1024, 768};
@@ -171,6 +180,8 @@ class SdlBackend : public Backend {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
     if (!caption) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    // Menus and drop-down lists: kept above the rest and never given the host's focus.
+    if (!caption && (w->style & WS_POPUP) && !(w->style & WS_DLGFRAME)) flags |= SDL_WINDOW_POPUP_MENU;
     if (caption && (w->style & WS_THICKFRAME)) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sw = SDL_CreateWindow(w->text.c_str(), w->rect.left, w->rect.top,
                                       std::max(1, int(w->rect.right - w->rect.left)),
