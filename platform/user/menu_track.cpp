@@ -288,8 +288,12 @@ class Tracker {
     for (size_t i = 0; i < m->items.size(); ++i)
       if (mnemonicOf(m->items[i].text.c_str()) == std::toupper(static_cast<unsigned char>(c))) {
         setBar(int(i));
-        if (m->items[i].flags & MF_POPUP) openBarPopup();
-        else choose(m->items[i]);
+        if (m->items[i].flags & MF_POPUP) {
+          openBarPopup();
+          if (!levels_.empty()) moveInPopup(1);
+        } else {
+          choose(m->items[i]);
+        }
         return true;
       }
     return false;

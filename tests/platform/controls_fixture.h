@@ -74,6 +74,10 @@ class Controls : public Headless {
     return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, parent, HMENU(id), 0, nullptr);
   }
+  static void type(HWND h, const std::vector<std::string>& keys) {
+    KxTestKeys(h, keys);
+    KxTestRunUntilIdle();
+  }
   static std::string text(HWND lb, int i, UINT lenMsg = LB_GETTEXTLEN, UINT textMsg = LB_GETTEXT) {
     LRESULT n = SendMessage(lb, lenMsg, WPARAM(i), 0);
     if (n < 0) return "<err>";

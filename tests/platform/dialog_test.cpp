@@ -187,3 +187,37 @@ TEST_F(Dialogs, TemplatesAreReadOrRefusedWithTheLineAtFault) {
 }
 
 }  // namespace
+
+#include "platform/user/msgbox.h"
+
+namespace {
+
+TEST_F(Dialogs, MessageBoxesShowTheirButtonsAndTheDefaultOne) {
+  struct Case {
+    UINT flags;
+    std::vector<int> buttons;
+    int defaultId;
+  } cases[] = {{MB_OK, {IDOK}, IDOK},
+               {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDNO},
+               {MB_ABORTRETRYIGNORE | MB_ICONHAND, {IDABORT, IDRETRY, IDIGNORE}, IDABORT},
+               {MB_RETRYCANCEL | MB_DEFBUTTON3, {IDRETRY, IDCANCEL}, IDCANCEL}};
+  for (const Case& c : cases) {
+    HWND box = kx::createMessageBoxWindow(parent, "Text of the box", "Caption", c.flags);
+    ASSERT_TRUE(IsWindow(box));
+    char caption[32];
+    GetWindowText(box, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Caption");
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+      bool want = std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end();
+      EXPECT_EQ(GetDlgItem(box, id) != 0, want) << c.flags << " " << id;
+    }
+    EXPECT_EQ(LOWORD(SendMessage(box, DM_GETDEFID, 0, 0)), c.defaultId) << c.flags;
+    RECT text, button;
+    GetWindowRect(GetDlgItem(box, 0xFFFF), &text);
+    GetWindowRect(GetDlgItem(box, c.buttons[0]), &button);
+    EXPECT_LE(text.bottom, button.top) << "the buttons sit below the text";
+    DestroyWindow(box);
+  }
+}
+
+}  // namespace

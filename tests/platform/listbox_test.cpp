@@ -159,3 +159,98 @@ TEST_F(ListBoxes, ScrollingKeepsTheCaretInViewAndFollowsTheExtent) {
 }
 
 }  // namespace
+
+#include <strings.h>
+
+#include <fstream>
+
+#include "platform/dos.h"
+
+namespace {
+
+WNDPROC systemListProc = nullptr;
+int ownKeys = 0;
+LRESULT CALLBACK OwnListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_KEYDOWN) ++ownKeys;
+  if (m == LB_ADDSTRING) {
+    std::string upper = reinterpret_cast<const char*>(l);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return CallWindowProc(systemListProc, h, m, w, reinterpret_cast<LPARAM>(upper.c_str()));
+  }
+  return CallWindowProc(systemListProc, h, m, w, l);
+}
+
+TEST_F(ListBoxes, AProgramClassCopiedFromTheListBoxKeepsItsBehaviourAndAddsWords) {
+  WNDCLASS wc{};
+  ASSERT_TRUE(GetClassInfo(0, "listbox", &wc));
+  systemListProc = wc.lpfnWndProc;
+  wc.lpfnWndProc = OwnListProc;
+  wc.cbWndExtra += 20;
+  wc.lpszClassName = "kxtestlistbox";
+  WNDCLASS existing;
+  if (!GetClassInfo(0, wc.lpszClassName, &existing)) {
+    ASSERT_TRUE(RegisterClass(&wc));
+  }
+  HWND lb = control("kxtestlistbox", "", LBS_NOTIFY | WS_VSCROLL, 100);
+  add(lb, {"readme.txt", "a.zip"});
+  EXPECT_EQ(text(lb, 0), "README.TXT");
+  int base = GetClassWord(lb, GCW_CBWNDEXTRA) - 20;
+  SetWindowLong(lb, base + 4, 3);
+  SetWindowLong(lb, base + 12, 640);
+  EXPECT_EQ(GetWindowLong(lb, base + 4), 3);
+  SendMessage(lb, LB_SETCURSEL, 0, 0);
+  KxTestKeys(lb, {"Down"});
+  KxTestRunUntilIdle();
+  EXPECT_EQ(ownKeys, 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1) << "keys still reach the system procedure";
+  EXPECT_EQ(SendMessage(lb, WM_KXQUERYKIND, 0, 0), KXKIND_LISTBOX);
+}
+
+TEST_F(ListBoxes, ClickingTheScrollBarArrowsScrollsTheRows) {
+  HWND lb = control("listbox", "", WS_BORDER | WS_VSCROLL, 100, RECT{0, 0, 150, 100});
+  for (int i = 0; i < 40; ++i) add(lb, {("row " + std::to_string(i)).c_str()});
+  RECT wr, cr;
+  GetWindowRect(lb, &wr);
+  GetClientRect(lb, &cr);
+  POINT bottomArrow{cr.right + 8, cr.bottom - 6};  // client coordinates, right of the client area
+  KxTestMouse(lb, bottomArrow.x, bottomArrow.y, WM_LBUTTONDOWN);
+  KxTestMouse(lb, bottomArrow.x, bottomArrow.y, WM_LBUTTONUP);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 1);
+  POINT track{cr.right + 8, cr.bottom - 30};  // the track below the thumb pages down
+  KxTestMouse(lb, track.x, track.y, WM_LBUTTONDOWN);
+  KxTestMouse(lb, track.x, track.y, WM_LBUTTONUP);
+  KxTestRunUntilIdle();
+  EXPECT_GT(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 2);
+  EXPECT_EQ(GetScrollPos(lb, SB_VERT), SendMessage(lb, LB_GETTOPINDEX, 0, 0));
+}
+
+TEST_F(ListBoxes, DirectoryListingsFillListsAndDialogsReadThemBack) {
+  for (const char* f : {"b.zip", "a.zip", "notes.txt"}) std::ofstream(dir.path() + "/" + f) << "x";
+  std::filesystem::create_directory(dir.path() + "/Sub");
+  std::string dos = HostPathToDos(dir.path());
+  HWND lb = control("listbox", "", LBS_SORT | WS_VSCROLL, 100);
+  EXPECT_GE(SendMessage(lb, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>((dos + "\\*.zip").c_str())), 0);
+  ASSERT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(strcasecmp(text(lb, 0).c_str(), "a.zip"), 0);
+  SendMessage(lb, LB_RESETCONTENT, 0, 0);
+  HWND label = control("static", "", SS_LEFT, 101, RECT{10, 200, 300, 220});
+  char spec[260];
+  std::snprintf(spec, sizeof spec, "%s\\*.*", dos.c_str());
+  ASSERT_TRUE(DlgDirList(parent, spec, 100, 101, DDL_DIRECTORY));
+  EXPECT_STREQ(spec, "*.*") << "the pattern is handed back";
+  char shown[260];
+  GetWindowText(label, shown, sizeof shown);
+  EXPECT_EQ(strcasecmp(shown, dos.c_str()), 0) << "the static shows the directory";
+  int sub = int(SendMessage(lb, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("[Sub]")));
+  ASSERT_GE(sub, 0);
+  SendMessage(lb, LB_SETCURSEL, WPARAM(sub), 0);
+  char picked[64];
+  EXPECT_TRUE(DlgDirSelect(parent, picked, 100)) << "a directory row";
+  EXPECT_EQ(strcasecmp(picked, "sub\\"), 0);
+  SendMessage(lb, LB_SETCURSEL, WPARAM(SendMessage(lb, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("notes"))), 0);
+  EXPECT_FALSE(DlgDirSelect(parent, picked, 100));
+  EXPECT_EQ(strcasecmp(picked, "notes.txt"), 0);
+}
+
+}  // namespace

@@ -10,6 +10,9 @@ struct Clipboard {
   HWND openedBy = 0;
   bool open = false;
   std::map<UINT, HANDLE> blocks;
+  ~Clipboard() {
+    for (auto& [format, block] : blocks) GlobalFree(block);
+  }
 };
 
 Clipboard& clip() {

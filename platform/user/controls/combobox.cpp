@@ -187,15 +187,8 @@ void keyDown(HWND hwnd, Combo& c, int vk) {
       dropDown(hwnd, c);
       return;
     }
-    int before = int(toList(c, LB_GETCURSEL));
+    // The list reports a change (LBN_SELCHANGE), which the combo box passes on.
     SendMessage(c.list, WM_KEYDOWN, WPARAM(vk), 0);
-    int after = int(toList(c, LB_GETCURSEL));
-    if (before == after) return;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    if (!c.dropped) {
-      showChoiceInEdit(c);
-      notifyParent(hwnd, CBN_SELCHANGE);
-    }
   }
 }
 
@@ -233,6 +226,7 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
   }
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   HINSTANCE inst = cs.hInstance;
+  nextListHost() = hwnd;
   if (kind == CBS_SIMPLE) {
     c.list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | listStyle, 0, 0, 0, 0,
                           hwnd, HMENU(kListId), inst, nullptr);
@@ -240,7 +234,7 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
     c.list = CreateWindowEx(WS_EX_TOPMOST, "listbox", "", WS_POPUP | WS_BORDER | listStyle, 0, 0, 0, 0,
                             hwnd, 0, inst, nullptr);
   }
-  if (c.list) SendMessage(c.list, KXLB_SETHOST, WPARAM(hwnd), 0);
+  nextListHost() = 0;
   HDC hdc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(hdc, fontOrSystem(c.font));
   int textH = fontHeight(hdc);
@@ -323,14 +317,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_KEYDOWN: keyDown(hwnd, *c, int(wParam)); return 0;
     case WM_CHAR:
-      if (!hasEdit(hwnd) && c->list) {
-        int before = int(toList(*c, LB_GETCURSEL));
-        SendMessage(c->list, WM_CHAR, wParam, lParam);
-        if (int(toList(*c, LB_GETCURSEL)) != before) {
-          InvalidateRect(hwnd, nullptr, FALSE);
-          if (!c->dropped) notifyParent(hwnd, CBN_SELCHANGE);
-        }
-      }
+      if (!hasEdit(hwnd) && c->list) SendMessage(c->list, WM_CHAR, wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {

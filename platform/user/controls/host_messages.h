@@ -3,9 +3,12 @@
 
 #include "platform/user.h"
 
-// A list box that serves a combo box: wParam the combo box, which then receives the list's
-// notifications and on whose behalf WM_DRAWITEM and WM_MEASUREITEM go to its parent.
-#define KXLB_SETHOST 0x03B0
+namespace kx {
+// The combo box that the next list box made serves: it receives the list's notifications, and
+// WM_MEASUREITEM and WM_DRAWITEM go to its parent on its behalf.
+HWND& nextListHost();
+}  // namespace kx
+
 // The combo box's list was clicked or Enter was pressed in it: wParam TRUE to keep the choice.
 #define KXCB_LISTDONE 0x03B1
 // Clicks a button as the mouse would (the dialog manager's arrow keys and mnemonics).

@@ -1,6 +1,7 @@
 // The list box: single, multiple and extended selection, sorted rows, owner-drawn fixed rows,
 // tab stops, horizontal extent, directory listings, keyboard and mouse.
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <strings.h>
 
@@ -675,6 +676,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (msg == WM_NCCREATE) {
     ListBox* lb = states.make(hwnd);
     lb->style = DWORD(reinterpret_cast<CREATESTRUCT*>(lParam)->style);
+    lb->host = std::exchange(nextListHost(), HWND(0));
     if (lb->style & LBS_OWNERDRAWVARIABLE) lb->style = (lb->style & ~LBS_OWNERDRAWVARIABLE) | LBS_OWNERDRAWFIXED;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -699,10 +701,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       states.drop(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_KXQUERYKIND: return KXKIND_LISTBOX;
-    case KXLB_SETHOST:
-      lb->host = HWND(wParam);
-      measure(hwnd, *lb);
-      return 0;
     case WM_SIZE:
       lb->top = std::clamp(lb->top, 0, maxTop(hwnd, *lb));
       updateScrollBars(hwnd, *lb);
@@ -801,6 +799,15 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
+
+}  // namespace
+
+HWND& nextListHost() {
+  static HWND host = 0;
+  return host;
+}
+
+namespace {
 
 struct Registration {
   Registration() { registerSystemClass("listbox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW); }
