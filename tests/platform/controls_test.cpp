@@ -135,6 +135,22 @@ TEST_F(Edits, PasswordsReadOnlyFieldsAndLines) {
   EXPECT_EQ(std::string(line, size_t(n)), "two");
 }
 
+TEST_F(Edits, MultiLineFieldsWithoutHorizontalScrollingWrapAtBlanks) {
+  const char* words = "alpha beta gamma delta epsilon zeta eta theta";
+  HWND wide = control("edit", words, ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY, 27, RECT{10, 10, 90, 90});
+  EXPECT_EQ(SendMessage(wide, EM_GETLINECOUNT, 0, 0), 1) << "a field that scrolls sideways keeps its line";
+  HWND narrow = control("edit", words, ES_MULTILINE | ES_READONLY, 28, RECT{10, 100, 90, 220});
+  LRESULT lines = SendMessage(narrow, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 2);
+  std::string all = words;
+  for (LRESULT i = 1; i < lines; ++i) {
+    LRESULT at = SendMessage(narrow, EM_LINEINDEX, WPARAM(i), 0);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(all[size_t(at) - 1], ' ') << "line " << i << " starts after a blank";
+  }
+  EXPECT_EQ(text(narrow), all) << "wrapping adds nothing to the text";
+}
+
 class Combos : public Controls {};
 
 TEST_F(Combos, ADropDownListChoosesWithKeysAndReportsTheChange) {
