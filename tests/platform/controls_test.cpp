@@ -209,9 +209,12 @@ namespace {
 TEST_F(Combos, OwnerDrawnDropListsDrawTheirFieldAndRowsThroughTheParent) {
   parentLog().measuredHeight = 18;
   HWND cb = control("combobox", "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 33, RECT{10, 10, 160, 150});
-  ASSERT_FALSE(parentLog().measures.empty());
-  EXPECT_EQ(parentLog().measures[0].CtlType, UINT(ODT_COMBOBOX));
-  EXPECT_EQ(parentLog().measures[0].CtlID, 33u);
+  ASSERT_EQ(parentLog().measures.size(), 2u);
+  for (const MEASUREITEMSTRUCT& m : parentLog().measures) {
+    EXPECT_EQ(m.CtlType, UINT(ODT_COMBOBOX));
+    EXPECT_EQ(m.CtlID, 33u);
+  }
+  EXPECT_EQ(parentLog().measures[1].itemID, UINT(-1)) << "the rows, then the selection field";
   for (const char* s : {"[-a-]", "[-c-]"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendMessage(cb, CB_SETCURSEL, 1, 0);
   parentLog().draws.clear();
