@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
   bool shownInTerminal = false;
   if (planned) {
     WriteAll(logFd, "> " + plan.title + "\n");
+    struct stat copy;
+    if (!plan.openedCopy.empty() && lstat(plan.openedCopy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
+      unlink(plan.openedCopy.c_str());
     if (!options->background && !terminal.empty())
       shownInTerminal = RunInTerminal(terminal, plan, hostTemp, commandFile, identity, logFd, outcome);
     if (!options->background && !shownInTerminal)

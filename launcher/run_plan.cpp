@@ -55,6 +55,18 @@ bool MoveIntoResponseFile(const std::string& tempDir, const std::vector<std::str
   return true;
 }
 
+// The member that an extraction for opening names: the operand after the archive (after arj's
+// command word); its copy lands in the temp directory under its last name component.
+std::string OpenedCopy(const std::vector<std::string>& args, bool arj, const std::string& hostTempDir) {
+  std::vector<const std::string*> operands;
+  for (size_t i = arj ? 1 : 0; i < args.size(); ++i)
+    if (!args[i].empty() && args[i][0] != '-') operands.push_back(&args[i]);
+  if (operands.size() < 2) return {};
+  std::string_view name = DosBaseName(*operands[1]);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("*?") != std::string_view::npos) return {};
+  return hostTempDir + "/" + std::string(name);
+}
+
 std::string Join(const std::string& first, const std::vector<std::string>& rest) {
   std::string out = first;
   for (const std::string& word : rest) out += " " + word;
@@ -79,6 +91,8 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
   std::vector<std::string> secret;
   TakePassword(route, plan, secret);
   plan.title = Join(words[0], plan.args);
+  if (options.temporary)
+    plan.openedCopy = OpenedCopy(plan.args, route == PasswordRoute::ArjResponseFile, hostTempDir);
   if (program.standIn) return true;
 
   PathRewriter rewriter{hostTempDir, options.scanner, {}, {}, {}};

@@ -134,6 +134,8 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
 // ---- Programs -----------------------------------------------------------------------------------
+// Show states, as USER has them too.
+#ifndef SW_HIDE
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_NORMAL 1
@@ -146,13 +148,14 @@ HFILE _lclose(HFILE file);
 #define SW_SHOWMINNOACTIVE 7
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
+#endif
 
 // Starts a program detached, never through a shell. The command line is a program and its arguments,
 // split at blanks, double quotes grouping; a program path with blanks needs no quotes when the words
-// up to some blank name no file but more words do. The program is a DOS path, or a bare name looked for in the
-// current directory, the program directory and PATH (".EXE" is tried first for a name without
-// extension); a DOS name ending in .EXE, .COM or .BAT whose file does not exist runs the host command
-// of that base name. Programs of the program directory get their arguments as given; any other
+// up to some blank name no file but more words do. The program is a DOS path, or a bare name looked
+// for in the current directory, the program directory and PATH (".EXE" is tried first for a name
+// without extension); a DOS name ending in .EXE, .COM or .BAT whose file does not exist runs the host
+// command of that base name. Programs of the program directory get their arguments as given; any other
 // program is a host program and gets arguments that are DOS paths on a drive ("C:\X") as host paths.
 // The show state reaches the program as KX_SHOWSTATE. 32 or more on success; else 0 out of memory,
 // 2 file not found, 3 path not found, 5 access denied, 11 not a program this system can run.

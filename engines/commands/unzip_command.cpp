@@ -73,6 +73,7 @@ class UnzipRun {
   OverwriteAnswer sticky_ = OverwriteAnswer::Yes;
   bool stickySet_ = false;
   int failed_ = 0;
+  bool cancelled_ = false;
 };
 
 void UnzipRun::MarkOverlaps(std::vector<Job>& jobs) {
@@ -209,9 +210,10 @@ void UnzipRun::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   uint64_t total = 0;
   for (const Job& j : jobs) total += j.member->size;
   unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), unsigned(jobs.size())));
+  if (!cmd_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
+  if (ui_.Cancelled()) cancel = true;
   std::vector<std::thread> pool;
   for (unsigned i = 0; i < n; i++) pool.emplace_back(worker);
-  if (!cmd_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
   {
     std::unique_lock<std::mutex> lock(mu);
     while (finished < jobs.size() && !(cancel && finished + (jobs.size() - next) >= jobs.size())) {
@@ -226,7 +228,7 @@ void UnzipRun::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   }
   for (std::thread& t : pool) t.join();
   if (!cmd_.quiet) ui_.EndProgress();
-  if (cancel) failed_++;
+  cancelled_ = cancel;
 }
 
 int UnzipRun::Run() {
@@ -325,6 +327,10 @@ int UnzipRun::Run() {
   std::string summary = std::to_string(ok) + " file(s)" + verb;
   if (failed_) summary += ", " + std::to_string(failed_) + " failed";
   if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
+  if (cancelled_) {
+    ui_.Report(summary + ". Cancelled: the rest was not done.");
+    return KX_ENGINE_CANCELLED;
+  }
   if (!cmd_.quiet || failed_) ui_.Report(summary + ".");
   return failed_ ? KX_ENGINE_WARNING : KX_ENGINE_OK;
 }

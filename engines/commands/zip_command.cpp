@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
-#include <strings.h>
 
 #include "engines/commands/add_pipeline.h"
 #include "engines/commands/command_line.h"

@@ -27,7 +27,9 @@ int Fail(const CatalogueSink& sink, int stringId, std::string_view argument, uns
 
 CatalogueEntry EntryOf(const ArjHeader& header) {
   CatalogueEntry entry;
-  entry.storedName = MemberNameFromBytes(header.name, header.hostOs == ARJ_HOST_UNIX);
+  // Names written on Unix are UTF-8 when well formed; DOS names are code page 437.
+  const bool utf8 = header.hostOs == ARJ_HOST_UNIX && IsUtf8(header.name);
+  entry.storedName = MemberNameFromBytes(header.name, utf8);
   entry.name = ShownMemberName(entry.storedName);
   entry.uncompressed = header.originalSize;
   entry.compressed = header.compressedSize;

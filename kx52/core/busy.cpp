@@ -28,3 +28,9 @@ void ReapplyBusy() {
 }
 
 int BusyCount() { return busyCount; }
+
+BOOL KeepBusyPointer() {
+  if (busyCount == 0) return FALSE;
+  ShowPointer(IDC_WAIT);
+  return TRUE;
+}

@@ -46,7 +46,9 @@ int defaultMessageBoxAnswer(UINT flags);
 namespace input {
 void mouseButton(POINT screen, UINT downOrUpMessage);
 void mouseMove(POINT screen);
-void key(int vk, bool down);
+// textFollows: the host sends the key's character as text itself (character() below), so
+// TranslateMessage makes none for it.
+void key(int vk, bool down, bool textFollows = false);
 void character(uint32_t codepoint);
 void filesDropped(POINT screen, const std::vector<std::string>& hostPaths);
 }  // namespace input

@@ -31,7 +31,7 @@ inline COLORREF toColorRef(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) &
 
 enum class GdiKind { Pen, Brush, Font, Bitmap, Region, Icon };
 
-struct FontFace;
+class FontFace;
 
 struct GdiObject {
   explicit GdiObject(GdiKind k) : kind(k) {}

@@ -42,7 +42,7 @@ mode_t ProcessUmask() {
 
 }  // namespace
 
-bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data) {
+bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, bool durable) {
   std::string target = Target(hostPath);
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
@@ -52,18 +52,14 @@ bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data) {
   if (fd < 0) return false;
   struct stat old;
   mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~ProcessUmask();
-  bool ok = WriteAll(fd, data) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && fchmod(fd, mode) == 0 && (!durable || fsync(fd) == 0);
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;
   }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  // The directory is not flushed: the rename is atomic without that.
   return true;
 }
 

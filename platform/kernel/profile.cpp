@@ -148,7 +148,9 @@ class Profile {
     std::string data;
     const char* eol = crlf_ ? "\r\n" : "\n";
     for (const std::string& l : lines_) data += l + eol;
-    return KxWriteFileAtomically(path_, data);
+    // Settings are written a key at a time, hundreds at the end of a run: not flushed to the disk
+    // one by one, which would make that take seconds.
+    return KxWriteFileAtomically(path_, data, false);
   }
 
   static constexpr size_t npos = static_cast<size_t>(-1);

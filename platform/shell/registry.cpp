@@ -229,7 +229,7 @@ class Database {
     LONG r = Refresh();
     if (r == ERROR_SUCCESS) {
       change(store_);
-      r = KxWriteFileAtomically(dir + "/" + kStoreName, store_.Serialize()) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+      r = KxWriteFileAtomically(dir + "/" + kStoreName, store_.Serialize(), true) ? ERROR_SUCCESS : ERROR_CANTWRITE;
       stamp_ = Stamp();
       LONG again = Refresh();
       if (r == ERROR_SUCCESS) r = again;

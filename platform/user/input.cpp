@@ -197,6 +197,7 @@ bool routeInput(const RawInput& in, MSG& out) {
   bool wasDown = down(s.keys, in.vk);
   LPARAM lp = 1 | (LPARAM(in.vk & 0xFF) << 16);
   if (alt) lp |= LPARAM(1) << 29;
+  if (in.textFollows) lp |= kTextFollowsBit;
   if (wasDown) lp |= LPARAM(1) << 30;
   if (!isDown) lp |= LPARAM(1) << 31 | LPARAM(1) << 30;
   out.hwnd = target;
@@ -244,10 +245,10 @@ void mouseMove(POINT screen) {
   queueInput(RawInput{RawInput::Mouse, WM_MOUSEMOVE, screen, 0, 0, 0});
 }
 
-void key(int vk, bool isDown) {
+void key(int vk, bool isDown, bool textFollows) {
   BYTE& k = is().asyncKeys[size_t(vk & 0xFF)];
   k = BYTE(isDown ? (k | 0x80) : (k & 0x7F));
-  queueInput(RawInput{RawInput::Key, UINT(isDown ? WM_KEYDOWN : WM_KEYUP), is().cursor, vk, 0, 0});
+  queueInput(RawInput{RawInput::Key, UINT(isDown ? WM_KEYDOWN : WM_KEYUP), is().cursor, vk, 0, 0, textFollows});
 }
 
 void character(uint32_t codepoint) {
@@ -291,6 +292,8 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     else if (vk != VK_BACK && vk != VK_ESCAPE && vk != VK_TAB) c = 0;
   }
   if (!c) return FALSE;
+  // The host's own text carries printable characters in the user's keyboard layout.
+  if ((msg->lParam & kTextFollowsBit) && static_cast<unsigned char>(c) >= 0x20) return FALSE;
   MSG ch = *msg;
   ch.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   ch.wParam = static_cast<unsigned char>(c);

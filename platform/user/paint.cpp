@@ -24,7 +24,7 @@ HWND paintSearch(HWND h) {
 
 }  // namespace
 
-bool needsPaint(const Window& w) { return !rectEmpty(w.update) || w.ncDirty; }
+bool needsPaint(const Window& w) { return !w.update.empty() || w.ncDirty; }
 
 HWND findWindowToPaint() {
   for (HWND t : userState().topLevels)
@@ -39,7 +39,9 @@ void invalidate(HWND hwnd, const RECT* rect, bool erase, bool children) {
   RECT r = rect ? rectIntersect(*rect, box) : box;
   if (!rect) w->ncDirty = true;
   if (!rectEmpty(r)) {
-    w->update = rectUnion(w->update, r);
+    w->update.add(r);
+    // Many scattered pieces are painted as one: the pieces cost more than the pixels.
+    if (w->update.rects().size() > 16) w->update = Region(w->update.bounds());
     w->erase = w->erase || erase;
   }
   if (!children) return;
@@ -78,17 +80,19 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     SendMessage(hwnd, WM_NCPAINT, 1, 0);
     if (!(w = window(hwnd))) return 0;
   }
-  RECT update = w->update;
+  Region update = w->update;
   bool erase = w->erase;
-  w->update = RECT{0, 0, 0, 0};
+  w->update.clear();
   w->erase = false;
   RECT c = clientRectInTop(hwnd);
   Region visible = visibleRegion(hwnd, true);
-  visible.intersect(rectOffset(update, c.left, c.top));
+  update.offset(c.left, c.top);
+  visible.intersect(update);
+  update.offset(-c.left, -c.top);
   Window* top = window(topLevelOf(hwnd));
   HDC hdc = createWindowDC(hwnd, &top->surface, POINT{c.left, c.top}, visible);
   ps->hdc = hdc;
-  ps->rcPaint = update;
+  ps->rcPaint = update.bounds();
   ps->fErase = TRUE;
   if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
   return hdc;
@@ -141,22 +145,9 @@ void WINAPI InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
 void WINAPI ValidateRect(HWND hwnd, LPCRECT rect) {
   Window* w = window(hwnd);
   if (!w) return;
-  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
-                rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
-    w->update = RECT{0, 0, 0, 0};
-    w->erase = false;
-    return;
-  }
-  // The update area is one rectangle: a band cut from a side shrinks it.
-  RECT& u = w->update;
-  if (rect->top <= u.top && rect->bottom >= u.bottom) {
-    if (rect->left <= u.left && rect->right > u.left) u.left = rect->right;
-    else if (rect->right >= u.right && rect->left < u.right) u.right = rect->left;
-  } else if (rect->left <= u.left && rect->right >= u.right) {
-    if (rect->top <= u.top && rect->bottom > u.top) u.top = rect->bottom;
-    else if (rect->bottom >= u.bottom && rect->top < u.bottom) u.bottom = rect->top;
-  }
-  if (rectEmpty(u)) u = RECT{0, 0, 0, 0};
+  if (rect) w->update.subtract(*rect);
+  else w->update.clear();
+  if (w->update.empty()) w->erase = false;
 }
 
 void WINAPI ValidateRgn(HWND hwnd, HRGN region) {
@@ -168,13 +159,13 @@ void WINAPI ValidateRgn(HWND hwnd, HRGN region) {
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   Window* w = window(hwnd);
   if (!w) return FALSE;
-  if (rect) *rect = w->update;
-  if (erase && w->erase && !rectEmpty(w->update)) {
+  if (rect) *rect = w->update.bounds();
+  if (erase && w->erase && !w->update.empty()) {
     HDC hdc = GetDC(hwnd);
     w->erase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) == 0;
     ReleaseDC(hwnd, hdc);
   }
-  return !rectEmpty(w->update);
+  return !w->update.empty();
 }
 
 void WINAPI UpdateWindow(HWND hwnd) {
@@ -220,7 +211,8 @@ void WINAPI ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT 
   // What the move uncovered is painted again, and whatever was already invalid moves along.
   RECT moved = rectOffset(area, dx, dy);
   RECT keep = rectIntersect(moved, area);
-  if (!rectEmpty(w->update)) w->update = rectIntersect(rectOffset(w->update, dx, dy), box);
+  w->update.offset(dx, dy);
+  w->update.intersect(box);
   RECT strips[2] = {
       dx > 0 ? RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom}
       : dx < 0 ? RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom}

@@ -80,7 +80,12 @@ bool take(LPMSG msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
     bool routed = routeInput(in, m);
     if (routed && hwnd && m.hwnd != hwnd) break;
     if (remove || !routed) Q.input.pop_front();
-    if (!routed) continue;
+    if (!routed) {
+      // A key or button nobody takes still goes up or down: no key may stay stuck.
+      if (in.kind != RawInput::Char)
+        applyKeyState(MSG{0, in.message, WPARAM(in.vk), 0, in.time, in.screen});
+      continue;
+    }
     if (remove) applyKeyState(m);
     *msg = m;
     return true;

@@ -21,7 +21,10 @@ struct RawInput {
   int vk = 0;
   uint32_t codepoint = 0;
   DWORD time = 0;
+  bool textFollows = false;
 };
+// Bit of a key message's lParam (one the interface leaves unused): its character comes as text.
+constexpr LPARAM kTextFollowsBit = LPARAM(1) << 25;
 void queueInput(const RawInput& in);
 // Turns one raw event into a message; false when it yields none (a click on a disabled window).
 bool routeInput(const RawInput& in, MSG& out);

@@ -44,7 +44,7 @@ struct Window {
   RECT restored{0, 0, 0, 0};  // the normal placement while minimised or maximised
   std::vector<BYTE> extra;
   std::map<std::string, HANDLE> props;
-  RECT update{0, 0, 0, 0};  // invalid part of the client area, client coordinates
+  Region update;  // invalid part of the client area, client coordinates
   bool erase = false;
   bool ncDirty = false;
   bool redraw = true;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "platform/user.h"
+#include "tests/catalogue/program_drive.h"
 #include "tests/catalogue/zip_fixtures.h"
 #include "tests/platform/headless.h"
 
@@ -23,42 +23,23 @@ namespace {
 
 constexpr int kSlot = 3;
 
-// A list window that keeps its items, for the list messages the sinks send; the platform's list
-// box control is not needed for them.
-std::map<HWND, std::vector<std::string>>& ListItems() {
-  static std::map<HWND, std::vector<std::string>> items;
-  return items;
-}
-
-LRESULT CALLBACK TestListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  std::vector<std::string>& items = ListItems()[h];
-  switch (m) {
-    case LB_ADDSTRING:
-      items.emplace_back(reinterpret_cast<const char*>(l));
-      return static_cast<LRESULT>(items.size() - 1);
-    case LB_INSERTSTRING:
-      items.emplace(items.begin() + static_cast<long>(w), reinterpret_cast<const char*>(l));
-      return static_cast<LRESULT>(w);
-    case LB_RESETCONTENT:
-      items.clear();
-      return 0;
-  }
-  return DefWindowProc(h, m, w, l);
-}
-
 class ZipCatalogueTest : public kxtest::Headless {
  protected:
   void SetUp() override {
     kxtest::Headless::SetUp();
     ResetSharedRecords();
-    ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
-    kxtest::registerRecordingClass("kxlistbox", CS_DBLCLKS, 16, TestListProc);
-    kxtest::registerRecordingClass("kxtestlist", CS_DBLCLKS, 16, TestListProc);
+    // The archive pane's class: the platform's list box under the program's name.
+    WNDCLASS list{};
+    if (!GetClassInfo(0, "kxlistbox", &list)) {
+      ASSERT_TRUE(GetClassInfo(0, "listbox", &list));
+      list.lpszClassName = "kxlistbox";
+      ASSERT_NE(RegisterClass(&list), 0);
+    }
     kxtest::registerRecordingClass("kxtestarchive", CS_DBLCLKS, kArchiveWindowBytes);
     window = track(CreateWindow("kxtestarchive", "a.zip", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr));
-    header = CreateWindow("kxtestarchive", "", WS_CHILD, 0, 0, 600, 20, window, 0, 0, nullptr);
+    header = CreateWindow("static", "", WS_CHILD, 0, 0, 600, 20, window, 0, 0, nullptr);
     pane = CreateWindow("kxlistbox", "", WS_CHILD | WS_VSCROLL, 0, 20, 600, 300, window, 0, 0, nullptr);
-    dialogList = CreateWindow("kxtestlist", "", WS_CHILD, 0, 0, 100, 100, window, 0, 0, nullptr);
+    dialogList = CreateWindow("listbox", "", WS_CHILD, 0, 0, 100, 100, window, 0, 0, nullptr);
     ASSERT_TRUE(window && header && pane && dialogList);
     info = GlobalAlloc(GHND, sizeof(ArchiveInfo));
     ASSERT_NE(info, 0);
@@ -75,7 +56,16 @@ class ZipCatalogueTest : public kxtest::Headless {
     ResetSharedRecords();
     kxtest::Headless::TearDown();
   }
-  static std::vector<std::string> Items(HWND list) { return ListItems()[list]; }
+  static std::vector<std::string> Items(HWND list) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::string text(static_cast<size_t>(SendMessage(list, LB_GETTEXTLEN, i, 0)), '\0');
+      SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+      items.push_back(text);
+    }
+    return items;
+  }
   static fixtures::Recording Recorded(const std::string& archive, SinkKind kind, const char* mask = "*.*") {
     fixtures::Recording r;
     ReadZipCatalogueFile(archive, fixtures::RecordingSink(r, kind), mask);
@@ -152,14 +142,8 @@ TEST_F(ZipCatalogueTest, DialogListsAndListingFiles) {
 
 TEST_F(ZipCatalogueTest, ReadsRunOnTheProgramDriveInTheDirectoryLastShownThere) {
   // Drive P: holds the program's files; the window last showed P:\SUB, where a.zip lies.
-  std::filesystem::create_directories(files / "p/SUB");
+  fixtures::UseProgramDriveP(files / "p", WindowTable[kSlot]);
   ASSERT_EQ(fixtures::Run(files.path(), "cp c.zip p/SUB/a.zip"), 0);
-  ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
-  ASSERT_TRUE(WritePrivateProfileString("Drives", "P", (files / "p").c_str(), "PLATFORM.INI"));
-  SetField(Paths.programDirectory, "P:\\");
-  RememberDriveDirectory(WindowTable[kSlot], "P:\\SUB");
-  ASSERT_EQ(_chdrive(3), 0);
-  ASSERT_EQ(_chdir("C:\\"), 0);
 
   EXPECT_EQ(LoadZipCatalogue(KIND_ZIP, "a.zip", pane, "*.*", 0), 1);
   EXPECT_EQ(Items(pane), Recorded(files / "c.zip", SinkKind::ArchivePane).rows);

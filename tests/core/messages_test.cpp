@@ -16,7 +16,6 @@ class MessagesTest : public kxtest::Headless {
  protected:
   void SetUp() override {
     kxtest::Headless::SetUp();
-    ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
     ResetSharedRecords();
   }
   void TearDown() override {
@@ -110,6 +109,9 @@ TEST_F(MessagesTest, BusySectionsNestAndBoxesKeepThem) {
   EXPECT_EQ(BusyCount(), 2);
   ShowMessage(0, "inside", "Kestrix", MB_OK);
   EXPECT_EQ(GetCursor(), wait);  // the hourglass comes back after the box
+  SetCursor(arrow);              // as a window's class cursor would
+  EXPECT_TRUE(KeepBusyPointer());
+  EXPECT_EQ(GetCursor(), wait);
   EXPECT_EQ(EndBusy(), 1);
   EXPECT_EQ(GetCursor(), wait);
   EXPECT_EQ(EndBusy(), 0);
@@ -117,6 +119,8 @@ TEST_F(MessagesTest, BusySectionsNestAndBoxesKeepThem) {
   EXPECT_EQ(EndBusy(), 0);  // never below 0
   EXPECT_EQ(GetCursor(), arrow);
   ShowMessage(0, "idle", "Kestrix", MB_OK);
+  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_FALSE(KeepBusyPointer());
   EXPECT_EQ(GetCursor(), arrow);
 }
 

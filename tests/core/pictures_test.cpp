@@ -23,7 +23,6 @@ class PicturesTest : public kxtest::Headless {
  protected:
   void SetUp() override {
     kxtest::Headless::SetUp();
-    ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
     static const KxResourceFile files[] = {
         {"pictures/kxtestsquare.pic", reinterpret_cast<const unsigned char*>(kSquare), std::strlen(kSquare)},
         {"pictures/kxtestdot.pic", reinterpret_cast<const unsigned char*>(kDot), std::strlen(kDot)},

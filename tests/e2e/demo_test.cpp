@@ -141,6 +141,17 @@ TEST_F(Demo, ClicksKeysTreeAndScreenshotOnARealWindow) {
   }
   EXPECT_TRUE(clickedTwice);
 
+  // Typed through the X server: characters come from the host's text, once each.
+  Outcome typed = run("xdotool search --sync --pid " + std::to_string(pid) + " windowraise && xdotool type --delay 20 ' Hi, (5*4)!'");
+  ASSERT_EQ(typed.status, 0) << typed.out;
+  std::string expected = "abd X Hi, (5*4)!", got;
+  for (int i = 0; i < 40 && got != expected; ++i) {
+    kxauto("idle");
+    got = (*findClass(tree(), "kxdemotyping"))["text"].text;
+    if (got != expected) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(got, expected);
+
   std::string png = dir + "/frame.png";
   Outcome shot = kxauto("shot " + frameH + " '" + png + "'");
   ASSERT_EQ(shot.status, 0) << shot.out;

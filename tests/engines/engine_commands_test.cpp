@@ -242,6 +242,13 @@ TEST_F(Engines, QuestionsProgressAndTypedTextUseWindows) {
   EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again afterwards";
   EXPECT_FALSE(fs::exists(dir_ / "src/q.zip"));
   EXPECT_EQ(FindWindow("KXEngineProgress", nullptr), 0);
+  // The same for an extraction: nothing is left behind.
+  fs::create_directories(dir_ / "z");
+  Cd("z");
+  PostMessage(owner, WM_USER + 7, 0, 0);
+  text = Dos("a.zip") + "  -o";
+  EXPECT_EQ(unzip_(owner, text.c_str(), KX_ENGINE_CALLER), KX_ENGINE_CANCELLED);
+  EXPECT_TRUE(fs::is_empty(dir_ / "z"));
   DestroyWindow(owner);
   UnregisterClass("kxtestowner", 0);
 }

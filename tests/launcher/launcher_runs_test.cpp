@@ -173,6 +173,26 @@ TEST_F(LauncherRuns, ArjCommandsInTheBackground) {
   }
 }
 
+TEST_F(LauncherRuns, OpeningAMemberNeverShowsAnOldCopy) {
+  WriteFile(work_ / "Broken.arj", "this is no archive");
+  struct Case {
+    std::string name, archive;
+    bool extracted;
+  } cases[] = {
+      {"extracted", A(), true},
+      {"failed", Dos(work_) + "\\BROKEN.ARJ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(temp_ / "three.txt", "an old copy\n");
+    Run(P + "\\ARJ E " + c.archive + " sub\\three.txt " + T() + " -jyo -p", {"-T", "-B"}, temp_, kNoDisplay);
+    if (c.extracted)
+      EXPECT_EQ(ReadFile(temp_ / "three.txt"), "three\n") << Log();
+    else
+      EXPECT_FALSE(fs::exists(temp_ / "three.txt")) << Log();
+  }
+}
+
 TEST_F(LauncherRuns, ArjPasswordIsUsedButNotShown) {
   WriteList({"ONE.TXT"});
   fs::path locked = work_ / "Locked.arj";

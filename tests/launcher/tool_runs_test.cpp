@@ -91,6 +91,9 @@ TEST_F(ToolRuns, PkzipfixRebuildsALostCentralDirectory) {
 
   EXPECT_NE(Run(P + "\\pkzipfix NOTHERE.ZIP " + Dos(work_), {"-B"}, work_, kNoDisplay), 0);
   EXPECT_NE(Log().find("NOTHERE.ZIP"), std::string::npos) << Log();
+  std::string fixedBytes = ReadFile(fixed);
+  EXPECT_NE(Run(P + "\\pkzipfix PKFIXED.ZIP " + Dos(work_), {"-B"}, work_, kNoDisplay), 0);
+  EXPECT_EQ(ReadFile(fixed), fixedBytes) << "an archive is never rebuilt over itself";
 }
 
 TEST_F(ToolRuns, ZipPasswordGoesThroughTheEnvironment) {

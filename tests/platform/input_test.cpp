@@ -1,4 +1,5 @@
 // Input: mouse routing and coordinates, double clicks, capture, keys, characters, focus.
+#include "platform/backend/backend.h"
 #include "tests/platform/headless.h"
 
 using namespace kxtest;
@@ -111,6 +112,17 @@ TEST_F(Input, AltKeysAreSystemKeysAndAltF4ClosesTheTopWindow) {
   KxTestRunUntilIdle();
   EXPECT_FALSE(messagesFor(a, {WM_SYSKEYDOWN}).empty());
   EXPECT_FALSE(IsWindow(top)) << "WM_SYSCOMMAND SC_CLOSE reached the top window";
+}
+
+TEST_F(Input, KeysReleasedWithNoWindowToTakeThemDoNotStayDown) {
+  SetFocus(a);
+  kx::input::key(VK_SHIFT, true);
+  KxTestRunUntilIdle();
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  DestroyWindow(top);
+  kx::input::key(VK_SHIFT, false);
+  KxTestRunUntilIdle();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(Input, FocusChangesSendKillAndSetFocusInOrder) {

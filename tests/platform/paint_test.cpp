@@ -77,6 +77,24 @@ TEST_F(Paint, InvalidationPaintsOnceAndUpdateWindowPaintsAtOnce) {
   EXPECT_EQ(paints, 2);
 }
 
+TEST_F(Paint, OnlyTheInvalidPiecesArePaintedAgain) {
+  HDC dc = GetDC(sq);
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(sq, dc);
+  RECT middle{0, 0, 40, 30};
+  InvalidateRect(sq, &middle, TRUE);
+  RECT keep{5, 0, 35, 30};
+  ValidateRect(sq, &keep);
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(sq, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &middle)) << "the bounds of the two pieces left";
+  refresh();
+  EXPECT_EQ(at(50 + 2, 30), 0xFF0000u);
+  EXPECT_EQ(at(50 + 37, 30), 0xFF0000u);
+  EXPECT_EQ(at(50 + 20, 30), 0x000000u) << "the validated middle is not painted";
+}
+
 TEST_F(Paint, MovingAChildRepaintsWhatItUncovered) {
   MoveWindow(sq, 120, 20, 40, 30, TRUE);
   refresh();

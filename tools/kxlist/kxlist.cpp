@@ -10,19 +10,12 @@
 #include "kx52/catalogue/rows.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/messages.h"
-#include "platform/user.h"
-
-extern const unsigned char kxlistStrings[];
-extern const size_t kxlistStringsSize;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     std::fputs("usage: kxlist ARCHIVE [MASK]\n", stderr);
     return 2;
   }
-  const KxResourceFile strings{"strings.txt", kxlistStrings, kxlistStringsSize};
-  KxRegisterResources(&strings, 1);
-
   std::string_view path = argv[1];
   std::string_view mask = argc > 2 ? argv[2] : "*.*";
 

@@ -1,6 +1,7 @@
 // pkzipfix NAME DIR: rebuilds the central directory of the damaged ZIP archive NAME (relative to
 // DIR) from its local headers, into the new archive PKFIXED.ZIP in DIR. NAME is only read.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     perror(dosSource.c_str());
+    return 2;
+  }
+  struct stat from, to;
+  if (fstat(in, &from) == 0 && stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
+    fprintf(stderr, "%s would be rebuilt over itself: rename it first.\n", dosSource.c_str());
+    close(in);
     return 2;
   }
   try {

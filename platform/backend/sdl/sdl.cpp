@@ -255,10 +255,12 @@ class SdlBackend : public Backend {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (int vk = vkOf(ev.key.keysym.sym)) input::key(vk, ev.type == SDL_KEYDOWN);
+        if (int vk = vkOf(ev.key.keysym.sym))
+          input::key(vk, ev.type == SDL_KEYDOWN, ev.type == SDL_KEYDOWN && textFollows(ev.key.keysym));
         break;
       case SDL_TEXTINPUT: {
-        // Plain ASCII comes from the keys themselves; the rest arrives here as text.
+        // With Ctrl or Alt the keys make their own characters (control codes, menu letters).
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) break;
         std::string_view t(ev.text.text);
         for (size_t i = 0; i < t.size();) {
           unsigned char c = static_cast<unsigned char>(t[i]);
@@ -266,7 +268,7 @@ class SdlBackend : public Backend {
           uint32_t cp = extra ? (c & (0x3F >> extra)) : c;
           size_t k = 1;
           for (; k <= size_t(extra) && i + k < t.size(); ++k) cp = (cp << 6) | (t[i + k] & 0x3F);
-          if (cp >= 0x80) input::character(cp);
+          input::character(cp);
           i += k;
         }
         break;
@@ -288,6 +290,13 @@ class SdlBackend : public Backend {
       case SDL_WINDOWEVENT: windowEvent(ev.window); break;
       default: break;
     }
+  }
+
+  // Whether the host will send this key's character as text: printable keys without Ctrl or Alt.
+  static bool textFollows(const SDL_Keysym& k) {
+    if (!SDL_IsTextInputActive() || (k.mod & (KMOD_CTRL | KMOD_ALT))) return false;
+    if (k.sym >= 0x20 && k.sym < 0x7F) return true;
+    return (k.sym >= SDLK_KP_DIVIDE && k.sym <= SDLK_KP_PLUS) || (k.sym >= SDLK_KP_1 && k.sym <= SDLK_KP_PERIOD);
   }
 
   void windowEvent(const SDL_WindowEvent& e) {
