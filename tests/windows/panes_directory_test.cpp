@@ -1,0 +1,148 @@
+// The directory pane over a tree made by the test: rows, their order and formats, masks, the row
+// limit, and moving through drives and directories.
+#include "kx52/windows/directory_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/windows/panes_fixture.h"
+
+namespace {
+
+using Panes = fixtures::Panes;
+
+TEST_F(Panes, RowsAreDrivesThenDirectoriesThenFilesWithTheirTotals) {
+  WriteFile(root / "c/WORK/b.TXT", 12, 2001, 2, 3, 10, 20);
+  WriteFile(root / "c/WORK/A.exe", 300, 1995, 12, 31, 23, 59);
+  WriteFile(root / "c/WORK/.hidden", 5);
+  std::filesystem::create_directories(root / "c/WORK/zed");
+  std::filesystem::create_directories(root / "c/WORK/SUB");
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  std::vector<std::string> expected = {
+      "[-c-]\t[-c-]\t", "[-d-]\t[-d-]\t", "[-e-]\t[-e-]\t", "[..]\t[..]\t", "[SUB]\t[SUB]\t", "[zed]\t[zed]\t",
+      "a.exe\ta.exe\t300\t12/31/95\t11:59p", "b.txt\tb.txt\t12\t02/03/101\t10:20a",
+  };
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(slot().directoryFileCount, expected.size());
+  EXPECT_EQ(slot().directoryBytes, 312);
+  char title[300] = {};
+  GetWindowText(slot().directoryTitle, title, sizeof title);
+  EXPECT_STREQ(title, "C:\\WORK");
+  char cwd[300] = {};
+  ASSERT_NE(_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\") << "the program's directory comes back";
+  EXPECT_EQ(BusyCount(), 0);
+}
+
+TEST_F(Panes, AnEmptyRootListsOnlyTheDrives) {
+  SetField(slot().directory, "D:");
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"[-c-]\t[-c-]\t", "[-d-]\t[-d-]\t", "[-e-]\t[-e-]\t"}));
+  EXPECT_EQ(slot().directoryFileCount, 3);
+  EXPECT_EQ(slot().directoryBytes, 0);
+}
+
+TEST_F(Panes, EveryPatternOfTheMaskAddsItsOwnMatches) {
+  WriteFile(root / "c/WORK/run.exe", 1);
+  WriteFile(root / "c/WORK/note.txt", 1);
+  WriteFile(root / "c/WORK/pack.zip", 1);
+  struct Case {
+    const char* mask;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"*.*", {"note.txt", "pack.zip", "run.exe"}},
+      {"*.exe", {"run.exe"}},
+      {"*.exe;*.exe", {"run.exe", "run.exe"}},
+      {"*.exe; *.zip", {"pack.zip", "run.exe"}},
+      {"   *.txt;", {"note.txt"}},
+      {"*.exe; *.*", {"note.txt", "pack.zip", "run.exe", "run.exe"}},
+      {"*.doc", {}},
+  };
+  for (const Case& c : cases) {
+    SetField(slot().directoryMask, c.mask);
+    ASSERT_TRUE(RefreshDirectoryPane(0)) << c.mask;
+    std::vector<std::string> files;
+    for (const std::string& row : Rows())
+      if (row[0] != '[') files.push_back(row.substr(0, row.find('\t')));
+    EXPECT_EQ(files, c.files) << c.mask;
+    EXPECT_EQ(slot().directoryFileCount, 4 + c.files.size()) << c.mask;
+  }
+}
+
+TEST_F(Panes, TimesAreTwelveHourAndYearsCountFrom1900) {
+  struct Case {
+    int year, month, day, hour, minute;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1996, 5, 6, 0, 5, "05/06/96\t00:05a"},   {2004, 7, 8, 12, 30, "07/08/104\t12:30p"},
+      {2005, 1, 2, 13, 7, "01/02/105\t01:07p"}, {1999, 11, 9, 11, 59, "11/09/99\t11:59a"},
+  };
+  int i = 0;
+  for (const Case& c : cases) WriteFile(root / "c/WORK" / ("f" + std::to_string(i++)), 1, c.year, c.month, c.day, c.hour, c.minute);
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  std::vector<std::string> rows = Rows();
+  i = 0;
+  for (const Case& c : cases) {
+    std::string name = "f" + std::to_string(i++);
+    std::string expected = name + "\t" + name + "\t1\t" + c.shown;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), expected), rows.end()) << expected;
+  }
+}
+
+TEST_F(Panes, AListingOverTheLimitIsCutOnceWithAWarning) {
+  for (int i = 0; i < 1500; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "f%04d.txt", i);
+    std::ofstream(root / "c/WORK" / name) << "ab";
+  }
+  KxTestClearMessageBoxes();
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "Warning! Too many files in directory. Can only show partial listing.");
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 1022u);
+  EXPECT_EQ(slot().directoryFileCount, 1022);
+  EXPECT_EQ(rows[0], "[-c-]\t[-c-]\t");
+  EXPECT_EQ(rows[3], "[..]\t[..]\t");
+  EXPECT_EQ(rows[4].substr(0, 10), "f0000.txt\t");
+  EXPECT_EQ(rows.back().substr(0, 10), "f1017.txt\t");
+  EXPECT_EQ(slot().directoryBytes, 2 * 1018);
+}
+
+TEST_F(Panes, DrivesAndDirectoriesChangeWithEachDrivesMemory) {
+  std::filesystem::create_directories(root / "c/WORK/SUB");
+  WriteFile(root / "d/on-d.txt", 4);
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  KxTestClearMessageBoxes();
+  struct Step {
+    const char* row;
+    BOOL moved;
+    const char* directory;
+  };
+  const Step steps[] = {
+      {"[SUB]\t[SUB]\t", TRUE, "C:\\WORK\\SUB"},
+      {"[-d-]\t[-d-]\t", TRUE, "D:"},
+      {"[-c-]\t[-c-]\t", TRUE, "C:\\WORK\\SUB"},  // back where the pane last was on C:
+      {"[..]\t[..]\t", TRUE, "C:\\WORK"},
+      {"[-e-]\t[-e-]\t", FALSE, "C:\\WORK"},      // a drive whose directory is missing
+      {"[GONE]\t[GONE]\t", FALSE, "C:\\WORK"},
+      {"[-d-]\t[-d-]\t", TRUE, "D:"},
+      {"[-c-]\t[-c-]\t", TRUE, "C:\\WORK"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(ChangePaneDirectory(window, s.row), s.moved) << s.row;
+    EXPECT_EQ(FieldText(slot().directory), s.directory) << s.row;
+  }
+  EXPECT_EQ(DriveDirectory(slot(), 'D'), "D:");
+  EXPECT_EQ(DriveDirectory(slot(), 'C'), "C:\\WORK");
+  ASSERT_TRUE(ChangePaneDirectory(window, "[-d-]\t[-d-]\t"));
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(rows.back().substr(0, 9), "on-d.txt\t");
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
+}
+
+}  // namespace
