@@ -15,6 +15,7 @@
 #include "kx52/core/busy.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/testing.h"
 #include "platform/user.h"
@@ -47,11 +48,13 @@ class Panes : public kxtest::Headless {
     WindowSlot& s = WindowTable[0];
     s.inUse = 1;
     s.childWindow = window;
-    s.directoryList = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_HASSTRINGS |
+    ASSERT_TRUE(RegisterListBoxClass() || GetClassInfo(0, "kxlistbox", &wc));
+    s.directoryList = CreateWindow("kxlistbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_HASSTRINGS |
                                    LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 20, 280, 300, window,
                                    static_cast<HMENU>(kDirectoryListId), 0, nullptr);
     s.directoryTitle = CreateWindow("static", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 18, window,
                                     static_cast<HMENU>(kDirectoryTitleId), 0, nullptr);
+    SetListKind(s.directoryList, KIND_DIRECTORY);
     s.focusList = s.directoryList;
     SetField(s.directory, "C:\\WORK");
     SetField(s.directoryMask, "*.*");

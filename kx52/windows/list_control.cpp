@@ -1,0 +1,364 @@
+#include "kx52/windows/list_control.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "kx52/core/associations.h"
+#include "kx52/core/file_mask.h"
+#include "kx52/core/paths.h"
+#include "kx52/core/records.h"
+#include "kx52/core/window_words.h"
+#include "platform/dos.h"
+#include "platform/gdi.h"
+#include "platform/help.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kListHelpContext = 7081;
+constexpr int kTextIndent = 18;
+constexpr int kComboTextIndent = 25;
+
+// The system list box's procedure and extra bytes, recorded when the class is registered.
+WNDPROC baseListProc = DefWindowProc;
+int baseListBytes = 0;
+
+int TextWidth(HDC dc, std::string_view text) {
+  SIZE size{};
+  GetTextExtentPoint(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+int BitmapWidth(const char* name) {
+  HBITMAP bitmap = LoadBitmap(0, name);
+  if (!bitmap) return 0;
+  BITMAP info{};
+  GetObject(bitmap, sizeof info, &info);
+  DeleteObject(bitmap);
+  return info.bmWidth;
+}
+
+std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
+  switch (kind) {
+    case KIND_DIRECTORY: return &slot.directoryColumns;
+    case KIND_ARJ: return &slot.arjColumns;
+    case KIND_ZIP: return &slot.zipColumns;
+  }
+  return nullptr;
+}
+
+std::string_view FirstField(std::string_view row) { return row.substr(0, row.find('\t')); }
+
+bool MatchesAny(std::string_view name, std::initializer_list<const char*> masks) {
+  return std::any_of(masks.begin(), masks.end(), [&](const char* m) { return MatchFileMask(name, m) == 1; });
+}
+
+bool HasAssociation(std::string_view name) {
+  std::string extension = SplitFileName(name).extension;
+  if (extension.size() < 2) return false;
+  std::string_view bare = std::string_view(extension).substr(1);
+  return std::any_of(AssociationTable.begin(), AssociationTable.end(), [&](const AssociationRecord& r) {
+    return r.extension.size() == bare.size() &&
+           std::equal(bare.begin(), bare.end(), r.extension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  });
+}
+
+// The picture and label of a drive row, by the class of its drive.
+void DriveLook(char letter, std::string& bitmap, std::string& label) {
+  int drive = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  std::string volume = KxVolumeLabel(static_cast<unsigned>(drive + 1));
+  volume.erase(std::remove(volume.begin(), volume.end(), '.'), volume.end());
+  for (char& c : volume) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string bracketed = volume.empty() ? "" : "[" + volume + "]";
+  label.clear();
+  bitmap = "LBHD";
+  switch (GetDriveType(drive)) {
+    case DRIVE_REMOVABLE:
+      if (drive < 2) bitmap = "LBFD";
+      break;
+    case DRIVE_FIXED: label = bracketed; break;
+    case DRIVE_REMOTE: {
+      char local[3] = {static_cast<char>('A' + drive), ':', 0};
+      char remote[kPathField] = {};
+      UINT size = sizeof remote;
+      UINT answer = WNetGetConnection(local, remote, &size);
+      if (answer == WN_NET_ERROR) {
+        bitmap = "LBNETDISABLED";
+      } else {
+        bitmap = "LBNETDRIVE";
+        if (answer == WN_SUCCESS)
+          for (char* c = remote; *c; ++c) label += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+      }
+      break;
+    }
+    case DRIVE_CDROM:
+      bitmap = "LBCDROM";
+      label = "CD-ROM";
+      break;
+    case DRIVE_RAMDISK:
+      if (volume.find("RAMDRIVE") != std::string::npos || volume.find("RAMDISK") != std::string::npos)
+        bitmap = "LBRAMDRIVE";
+      label = bracketed;
+      break;
+  }
+}
+
+bool IsDriveRow(std::string_view row) { return row.size() >= 5 && row[0] == '[' && row[1] == '-'; }
+
+HBITMAP CachedBitmap(const std::string& name) {
+  static std::map<std::string, HBITMAP> loaded;
+  auto it = loaded.find(name);
+  if (it == loaded.end()) it = loaded.emplace(name, LoadBitmap(0, name.c_str())).first;
+  return it->second;
+}
+
+std::string ItemText(HWND control, int index, bool combo) {
+  LRESULT length = SendMessage(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+  if (length < 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessage(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+void RepaintCaretRow(HWND list) {
+  RECT r{};
+  LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+  if (caret >= 0 && SendMessage(list, LB_GETITEMRECT, caret, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+    InvalidateRect(list, &r, FALSE);
+}
+
+void ShowPopupMenu(HWND list, LPARAM point) {
+  if (SendMessage(list, LB_GETSELCOUNT, 0, 0) <= 0) return;
+  HMENU menu = LoadMenu(0, ListKind(list) == KIND_DIRECTORY ? "PopupFile" : "PopupArchive");
+  if (!menu) return;
+  POINT at{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  ClientToScreen(list, &at);
+  TrackPopupMenu(GetSubMenu(menu, 0), TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, list, nullptr);
+  DestroyMenu(menu);
+}
+
+}  // namespace
+
+int ListKind(HWND control) { return static_cast<int>(GetWindowLong(control, baseListBytes + kListWordKind)); }
+void SetListKind(HWND control, int kind) { SetWindowLong(control, baseListBytes + kListWordKind, kind); }
+
+ColumnMetrics MeasureColumnMetrics(HDC dc) {
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  return {tm.tmAveCharWidth,     BitmapWidth("HARDDRIVE"),  TextWidth(dc, "ww"), TextWidth(dc, "wwwwwwww.www"),
+          TextWidth(dc, "99999999"), TextWidth(dc, "99/99/99"), TextWidth(dc, "99%")};
+}
+
+ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth) {
+  ColumnLayout l;
+  int c1 = std::max(m.averageChar, m.iconWidth) + 2 + m.gap + nameWidth;
+  switch (kind) {
+    case KIND_DIRECTORY:
+      l.count = 3;
+      l.x = {c1, c1 + m.gap + m.size, c1 + m.gap + m.size + m.gap + m.date};
+      break;
+    case KIND_ARJ: {
+      int c3 = c1 + 2 * (m.gap + m.size);
+      l.count = 4;
+      l.x = {c1, c1 + m.gap + m.size, c3, c3 + m.gap + m.date};
+      break;
+    }
+    case KIND_ZIP: {
+      int c3 = c1 + 2 * (m.gap + m.size), c4 = c3 + m.ratio + m.gap;
+      l.count = 5;
+      l.x = {c1, c1 + m.gap + m.size, c3, c4, c4 + m.gap + m.date};
+      break;
+    }
+    default: return l;
+  }
+  l.total = l.x[l.count - 1] + m.date + m.averageChar;
+  return l;
+}
+
+void WidenColumns(HWND list, std::string_view row) {
+  WindowSlot* slot = SlotOfWindow(GetParent(list));
+  int kind = ListKind(list);
+  std::array<WORD, 6>* columns = slot ? SlotColumns(*slot, kind) : nullptr;
+  if (!columns) return;
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
+  ColumnMetrics m = MeasureColumnMetrics(dc);
+  std::string_view name = FirstField(row);
+  ColumnLayout l = LayoutColumns(kind, m, name.size() < 3 ? m.floorName : TextWidth(dc, name));
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  if (l.total <= GetWindowLong(list, baseListBytes + kListWordWidth)) return;
+  for (int i = 0; i < l.count; ++i) (*columns)[i] = static_cast<WORD>(l.x[i]);
+  SetWindowLong(list, baseListBytes + kListWordWidth, l.total);
+  SendMessage(list, LB_SETHORIZONTALEXTENT, l.total, 0);
+}
+
+std::string RowBitmapName(std::string_view row) {
+  std::string_view name = FirstField(row);
+  if (MatchesAny(name, {"*.ARJ"})) return "ARJFILE";
+  if (MatchesAny(name, {"*.ZIP"})) return "ZIPFILE";
+  if (MatchesAny(name, {"*.wav"})) return "WAVEFILE";
+  if (MatchesAny(name, {"*.avi"})) return "AVIFILE";
+  if (MatchesAny(name, {"*.EXE", "*.COM", "*.BAT", "*.PIF"})) return "EXEFILE";
+  if (IsDriveRow(name)) {
+    std::string bitmap, label;
+    DriveLook(name[2], bitmap, label);
+    return bitmap;
+  }
+  if (name.size() > 1 && name[0] == '[' && name[1] == '.') return "DOUBLEDOTS";
+  if (!name.empty() && name[0] == '[') return "DIR";
+  if (!name.empty() && name[0] == '>') return "COMMENT";
+  if (HasAssociation(name)) return "TEXTFILE";
+  return "FILE";
+}
+
+std::string RowDisplayText(std::string_view row) {
+  if (IsDriveRow(row)) {
+    std::string bitmap, label;
+    DriveLook(row[2], bitmap, label);
+    std::string text{static_cast<char>(row[2]), ':'};
+    return label.empty() ? text : text + "  " + label;
+  }
+  std::string_view first = FirstField(row);
+  if (!first.empty() && first[0] == '[') {
+    size_t close = first.find(']');
+    return std::string(first.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  std::string text(first);
+  if (first.size() < row.size()) {
+    std::string_view rest = row.substr(first.size() + 1);
+    size_t second = rest.find('\t');
+    if (second != std::string_view::npos) text += "\t" + std::string(rest.substr(second + 1));
+  }
+  if (!text.empty() && text[0] == '>') {
+    size_t colon = text.find(':');
+    if (colon != std::string::npos) text.resize(colon + 1);
+  }
+  return text;
+}
+
+void DrawListRow(const DRAWITEMSTRUCT& item) {
+  if (static_cast<int>(item.itemID) < 0 || (item.CtlType != ODT_LISTBOX && item.CtlType != ODT_COMBOBOX)) return;
+  bool combo = item.CtlType == ODT_COMBOBOX;
+  bool focusOnly = item.itemAction == ODA_FOCUS;
+  if (focusOnly && combo) {
+    DrawFocusRect(item.hDC, &item.rcItem);
+    return;
+  }
+  bool hasFocus = GetFocus() == item.hwndItem;
+  bool selected = (item.itemState & ODS_SELECTED) && !(focusOnly && !hasFocus);
+  std::string row = ItemText(item.hwndItem, static_cast<int>(item.itemID), combo);
+  if (!combo) WidenColumns(item.hwndItem, row);
+  HDC dc = item.hDC;
+  COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  HBRUSH brush = CreateSolidBrush(background);
+  FillRect(dc, &item.rcItem, brush);
+  DeleteObject(brush);
+  if (HBITMAP bitmap = CachedBitmap(RowBitmapName(row))) {
+    BITMAP info{};
+    GetObject(bitmap, sizeof info, &info);
+    int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - info.bmHeight) / 2;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, item.rcItem.left, top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  std::string shown = RowDisplayText(row);
+  SetBkColor(dc, background);
+  SetTextColor(dc, text);
+  SetBkMode(dc, TRANSPARENT);
+  if (combo) {
+    RECT clip = item.rcItem;
+    clip.left += kComboTextIndent;
+    DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &clip, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  } else {
+    std::array<int, 5> stops{};
+    int count = 0;
+    if (WindowSlot* slot = SlotOfWindow(GetParent(item.hwndItem)))
+      if (std::array<WORD, 6>* columns = SlotColumns(*slot, ListKind(item.hwndItem))) {
+        count = ListKind(item.hwndItem) == KIND_DIRECTORY ? 3 : ListKind(item.hwndItem) == KIND_ARJ ? 4 : 5;
+        for (int i = 0; i < count; ++i) stops[i] = (*columns)[i];
+      }
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - tm.tmHeight) / 2;
+    // Tab stops count from the list's left edge, the text from the indent.
+    TabbedTextOut(dc, item.rcItem.left + kTextIndent, y, shown.c_str(), static_cast<int>(shown.size()), count,
+                  stops.data(), item.rcItem.left);
+  }
+  if (focusOnly) {
+    if (hasFocus) {
+      DrawFocusRect(dc, &item.rcItem);
+    } else {
+      HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+      FrameRect(dc, &item.rcItem, frame);
+      DeleteObject(frame);
+    }
+  }
+}
+
+LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+      if (lParam) WidenColumns(list, reinterpret_cast<const char*>(lParam));
+      break;
+    case LB_RESETCONTENT: SetWindowLong(list, baseListBytes + kListWordWidth, 0); break;
+    case LB_SETHORIZONTALEXTENT:
+      if (ListKind(list) != KIND_DIRECTORY)
+        if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
+          if (IsWindow(slot->archiveHeader)) SetWindowLong(slot->archiveHeader, baseListBytes + kListWordWidth, static_cast<LONG>(wParam));
+      break;
+    case WM_HSCROLL: {
+      LRESULT result = CallWindowProc(baseListProc, list, message, wParam, lParam);
+      if (ListKind(list) != KIND_DIRECTORY)
+        if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
+          if (IsWindow(slot->archiveHeader))
+            SendMessage(slot->archiveHeader, WM_HSCROLL, LOWORD(wParam), MAKELPARAM(GetScrollPos(list, SB_HORZ), list));
+      return result;
+    }
+    case WM_SETFOCUS:
+      if (WindowSlot* slot = SlotOfWindow(GetParent(list))) slot->focusList = list;
+      CallWindowProc(baseListProc, list, message, wParam, lParam);
+      RepaintCaretRow(list);
+      return 0;
+    case WM_KILLFOCUS:
+      CallWindowProc(baseListProc, list, message, wParam, lParam);
+      RepaintCaretRow(list);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_F1) {
+        WinHelp(list, ProgramFilePath("KX52.HLP").c_str(), HELP_CONTEXT, kListHelpContext);
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (wParam == VK_RETURN)
+        PostMessage(GetParent(list), WM_COMMAND, GetDlgCtrlID(list), MAKELPARAM(list, LBN_DBLCLK));
+      break;
+    case WM_RBUTTONDOWN:
+      ShowPopupMenu(list, lParam);
+      return 0;
+    case WM_MOUSEMOVE: return 0;
+    case WM_COMMAND:
+      PostMessage(frameWindow, WM_COMMAND, wParam, lParam);
+      return 0;
+  }
+  return CallWindowProc(baseListProc, list, message, wParam, lParam);
+}
+
+BOOL RegisterListBoxClass() {
+  WNDCLASS wc{};
+  if (!GetClassInfo(0, "listbox", &wc)) return FALSE;
+  baseListProc = wc.lpfnWndProc;
+  baseListBytes = wc.cbWndExtra;
+  wc.lpfnWndProc = LISTBOXPROC;
+  wc.cbWndExtra += kListExtraBytes;
+  wc.lpszClassName = "kxlistbox";
+  return RegisterClass(&wc) != 0;
+}

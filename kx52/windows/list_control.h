@@ -1,0 +1,54 @@
+// The pane lists (kxlistbox): column layout and widening, drawing a row with its picture, the
+// pop-up menus and the keys of the lists.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/windef.h"
+
+struct DRAWITEMSTRUCT;
+
+// Extra bytes the program's list, strip and combo classes add after the system class's own, and
+// the words in them (offsets from the start of the added bytes).
+constexpr int kListExtraBytes = 20;
+constexpr int kListWordKind = 4;
+constexpr int kListWordScroll = 8;  // strips: scroll position of the list under them
+constexpr int kListWordWidth = 12;  // lists: total row width so far; strips: the list's extent
+
+// Column positions of one row: 3 for a directory list, 4 for ARJ, 5 for ZIP, and the whole width.
+struct ColumnLayout {
+  int count = 0;
+  std::array<int, 5> x{};
+  int total = 0;
+};
+
+// The text widths the layout is built from, measured with the list's font.
+struct ColumnMetrics {
+  int averageChar, iconWidth;  // iconWidth: the drive pictures' width
+  int gap, floorName, size, date, ratio;
+};
+ColumnMetrics MeasureColumnMetrics(HDC dc);
+// The columns a row of the given kind needs, its name being `nameWidth` pixels wide.
+ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth);
+
+// Measures a row and widens the list's columns (kept in its window's slot) when it is wider than
+// any row so far; a narrower row changes nothing.
+void WidenColumns(HWND list, std::string_view row);
+
+// The picture of a row (by its first field) and the text a row shows.
+std::string RowBitmapName(std::string_view row);
+std::string RowDisplayText(std::string_view row);
+
+// Draws a list or combo-box item (the archive window's WM_DRAWITEM).
+void DrawListRow(const DRAWITEMSTRUCT& item);
+
+// The kind word of a list or strip.
+int ListKind(HWND control);
+void SetListKind(HWND control, int kind);
+
+// Registers kxlistbox: the system list box with LISTBOXPROC in front and kListExtraBytes more.
+BOOL RegisterListBoxClass();
+
+LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,105 @@
+// The pane lists: column layout and widening, the picture and text of each kind of row, focus.
+#include "kx52/windows/list_control.h"
+
+#include <gtest/gtest.h>
+
+#include "kx52/core/associations.h"
+#include "platform/gdi.h"
+#include "tests/windows/panes_fixture.h"
+
+namespace {
+
+using Panes = fixtures::Panes;
+
+TEST(ListColumns, EachKindPlacesItsColumnsFromTheNameWidth) {
+  // average char 6, drive picture 16, "ww" 12, floor 70, "99999999" 48, "99/99/99" 48, "99%" 20
+  const ColumnMetrics m{6, 16, 12, 70, 48, 48, 20};
+  struct Case {
+    int kind;
+    ColumnLayout expected;
+  };
+  const Case cases[] = {
+      {KIND_DIRECTORY, {3, {130, 190, 250}, 304}},
+      {KIND_ARJ, {4, {130, 190, 250, 310}, 364}},
+      {KIND_ZIP, {5, {130, 190, 250, 282, 342}, 396}},
+  };
+  for (const Case& c : cases) {
+    ColumnLayout l = LayoutColumns(c.kind, m, 100);
+    EXPECT_EQ(l.count, c.expected.count) << c.kind;
+    EXPECT_EQ(l.x, c.expected.x) << c.kind;
+    EXPECT_EQ(l.total, c.expected.total) << c.kind;
+  }
+  // A character narrower than the drive picture leaves the picture's width.
+  EXPECT_EQ(LayoutColumns(KIND_DIRECTORY, {20, 16, 12, 70, 48, 48, 20}, 100).x[0], 134);
+}
+
+TEST_F(Panes, ColumnsWidenForLongNamesAndNeverNarrowBelowTheFloor) {
+  HWND l = list();
+  HDC dc = GetDC(l);
+  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(l, WM_GETFONT, 0, 0)));
+  SIZE floor{}, longName{};
+  GetTextExtentPoint(dc, "wwwwwwww.www", 12, &floor);
+  const char kLong[] = "a-much-longer-file-name-than-usual.document";
+  GetTextExtentPoint(dc, kLong, static_cast<int>(sizeof kLong - 1), &longName);
+  SelectObject(dc, old);
+  ReleaseDC(l, dc);
+  ASSERT_GT(longName.cx, floor.cx);
+
+  auto add = [&](const std::string& name) {
+    std::string row = name + "\t" + name + "\t1\t01/02/99\t01:00a";
+    SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+    return slot().directoryColumns;
+  };
+  auto first = add("a");
+  EXPECT_EQ(add("ab"), first) << "one and two characters are measured as the floor";
+  auto widened = add(kLong);
+  EXPECT_EQ(widened[0] - first[0], longName.cx - floor.cx);
+  EXPECT_EQ(widened[1] - widened[0], first[1] - first[0]) << "every column moves with the name";
+  EXPECT_EQ(widened[2] - widened[1], first[2] - first[1]);
+  EXPECT_EQ(add("b"), widened) << "a narrower row changes nothing";
+  EXPECT_GT(SendMessage(l, LB_GETHORIZONTALEXTENT, 0, 0), widened[2]);
+  SendMessage(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(slot().directoryColumns, widened) << "emptying keeps the columns";
+  EXPECT_EQ(add("c"), first) << "until the first row after emptying";
+}
+
+TEST_F(Panes, RowsShowTheirPictureAndText) {
+  std::ofstream(root / "PLATFORM.INI", std::ios::app) << "[Drive Types]\nD=cdrom\n";
+  AssociationTable.push_back({"txt", "", "notepad.exe", ASSOCIATION_PROFILE});
+  struct Case {
+    const char* row;
+    const char* bitmap;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"x.arj\tX.ARJ\t5\t01/02/99\t01:00a", "ARJFILE", "x.arj\t5\t01/02/99\t01:00a"},
+      {"x.zip\tx.zip\t5", "ZIPFILE", "x.zip\t5"},
+      {"s.wav\ts.wav\t5", "WAVEFILE", "s.wav\t5"},
+      {"m.avi\tm.avi\t5", "AVIFILE", "m.avi\t5"},
+      {"r.exe\tr.exe\t5", "EXEFILE", "r.exe\t5"},
+      {"b.bat\tb.bat\t5", "EXEFILE", "b.bat\t5"},
+      {"p.pif\tp.pif\t5", "EXEFILE", "p.pif\t5"},
+      {"[..]\t[..]\t", "DOUBLEDOTS", ".."},
+      {"[SUB]\t[SUB]\t", "DIR", "SUB"},
+      {">Comment: about the archive\t>\t", "COMMENT", ">Comment:"},
+      {"note.txt\tnote.txt\t5", "TEXTFILE", "note.txt\t5"},
+      {"data.xyz\tdata.xyz\t5", "FILE", "data.xyz\t5"},
+      {"docs\\a.c\ta.c\t9\t10\t0%", "FILE", "docs\\a.c\t9\t10\t0%"},
+      {"[-c-]\t[-c-]\t", "LBHD", "c:"},
+      {"[-d-]\t[-d-]\t", "LBCDROM", "d:  CD-ROM"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowBitmapName(c.row), c.bitmap) << c.row;
+    EXPECT_EQ(RowDisplayText(c.row), c.text) << c.row;
+  }
+  AssociationTable.clear();
+}
+
+TEST_F(Panes, AListTakingTheFocusBecomesTheFocusedList) {
+  slot().focusList = 0;
+  SetFocus(list());
+  KxTestRunUntilIdle();
+  EXPECT_EQ(slot().focusList, list());
+}
+
+}  // namespace
