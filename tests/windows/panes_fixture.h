@@ -23,6 +23,15 @@
 
 namespace fixtures {
 
+// Draws the rows of its lists the way the archive window does.
+inline LRESULT CALLBACK PanesTestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    DrawListRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 class Panes : public kxtest::Headless {
  protected:
   void SetUp() override {
@@ -37,7 +46,7 @@ class Panes : public kxtest::Headless {
     ASSERT_EQ(_chdir("C:\\"), 0);
 
     WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
+    wc.lpfnWndProc = PanesTestWindowProc;
     wc.cbWndExtra = kArchiveWindowBytes;
     wc.lpszClassName = "PanesTestWindow";
     RegisterClass(&wc);

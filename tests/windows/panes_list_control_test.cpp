@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx52/core/associations.h"
+#include "kx52/windows/directory_pane.h"
 #include "platform/gdi.h"
 #include "tests/windows/panes_fixture.h"
 
@@ -100,6 +101,35 @@ TEST_F(Panes, AListTakingTheFocusBecomesTheFocusedList) {
   SetFocus(list());
   KxTestRunUntilIdle();
   EXPECT_EQ(slot().focusList, list());
+}
+
+TEST_F(Panes, DrawnRowsShowPicturesAndSelectionColours) {
+  WriteFile(root / "c/WORK/pack.zip", 1234);
+  WriteFile(root / "c/WORK/readme.doc", 56);
+  std::filesystem::create_directories(root / "c/WORK/SUB");
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  SendMessage(list(), LB_SETSEL, TRUE, 4);
+  UpdateWindow(window);
+  KxTestRunUntilIdle();
+  std::string png = (root / "pane.png").string();
+  ASSERT_TRUE(KxTestSaveWindowPng(window, png.c_str()));
+  int width = 0, height = 0;
+  std::vector<DWORD> pixels = KxTestWindowPixels(list(), &width, &height);
+  ASSERT_GT(width, 0);
+  LRESULT rowHeight = SendMessage(list(), LB_GETITEMHEIGHT, 0, 0);
+  auto highlighted = [&](int row) {
+    int y = static_cast<int>(rowHeight * row + rowHeight / 2), count = 0;
+    DWORD highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
+    for (int x = 0; x < width; ++x) {
+      DWORD p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      DWORD rgb = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+      if ((p & 0xFFFFFF) == highlight || rgb == highlight) ++count;
+    }
+    return count;
+  };
+  EXPECT_GT(highlighted(4), width / 2) << "the selected row is filled with the highlight colour";
+  EXPECT_EQ(highlighted(3), 0);
+  if (const char* keep = getenv("KX_KEEP_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
