@@ -10,6 +10,7 @@
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -45,15 +46,6 @@ int ChangeTo(std::string_view directory) {
   PathText buffer;
   SetField(buffer, directory);
   return ChangeToDirectory(buffer.data());
-}
-
-std::string ListText(HWND list, int index) {
-  LRESULT length = SendMessage(list, LB_GETTEXTLEN, index, 0);
-  if (length < 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessage(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 // Adds the listing of every pattern of a mask list ("*.exe; *.com"): each pattern its own matches,
@@ -101,7 +93,7 @@ void FormatDirectoryRows(HWND list) {
   std::vector<std::string> drives, directories, files;
   uint32_t bytes = 0;
   for (int i = 0; i < count; ++i) {
-    std::string entry = ListText(list, i);
+    std::string entry = ListRowText(list, i);
     if (entry.empty()) continue;
     if (entry[0] == '[') {
       (entry.size() > 1 && entry[1] == '-' ? drives : directories).push_back(entry + "\t" + entry + "\t");

@@ -114,15 +114,6 @@ HBITMAP CachedBitmap(const std::string& name) {
   return it->second;
 }
 
-std::string ItemText(HWND control, int index, bool combo) {
-  LRESULT length = SendMessage(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
-  if (length < 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessage(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 void RepaintCaretRow(HWND list) {
   RECT r{};
   LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
@@ -141,6 +132,15 @@ void ShowPopupMenu(HWND list, LPARAM point) {
 }
 
 }  // namespace
+
+std::string ListRowText(HWND control, int index, bool combo) {
+  LRESULT length = SendMessage(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+  if (length < 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessage(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
 
 int ListKind(HWND control) { return static_cast<int>(GetWindowLong(control, baseListBytes + kListWordKind)); }
 void SetListKind(HWND control, int kind) { SetWindowLong(control, baseListBytes + kListWordKind, kind); }
@@ -250,7 +250,7 @@ void DrawListRow(const DRAWITEMSTRUCT& item) {
   }
   bool hasFocus = GetFocus() == item.hwndItem;
   bool selected = (item.itemState & ODS_SELECTED) && !(focusOnly && !hasFocus);
-  std::string row = ItemText(item.hwndItem, static_cast<int>(item.itemID), combo);
+  std::string row = ListRowText(item.hwndItem, static_cast<int>(item.itemID), combo);
   if (!combo) WidenColumns(item.hwndItem, row);
   HDC dc = item.hDC;
   COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);

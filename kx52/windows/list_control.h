@@ -44,6 +44,9 @@ std::string RowDisplayText(std::string_view row);
 // Draws a list or combo-box item (the archive window's WM_DRAWITEM).
 void DrawListRow(const DRAWITEMSTRUCT& item);
 
+// The text of a row of a list (or of a combo box's list); empty for an index out of range.
+std::string ListRowText(HWND control, int index, bool combo = false);
+
 // The kind word of a list or strip.
 int ListKind(HWND control);
 void SetListKind(HWND control, int kind);

@@ -64,6 +64,10 @@ class Panes : public kxtest::Headless {
     s.directoryTitle = CreateWindow("static", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 18, window,
                                     static_cast<HMENU>(kDirectoryTitleId), 0, nullptr);
     SetListKind(s.directoryList, KIND_DIRECTORY);
+    s.archiveList = CreateWindow("kxlistbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS |
+                                 LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY, 286, 20, 340, 300, window,
+                                 static_cast<HMENU>(kArchiveListId), 0, nullptr);
+    SetListKind(s.archiveList, KIND_ZIP);
     s.focusList = s.directoryList;
     SetField(s.directory, "C:\\WORK");
     SetField(s.directoryMask, "*.*");
@@ -110,3 +114,9 @@ class Panes : public kxtest::Headless {
 };
 
 }  // namespace fixtures
+
+// The whole of a file, empty when it does not exist.
+inline std::string KxScratchRead(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
