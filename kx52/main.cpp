@@ -1,0 +1,21 @@
+// The program's entry: the command line as one text, then the start-up of the frame.
+#include <cstdio>
+#include <string>
+
+#include "kx52/core/startup.h"
+#include "platform/testing.h"
+#include "platform/user.h"
+
+int main(int argc, char** argv) {
+  // Without a display nothing could end the loop but an automation client.
+  if (KxTestIsHeadless() && !KxAutomationActive()) {
+    std::fprintf(stderr, "kx52: no display (DISPLAY is not set) and no automation client\n");
+    return 1;
+  }
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return KestrixMain(1, 0, commandLine.c_str(), SW_SHOWNORMAL);
+}
