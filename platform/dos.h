@@ -144,15 +144,6 @@ void _dos_findclose(_find_t* found);
 bool KxWildcardMatch(std::string_view pattern, std::string_view name);
 
 // ---- Directory listings ---------------------------------------------------------------------------
-#define DDL_READWRITE 0x0000
-#define DDL_READONLY 0x0001
-#define DDL_HIDDEN 0x0002
-#define DDL_SYSTEM 0x0004
-#define DDL_DIRECTORY 0x0010
-#define DDL_ARCHIVE 0x0020
-#define DDL_POSTMSGS 0x2000
-#define DDL_DRIVES 0x4000
-#define DDL_EXCLUSIVE 0x8000
 
 // The entries a list box shows for a directory listing (LB_DIR, DlgDirList) of `pattern` (a DOS path
 // whose last component may hold wildcards): files by name, directories as "[NAME]" ("[..]" for the

@@ -134,22 +134,6 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
 // ---- Programs -----------------------------------------------------------------------------------
-// Show states, as USER has them too.
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#endif
-
 // Starts a program detached, never through a shell. The command line is a program and its arguments,
 // split at blanks, double quotes grouping; a program path with blanks needs no quotes when the words
 // up to some blank name no file but more words do. The program is a DOS path, or a bare name looked

@@ -86,6 +86,12 @@ OverwriteAnswer ConsoleUi::AskOverwrite(std::string_view path) {
   }
 }
 
+bool ConsoleUi::AskNextMedium(std::string_view text) {
+  std::cerr << text << " Press Enter when it is in (Ctrl+D to stop). " << std::flush;
+  std::string line;
+  return ReadLine(line);
+}
+
 std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
   // From the terminal, without echo; when the input is not a terminal, from the input.
   int fd = isatty(STDIN_FILENO) ? open("/dev/tty", O_RDWR | O_CLOEXEC) : -1;

@@ -17,6 +17,7 @@ class ConsoleUi : public EngineUi {
   std::optional<std::string> AskComment(std::string_view prompt, std::string_view current) override;
   OverwriteAnswer AskOverwrite(std::string_view path) override;
   std::optional<std::string> AskPassword(std::string_view prompt) override;
+  bool AskNextMedium(std::string_view text) override;
 
  private:
   uint64_t total_ = 0;

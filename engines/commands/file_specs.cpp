@@ -63,6 +63,14 @@ bool ResolvePath(std::string_view path, std::string& host) {
   return DosPathToHost(path, host);
 }
 
+char RemovableDriveOf(std::string_view dosPath) {
+  if (dosPath.empty() || dosPath[0] == '/') return 0;
+  char letter = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : char('A' + _getdrive() - 1);
+  letter = char(std::toupper(static_cast<unsigned char>(letter)));
+  if (letter < 'A' || letter > 'Z') return 0;
+  return GetDriveType(letter - 'A') == DRIVE_REMOVABLE ? letter : 0;
+}
+
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {

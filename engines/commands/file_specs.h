@@ -15,6 +15,10 @@ namespace kxengine {
 // False when the path names a drive that is not mapped or climbs above its root.
 bool ResolvePath(std::string_view path, std::string& host);
 
+// The letter of the removable drive that a DOS path names (the current drive for a path without
+// one), else 0. Host paths are never on one.
+char RemovableDriveOf(std::string_view dosPath);
+
 // DOS wildcard match without regard to case: '*' any run, '?' one character; "*.*" and "NAME.*"
 // also match names that have no extension.
 bool MatchWildcard(std::string_view pattern, std::string_view name);

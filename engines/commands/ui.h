@@ -32,6 +32,8 @@ class EngineUi {
                                                 std::string_view current) = 0;
   virtual OverwriteAnswer AskOverwrite(std::string_view path) = 0;
   virtual std::optional<std::string> AskPassword(std::string_view prompt) = 0;
+  // Asks for the next medium of a removable drive; false when the user gives up.
+  virtual bool AskNextMedium(std::string_view text) = 0;
 };
 
 }  // namespace kxengine

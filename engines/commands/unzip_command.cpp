@@ -235,8 +235,16 @@ int UnzipRun::Run() {
   std::string host;
   if (!ArchiveHostPath(cmd_.archive, host))
     return Fail(KX_ENGINE_BAD_COMMAND, "The archive path " + cmd_.archive + " is not valid.");
+  // The volumes of a set on a removable drive come one disk after the other.
+  char drive = RemovableDriveOf(cmd_.archive);
+  VolumeRequest request;
+  if (drive)
+    request = [&](const std::string& name) {
+      return ui_.AskNextMedium("Put the disk holding " + name.substr(name.rfind('/') + 1) +
+                               " into drive " + std::string(1, drive) + ":.");
+    };
   try {
-    reader_ = std::make_unique<ZipReader>(host);
+    reader_ = std::make_unique<ZipReader>(host, request);
   } catch (const ZipError& e) {
     return Fail(KX_ENGINE_BAD_ARCHIVE, cmd_.archive + ": " + e.what() + ".");
   }

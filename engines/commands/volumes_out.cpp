@@ -12,20 +12,31 @@
 #include "engines/zip/bytes.h"
 #include "engines/zip/error.h"
 #include "engines/zip/reader.h"
+#include "engines/zip/volumes.h"
 #include "engines/zip/writer.h"
+#include "engines/commands/add_pipeline.h"
 
 namespace kxengine {
 namespace {
 
 using namespace kxzip;
 
+uint64_t FreeSpace(const std::string& archive) {
+  struct statvfs vfs;
+  size_t slash = archive.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : archive.substr(0, std::max<size_t>(slash, 1));
+  return statvfs(dir.c_str(), &vfs) == 0 ? uint64_t(vfs.f_bavail) * vfs.f_frsize : 0;
+}
+
 class VolumeWriter {
  public:
-  VolumeWriter(std::string archive, uint64_t size) : archive_(std::move(archive)), size_(size) {}
+  // `limit`: the size asked for (0: none); `first`: the size of the first volume.
+  VolumeWriter(std::string archive, uint64_t limit, uint64_t first, EngineUi& ui, char removable)
+      : archive_(std::move(archive)), limit_(limit), size_(first), ui_(ui), removable_(removable) {}
   ~VolumeWriter() {
     if (fd_ >= 0) close(fd_);
     if (!done_)
-      for (const std::string& t : temps_) unlink(t.c_str());
+      for (size_t i = placed_; i < temps_.size(); i++) unlink(temps_[i].c_str());
   }
 
   uint32_t volume() const { return uint32_t(temps_.size() - 1); }
@@ -47,7 +58,7 @@ class VolumeWriter {
   void Commit() {
     close(fd_);
     fd_ = -1;
-    for (size_t i = 0; i < temps_.size(); i++) {
+    for (size_t i = placed_; i < temps_.size(); i++) {
       std::string name = i + 1 == temps_.size() ? archive_ : VolumeName(uint32_t(i));
       if (rename(temps_[i].c_str(), name.c_str()) != 0) ThrowSystemError("cannot create", name);
     }
@@ -55,15 +66,27 @@ class VolumeWriter {
   }
 
  private:
-  std::string VolumeName(uint32_t i) const {
-    size_t dot = archive_.rfind('.');
-    std::string stem = dot == std::string::npos ? archive_ : archive_.substr(0, dot);
-    char ext[16];
-    std::snprintf(ext, sizeof ext, ".z%02u", i + 1);
-    return stem + ext;
-  }
+  std::string VolumeName(uint32_t i) const { return SplitVolumeName(archive_, i); }
   void Next() {
     if (fd_ >= 0) close(fd_);
+    if (removable_ && fd_ >= 0) {
+      // This medium is full: the volume gets its name now, and the next one a new medium.
+      size_t i = temps_.size() - 1;
+      std::string name = VolumeName(uint32_t(i));
+      if (rename(temps_[i].c_str(), name.c_str()) != 0) ThrowSystemError("cannot create", name);
+      temps_[i] = name;
+      placed_ = temps_.size();
+      std::string ask = "Volume " + std::to_string(i + 1) + " is complete. Put a new disk into drive " +
+                        std::string(1, removable_) + ":.";
+      if (!ui_.AskNextMedium(ask)) {
+        fd_ = -1;
+        throw CancelledError();
+      }
+    }
+    if (removable_ && !temps_.empty()) {
+      uint64_t room = FreeSpace(archive_);
+      size_ = std::max<uint64_t>(65536, limit_ ? std::min(limit_, room) : room);
+    }
     std::string temp = archive_ + ".kxvol" + std::to_string(temps_.size());
     fd_ = open(temp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
     if (fd_ < 0) ThrowSystemError("cannot create", temp);
@@ -83,7 +106,10 @@ class VolumeWriter {
     }
   }
   std::string archive_;
-  uint64_t size_;
+  uint64_t limit_, size_;
+  EngineUi& ui_;
+  char removable_;
+  size_t placed_ = 0;  // volumes already under their names (on earlier media)
   int fd_ = -1;
   uint64_t used_ = 0;
   std::vector<std::string> temps_;
@@ -92,22 +118,20 @@ class VolumeWriter {
 
 }  // namespace
 
-void SplitArchive(int fd, const std::string& archive, uint64_t volumeSize, EngineUi& ui) {
+void SplitArchive(int fd, const std::string& archive, uint64_t volumeSize, EngineUi& ui,
+                  char removableDrive) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   ZipReader r(self);
   uint64_t total = r.volumes().Size();
-  if (volumeSize == 0) {
-    struct statvfs vfs;
-    size_t slash = archive.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : archive.substr(0, std::max<size_t>(slash, 1));
-    volumeSize = statvfs(dir.c_str(), &vfs) == 0 ? uint64_t(vfs.f_bavail) * vfs.f_frsize : total;
-  }
-  volumeSize = std::max<uint64_t>(volumeSize, 65536);
-  VolumeWriter out(archive, std::max<uint64_t>(volumeSize, 65536));
+  // Without a size, a volume takes what its medium has free.
+  uint64_t first = volumeSize ? volumeSize : FreeSpace(archive);
+  if (first == 0) first = total;
+  first = std::max<uint64_t>(first, 65536);
+  VolumeWriter out(archive, volumeSize, first, ui, removableDrive);
   std::vector<Member> members = r.members();
   std::sort(members.begin(), members.end(),
             [](const Member& a, const Member& b) { return a.localOffset < b.localOffset; });
-  bool single = total <= volumeSize;
+  bool single = total <= first;
   if (!single) {
     ByteWriter sig;
     sig.u32(kSplitMarker);

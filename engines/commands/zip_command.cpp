@@ -167,7 +167,7 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
     }
     if (cmd_.split) {
-      SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_);
+      SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_, RemovableDriveOf(cmd_.archive));
     } else {
       pending.Commit(mtime);
     }

@@ -152,6 +152,11 @@ OverwriteAnswer WindowUi::AskOverwrite(std::string_view path) {
   }
 }
 
+bool WindowUi::AskNextMedium(std::string_view text) {
+  std::string t(text);
+  return MessageBox(owner_, t.c_str(), caption_, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
 std::optional<std::string> WindowUi::AskPassword(std::string_view prompt) {
   return AskText(owner_, caption_, std::string(prompt) + ":", "", true, 64);
 }

@@ -23,6 +23,7 @@ class WindowUi : public EngineUi {
   std::optional<std::string> AskComment(std::string_view prompt, std::string_view current) override;
   OverwriteAnswer AskOverwrite(std::string_view path) override;
   std::optional<std::string> AskPassword(std::string_view prompt) override;
+  bool AskNextMedium(std::string_view text) override;
 
   // Shows what was reported, in one box, when the command did not succeed.
   void ShowReport(int result);

@@ -182,14 +182,15 @@ void ApplyExtraFields(Member& m, std::string_view extra, std::string_view rawNam
   if (central) m.centralExtra = kept;
 }
 
-ZipReader::ZipReader(const std::string& hostPath) : volumes_(std::make_unique<VolumeSet>(hostPath)) {
+ZipReader::ZipReader(const std::string& hostPath, const VolumeRequest& request)
+    : volumes_(std::make_unique<VolumeSet>(hostPath)) {
   EndRecord e = FindEnd(*volumes_);
   if (e.count == k16Max || e.centralSize == k32Max || e.centralOffset == k32Max || e.disk == k16Max)
     ApplyZip64(*volumes_, e);
   comment_ = e.comment;
   if (e.disk > 0) {
     if (e.disk > 999) throw ZipError("the archive names an impossible number of volumes");
-    volumes_->OpenEarlierVolumes(e.disk + 1);
+    volumes_->OpenEarlierVolumes(e.disk + 1, request);
     e.pos += volumes_->LastBase();
   }
   uint64_t declared = volumes_->Base(e.centralDisk) + e.centralOffset;

@@ -24,7 +24,9 @@ struct DataSpan {
 class ZipReader {
  public:
   // Opens the archive at a host path; throws ZipError when it holds no readable ZIP.
-  explicit ZipReader(const std::string& hostPath);
+  // `request` is asked for volumes of a split set that are on other media (none: all volumes
+  // lie beside the last one).
+  explicit ZipReader(const std::string& hostPath, const VolumeRequest& request = {});
 
   const std::vector<Member>& members() const { return members_; }
   const std::string& comment() const { return comment_; }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engines/zip/error.h"
 
@@ -24,8 +25,9 @@ int OpenVolume(const std::string& path, uint64_t& size) {
   return fd;
 }
 
-// NAME.z01 for volume 0 of NAME.zip, keeping the case of the last volume's extension.
-std::string VolumeName(const std::string& last, uint32_t index) {
+}  // namespace
+
+std::string SplitVolumeName(const std::string& last, uint32_t index) {
   size_t dot = last.rfind('.');
   size_t slash = last.rfind('/');
   std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
@@ -37,8 +39,6 @@ std::string VolumeName(const std::string& last, uint32_t index) {
   return stem + ext;
 }
 
-}  // namespace
-
 VolumeSet::VolumeSet(const std::string& path) {
   uint64_t size = 0;
   int fd = OpenVolume(path, size);
@@ -49,19 +49,58 @@ VolumeSet::~VolumeSet() {
   for (File& f : files_) close(f.fd);
 }
 
-void VolumeSet::OpenEarlierVolumes(uint32_t count) {
+namespace {
+
+// A private copy of a volume in an unnamed temporary file, so that its medium may go.
+int CopyAside(int fd, const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  int copy = open(tmp && *tmp ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (copy < 0) ThrowSystemError("cannot make room to read", name);
+  char buf[1 << 16];
+  off_t at = 0;
+  ssize_t n;
+  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
+    if (write(copy, buf, size_t(n)) != n) {
+      close(copy);
+      ThrowSystemError("cannot make room to read", name);
+    }
+    at += n;
+  }
+  if (n < 0) {
+    close(copy);
+    ThrowSystemError("cannot read", name);
+  }
+  return copy;
+}
+
+}  // namespace
+
+void VolumeSet::OpenEarlierVolumes(uint32_t count, const VolumeRequest& request) {
   if (count <= 1 || files_.size() != 1) return;
+  if (request) {
+    int copy = CopyAside(files_.back().fd, files_.back().path);
+    close(files_.back().fd);
+    files_.back().fd = copy;
+  }
   std::vector<File> earlier;
   try {
     for (uint32_t i = 0; i + 1 < count; i++) {
-      std::string name = VolumeName(files_.back().path, i);
+      std::string name = SplitVolumeName(files_.back().path, i);
       uint64_t size = 0;
-      int fd;
-      try {
-        fd = OpenVolume(name, size);
-      } catch (const ZipError&) {
-        throw ZipError("volume " + std::to_string(i + 1) + " of the split archive is missing: " +
-                       name);
+      int fd = -1;
+      while (fd < 0) {
+        try {
+          fd = OpenVolume(name, size);
+        } catch (const ZipError&) {
+          if (!request || !request(name))
+            throw ZipError("volume " + std::to_string(i + 1) + " of the split archive is missing: " +
+                           name);
+        }
+      }
+      if (request) {
+        int copy = CopyAside(fd, name);
+        close(fd);
+        fd = copy;
       }
       earlier.push_back({name, fd, size});
     }

@@ -3,10 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kxzip {
+
+// The name of volume `index` (0 for the first) of the split set whose last volume is `last`:
+// NAME.z01 for NAME.zip, NAME.Z01 for NAME.ZIP.
+std::string SplitVolumeName(const std::string& last, uint32_t index);
+
+// Asked for a volume that is not there (it is on another medium); false gives up.
+using VolumeRequest = std::function<bool(const std::string& name)>;
 
 class VolumeSet {
  public:
@@ -16,8 +24,9 @@ class VolumeSet {
   VolumeSet& operator=(const VolumeSet&) = delete;
 
   // Opens the volumes before the last one, named as Info-ZIP names split sets; `count` is the
-  // number of volumes the end record gives.
-  void OpenEarlierVolumes(uint32_t count);
+  // number of volumes the end record gives. With `request`, the volumes are on media that are
+  // changed one after the other: each is asked for when missing and copied aside once read.
+  void OpenEarlierVolumes(uint32_t count, const VolumeRequest& request);
 
   uint32_t count() const { return uint32_t(files_.size()); }
   uint64_t Base(uint32_t volume) const;  // where `volume` starts in the address space

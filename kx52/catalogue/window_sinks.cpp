@@ -95,9 +95,10 @@ CatalogueSink DialogListSink(HWND list) {
 
 CatalogueSink ListSink(HWND list) { return IsArchivePane(list) ? ArchivePaneSink(list) : DialogListSink(list); }
 
-CatalogueSink ListingFileSink(HFILE file) {
-  CatalogueSink sink = OutputFileSink([file](std::string_view text) {
-    _lwrite(file, text.data(), static_cast<UINT>(text.size()));
+CatalogueSink ListingFileSink(HFILE file, bool* writeFailed) {
+  CatalogueSink sink = OutputFileSink([file, writeFailed](std::string_view text) {
+    if (_lwrite(file, text.data(), static_cast<UINT>(text.size())) != text.size() && writeFailed)
+      *writeFailed = true;
   });
   sink.report = [](int id, std::string_view argument, unsigned icon) { Report(activeChild, id, argument, icon); };
   return sink;

@@ -13,8 +13,9 @@ CatalogueSink ArchivePaneSink(HWND list);
 CatalogueSink DialogListSink(HWND list);
 // The sink a list stands for: ArchivePaneSink for a kxlistbox, else DialogListSink.
 CatalogueSink ListSink(HWND list);
-// Lines written to an open file, each ended by CR LF.
-CatalogueSink ListingFileSink(HFILE file);
+// Lines written to an open file, each ended by CR LF. A write that fails sets *writeFailed (when
+// given; it must outlive the sink).
+CatalogueSink ListingFileSink(HFILE file, bool* writeFailed = nullptr);
 
 // Catalogue reads run on the drive that holds the program's files: switches there (and to the
 // directory the archive window last showed on it) and returns the drive to come back to, 0 when

@@ -149,7 +149,6 @@ struct Reader {
   ZipLayout layout;
   CatalogueTotals totals;
   std::string lastName;
-  bool listSink() const { return sink.kind != SinkKind::OutputFile; }
 
   int Fail(int stringId) {
     SinkCall(sink.report, stringId, path, 0u);
@@ -202,9 +201,10 @@ struct Reader {
       MemberPlace place{U32(h + 24), U32(h + 20), U32(h + 42)};
       if (!ApplyZip64Extra(name + nameLength, extraLength, place)) return false;
       // Each member's local header and data lie before the central directory.
+      const uint64_t end = static_cast<uint64_t>(dataEnd);
+      if (place.localOffset > end) return false;
       uint64_t local = place.localOffset + static_cast<uint64_t>(layout.prefix);
-      if (local + kLocalBytes > static_cast<uint64_t>(dataEnd) ||
-          place.compressed > static_cast<uint64_t>(dataEnd) - local - kLocalBytes ||
+      if (local + kLocalBytes > end || place.compressed > end - local - kLocalBytes ||
           place.uncompressed > static_cast<uint64_t>(INT64_MAX / 100))
         return false;
 
@@ -220,8 +220,10 @@ struct Reader {
         e.commentOffset = layout.centralOffset + static_cast<int64_t>(at + kCentralBytes + nameLength + extraLength);
         e.commentLength = static_cast<int>(std::min<size_t>(commentLength, kCommentBytes));
       }
-      totals.unpackedBytes += e.uncompressed;
-      totals.packedBytes += e.compressed;
+      // Sizes that add up past 63 bits are no archive's.
+      if (__builtin_add_overflow(totals.unpackedBytes, e.uncompressed, &totals.unpackedBytes) ||
+          __builtin_add_overflow(totals.packedBytes, e.compressed, &totals.packedBytes))
+        return false;
       totals.encrypted = totals.encrypted || (flags & 1) != 0;
       Emit(e);
       lastName = std::move(e.name);
@@ -346,8 +348,9 @@ int64_t FindZipStartIn(const ByteSource& source, bool& spanned) {
   if (!ReadAt(source, layout.centralOffset + kCentralBytes + U16(header + 28), extra.data(), extra.size()) ||
       !ApplyZip64Extra(extra.data(), extra.size(), place))
     return -1;
+  if (place.localOffset > static_cast<uint64_t>(source.size)) return -1;
   int64_t local = static_cast<int64_t>(place.localOffset) + layout.prefix;
-  return local >= 0 && SignatureAt(source, local, kLocalSignature) ? local : -1;
+  return SignatureAt(source, local, kLocalSignature) ? local : -1;
 }
 
 int FindZipStart(HFILE file, bool& spanned) {

@@ -48,6 +48,11 @@ void restartBlink() {
 }
 
 }  // namespace
+
+void caretWindowGone(HWND hwnd) {
+  if (caret().owner == hwnd) DestroyCaret();
+}
+
 }  // namespace kx
 
 using namespace kx;

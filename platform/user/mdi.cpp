@@ -329,6 +329,28 @@ LRESULT setMenus(HWND client, MdiClient& m, HMENU frameMenu, HMENU windowMenu) {
   return old;
 }
 
+// A minimised child's title sits under its icon, on the client's background.
+void drawIconTitles(HWND client, MdiClient& m, HDC hdc) {
+  static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(hdc, font);
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  int spacing = GetSystemMetrics(SM_CXICONSPACING);
+  for (HWND h : m.children) {
+    if (!IsWindow(h) || !IsIconic(h) || !IsWindowVisible(h)) continue;
+    RECT r;
+    GetWindowRect(h, &r);
+    POINT o{0, 0};
+    ClientToScreen(client, &o);
+    OffsetRect(&r, -o.x, -o.y);
+    int cx = (r.left + r.right) / 2;
+    RECT t{cx - spacing / 2, r.bottom + 2, cx + spacing / 2, r.bottom + 30};
+    std::string title = windowText(h);
+    DrawText(hdc, title.c_str(), -1, &t, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  SelectObject(hdc, old);
+}
+
 LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     MdiClient* m = clients.make(hwnd);
@@ -385,6 +407,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       RECT c;
       GetClientRect(hwnd, &c);
       FillRect(HDC(wParam), &c, HBRUSH(COLOR_APPWORKSPACE + 1));
+      drawIconTitles(hwnd, *m, HDC(wParam));
       return 1;
     }
     default: return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -50,10 +50,8 @@ struct Window {
   bool redraw = true;
   bool ncActive = false;
   bool destroying = false;
-  bool created = false;
   bool surfaceDirty = false;
   Surface surface;  // top-level windows only
-  HFONT font = 0;   // what WM_SETFONT gave, for windows that keep it
   void* backendData = nullptr;
 };
 
@@ -88,6 +86,8 @@ bool needsPaint(const Window& w);
 HWND findWindowToPaint();
 void windowSurfaceTouched(HWND hwnd);
 void recalcClient(HWND hwnd);
+// The caret goes with the window that owns it.
+void caretWindowGone(HWND hwnd);
 
 // Non-client parts drawn by other modules (menu bar, window scroll bars); set at start-up.
 struct NonClientHooks {

@@ -17,9 +17,16 @@ HandleTable<Window>& windows() {
   return t;
 }
 
+// A numbered name (MAKEINTRESOURCE) is kept as "#" and the number.
+std::string numberedName(const char* name) {
+  std::string s = "#";
+  s.append(std::to_string(uintptr_t(name)));
+  return s;
+}
+
 std::shared_ptr<WindowClass> findClass(const char* name) {
   if (!name) return nullptr;
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : lowerName(name);
+  std::string key = IS_INTRESOURCE(name) ? numberedName(name) : lowerName(name);
   auto& classes = userState().classes;
   auto it = classes.find(key);
   return it == classes.end() ? nullptr : it->second;
@@ -244,7 +251,7 @@ ATOM WINAPI RegisterClass(const WNDCLASS* wc) {
   cls->background = wc->hbrBackground;
   if (wc->lpszMenuName)
     cls->menuName = IS_INTRESOURCE(wc->lpszMenuName)
-                        ? "#" + std::to_string(uintptr_t(wc->lpszMenuName))
+                        ? numberedName(wc->lpszMenuName)
                         : std::string(wc->lpszMenuName);
   cls->extra.assign(size_t(cls->clsExtra), 0);
   userState().classes[lowerName(wc->lpszClassName)] = cls;
@@ -353,7 +360,6 @@ HWND WINAPI GetDesktopWindow(void) {
     SIZE s = backend().screenSize();
     w->rect = RECT{0, 0, s.cx, s.cy};
     w->client = w->rect;
-    w->created = true;
     desktopHandle = windows().add(std::move(w));
     window(desktopHandle)->handle = desktopHandle;
   }
@@ -421,7 +427,6 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     return 0;
   }
   if (!(nw = window(h))) return 0;
-  nw->created = true;
   RECT c = nw->client;
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
   if (!(nw = window(h))) return 0;
@@ -474,7 +479,10 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (st.focus == h) st.focus = 0;
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
     if (window(*it)) SendMessage(*it, WM_NCDESTROY, 0, 0);
-  for (HWND h : subtree) forgetWindowMessages(h);
+  for (HWND h : subtree) {
+    caretWindowGone(h);
+    forgetWindowMessages(h);
+  }
   if ((w = window(hwnd))) {
     removeFromList(siblingsOf(*w), hwnd);
     if (!child) backend().windowDestroyed(hwnd);

@@ -98,6 +98,20 @@ def huge(path):
         f.write(local + central + z64 + loc + end)
 
 
+def oversized(path):
+    # 200 members that share one local header and each claim 9 * 10^16 bytes: 1.8 * 10^19 in all,
+    # more than 63 bits hold.
+    name = b'Big.bin'
+    local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 45, 0, 8, 0, 0x21, 0, 0, 0, len(name), 0) + name
+    extra = struct.pack('<HHQ', 1, 8, 9 * 10 ** 16)
+    entry = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 45, 45, 0, 8, 0, 0x21, 0, 0, 0xFFFFFFFF,
+                        len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
+    central = entry * 200
+    end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 200, 200, len(central), len(local), 0)
+    with open(path, 'wb') as f:
+        f.write(local + central + end)
+
+
 def beyond4g(path):
     # Members whose local headers lie past 4 GiB, behind a sparse run of zeros.
     with open(path, 'wb') as f:

@@ -134,6 +134,15 @@ TEST_F(ZipCatalogueTest, DialogListsAndListingFiles) {
   _lclose(out);
   EXPECT_TRUE(fixtures::ReadFile(listing) == Recorded(archive, SinkKind::OutputFile).listing);
 
+  // A listing that cannot be written is a failure, not a success.
+  HFILE full = _lopen("/dev/full", OF_WRITE);
+  ASSERT_NE(full, HFILE_ERROR);
+  EXPECT_EQ(ReadZipCatalogue(archive, KIND_ZIP, 0, "*.*", full), -1);
+  _lclose(full);
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "Insufficient disk space available,\nor a read only disk was selected.");
+  KxTestClearMessageBoxes();
+
   EXPECT_EQ(ReadZipCatalogue(archive, KIND_ZIP, 0, "*.*", 0), 0);
   EXPECT_EQ(ReadZipCatalogue("", KIND_ZIP, pane, "*.*", 0), 0);
   EXPECT_TRUE(Items(pane).empty());

@@ -290,7 +290,9 @@ TEST(ZipReader, DamagedCopiesAreReportedAndNeverOverrun) {
       {"tiny", "PK"},
       {"nothing", ""},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"sizes-past-63-bits", fixtures::ReadFile(Make(dir, "oversized"))});
+  for (const Case& c : all) {
     std::string path = dir / (std::string(c.name) + ".zip");
     fixtures::WriteFile(path, c.bytes);
     int result = 0;

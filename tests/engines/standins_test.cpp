@@ -331,3 +331,26 @@ TEST(StandIns, ViewListsTheMembers) {
     EXPECT_NE(out.find("2 file(s)"), std::string::npos) << tool << out;
   }
 }
+
+TEST(StandIns, SplitOntoARemovableDriveAsksForEachMedium) {
+  TempDir dir;
+  fs::create_directories(dir / "floppy");
+  WriteFile(dir / "windir/PLATFORM.INI",
+            "[Drives]\r\nC=/\r\nA=" + dir / "floppy" + "\r\n[Drive Types]\r\nA=removable\r\n");
+  WriteFile(dir / "src/noise.bin", SampleNoise(200000));
+  std::string out;
+  EXPECT_EQ(Tool(dir / "src", "pkzip", "-a '-&64k' 'A:\\SET.ZIP' noise.bin -q", &out, "\n\n\n\n\n"), 0) << out;
+  size_t prompts = 0;
+  for (size_t at = out.find("Put a new disk"); at != std::string::npos; at = out.find("Put a new disk", at + 1))
+    prompts++;
+  EXPECT_EQ(prompts, 3u) << out;  // four volumes of 64 KiB, three changes of disk
+  EXPECT_TRUE(fs::exists(dir / "floppy/SET.Z03"));
+  EXPECT_EQ(Shell("7z t " + Quote(dir / "floppy/SET.ZIP"), &out), 0) << out;
+  // Read back from the drive; each volume is copied aside as it is read.
+  EXPECT_EQ(Tool(dir / "src", "pkunzip", "-t 'A:\\SET.ZIP' -q", &out), 0) << out;
+  // Giving up at the first change leaves no archive under the final name.
+  fs::remove_all(dir / "floppy");
+  fs::create_directories(dir / "floppy");
+  EXPECT_EQ(Tool(dir / "src", "pkzip", "-a '-&64k' 'A:\\SET.ZIP' noise.bin -q", &out), 6) << out;
+  EXPECT_FALSE(fs::exists(dir / "floppy/SET.ZIP"));
+}

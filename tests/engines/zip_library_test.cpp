@@ -175,3 +175,31 @@ TEST(ZipLibrary, DamagedArchivesAreReported) {
   Decode(r, r.members()[0], "", f);
   EXPECT_TRUE(f == Fault::Crc || f == Fault::Damaged || f == Fault::Size) << FaultText(f);
 }
+
+TEST(ZipLibrary, SplitSetsReadFromOneMediumAfterAnother) {
+  TempDir dir;
+  WriteFile(dir / "src/noise.bin", SampleNoise(200000));
+  ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && zip -q -s 64k ../set.zip noise.bin"), 0);
+  // Only the last volume is in the drive; the others wait on the "shelf" until asked for, and
+  // each goes back to the shelf when the next one is put in.
+  fs::create_directories(dir / "shelf");
+  fs::path shelf = dir.path() / "shelf", drive = dir.path();
+  for (const char* v : {"set.z01", "set.z02", "set.z03"}) fs::rename(drive / v, shelf / v);
+  std::vector<std::string> asked;
+  std::string inDrive;
+  ZipReader r(dir / "set.zip", [&](const std::string& name) {
+    std::string base = fs::path(name).filename();
+    asked.push_back(base);
+    if (!inDrive.empty()) fs::rename(drive / inDrive, shelf / inDrive);
+    fs::rename(shelf / base, drive / base);
+    inDrive = base;
+    return true;
+  });
+  EXPECT_EQ(asked, (std::vector<std::string>{"set.z01", "set.z02", "set.z03"}));
+  Fault f;
+  EXPECT_EQ(Decode(r, r.members()[0], "", f), ReadFile(dir / "src/noise.bin"));
+  EXPECT_EQ(f, Fault::None);
+  // Giving up is a clear failure.
+  fs::rename(drive / inDrive, shelf / inDrive);
+  EXPECT_THROW({ ZipReader gaveUp(dir / "set.zip", [](const std::string&) { return false; }); }, ZipError);
+}

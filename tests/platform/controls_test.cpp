@@ -135,6 +135,22 @@ TEST_F(Edits, PasswordsReadOnlyFieldsAndLines) {
   EXPECT_EQ(std::string(line, size_t(n)), "two");
 }
 
+TEST_F(Edits, MultiLineFieldsWithoutHorizontalScrollingWrapAtBlanks) {
+  const char* words = "alpha beta gamma delta epsilon zeta eta theta";
+  HWND wide = control("edit", words, ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY, 27, RECT{10, 10, 90, 90});
+  EXPECT_EQ(SendMessage(wide, EM_GETLINECOUNT, 0, 0), 1) << "a field that scrolls sideways keeps its line";
+  HWND narrow = control("edit", words, ES_MULTILINE | ES_READONLY, 28, RECT{10, 100, 90, 220});
+  LRESULT lines = SendMessage(narrow, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 2);
+  std::string all = words;
+  for (LRESULT i = 1; i < lines; ++i) {
+    LRESULT at = SendMessage(narrow, EM_LINEINDEX, WPARAM(i), 0);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(all[size_t(at) - 1], ' ') << "line " << i << " starts after a blank";
+  }
+  EXPECT_EQ(text(narrow), all) << "wrapping adds nothing to the text";
+}
+
 class Combos : public Controls {};
 
 TEST_F(Combos, ADropDownListChoosesWithKeysAndReportsTheChange) {
@@ -193,9 +209,12 @@ namespace {
 TEST_F(Combos, OwnerDrawnDropListsDrawTheirFieldAndRowsThroughTheParent) {
   parentLog().measuredHeight = 18;
   HWND cb = control("combobox", "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 33, RECT{10, 10, 160, 150});
-  ASSERT_FALSE(parentLog().measures.empty());
-  EXPECT_EQ(parentLog().measures[0].CtlType, UINT(ODT_COMBOBOX));
-  EXPECT_EQ(parentLog().measures[0].CtlID, 33u);
+  ASSERT_EQ(parentLog().measures.size(), 2u);
+  for (const MEASUREITEMSTRUCT& m : parentLog().measures) {
+    EXPECT_EQ(m.CtlType, UINT(ODT_COMBOBOX));
+    EXPECT_EQ(m.CtlID, 33u);
+  }
+  EXPECT_EQ(parentLog().measures[1].itemID, UINT(-1)) << "the rows, then the selection field";
   for (const char* s : {"[-a-]", "[-c-]"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendMessage(cb, CB_SETCURSEL, 1, 0);
   parentLog().draws.clear();

@@ -103,6 +103,20 @@ TEST_F(Menus, KeysOpenTheBarChooseAndTellTheOwnerWhatHappens) {
   EXPECT_TRUE(commands().empty()) << "a greyed item does nothing";
 }
 
+TEST_F(Menus, TheMouseOpensATitleAndChoosesAnItem) {
+  // The bar lies just above the client area; its first title starts at the left.
+  KxTestClick(owner, 12, -8);
+  KxTestClick(owner, 30, 6);  // the first item of the pop-up that drops below the title
+  KxTestRunUntilIdle();
+  EXPECT_EQ(commands(), (std::vector<WPARAM>{1001}));
+  EXPECT_EQ(commands(WM_INITMENUPOPUP), (std::vector<WPARAM>{GetSubMenu(menu, 0)}));
+  log.clear();
+  KxTestClick(owner, 12, -8);
+  KxTestClick(owner, 300, 250);  // outside: the menu closes
+  KxTestRunUntilIdle();
+  EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(Menus, APopupTracksKeysAndPostsItsCommand) {
   HMENU popup = CreatePopupMenu();
   AppendMenu(popup, MF_STRING, 501, "&First");

@@ -136,7 +136,11 @@ TEST_F(NonClient, TheCaretBlinksByInvertingItsRectangle) {
   KxTestRunUntilIdle();
   auto hidden = KxTestWindowPixels(c, &w, &h);
   EXPECT_EQ(hidden[size_t(6) * w + 6], 0xFFFFFFu) << "and back at the next blink";
-  DestroyCaret();
+  DestroyWindow(c);
+  SetCaretPos(1, 1);
+  POINT p{-1, -1};
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 0) << "the caret went with its window";
 }
 
 }  // namespace

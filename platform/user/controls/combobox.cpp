@@ -241,6 +241,16 @@ void create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
   SelectObject(hdc, old);
   ReleaseDC(hwnd, hdc);
   int itemH = c.list ? int(toList(c, LB_GETITEMHEIGHT)) : textH;
+  if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+    // The selection field is measured as item -1.
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = UINT(GetDlgCtrlID(hwnd));
+    mis.itemID = UINT(-1);
+    mis.itemHeight = UINT(itemH);
+    SendMessage(GetParent(hwnd), WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
+    if (mis.itemHeight > 0) itemH = int(mis.itemHeight);
+  }
   c.fieldHeight = std::max(textH, itemH) + 6;
   if (kind != CBS_SIMPLE) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;

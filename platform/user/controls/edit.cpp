@@ -126,6 +126,46 @@ RECT formatRect(HWND hwnd) {
   return c;
 }
 
+// The lines as shown: a multi-line edit without horizontal scrolling wraps at its right edge,
+// after a blank where there is one.
+std::vector<Line> layOut(HWND hwnd, Edit& e) {
+  bool multi = multiLine(hwnd);
+  std::vector<Line> hard = linesOf(e.text, multi);
+  RECT r = formatRect(hwnd);
+  int avail = r.right - r.left;
+  if (!multi || (styleOf(hwnd) & ES_AUTOHSCROLL) || avail <= 0) return hard;
+  std::vector<Line> out;
+  HDC hdc = GetDC(hwnd);
+  {
+    Painter p(hwnd, e, hdc);
+    for (const Line& l : hard) {
+      size_t s = l.start, end = l.start + l.length;
+      if (s == end) out.push_back(l);
+      while (s < end) {
+        int w = 0;
+        size_t i = s, afterBlank = std::string::npos;
+        while (i < end) {
+          size_t n = nextPos(e.text, i);
+          int cw = p.width(i, n - i);
+          if (w + cw > avail && i > s) break;
+          w += cw;
+          if (e.text[i] == ' ') afterBlank = n;
+          i = n;
+        }
+        if (i >= end) {
+          out.push_back(Line{s, end - s});
+          break;
+        }
+        size_t cut = afterBlank != std::string::npos && afterBlank > s ? afterBlank : i;
+        out.push_back(Line{s, cut - s});
+        s = cut;
+      }
+    }
+  }
+  ReleaseDC(hwnd, hdc);
+  return out;
+}
+
 int visibleLines(HWND hwnd, const Painter& p) {
   RECT r = formatRect(hwnd);
   return std::max(1, (r.bottom - r.top) / std::max(1, p.lineHeight()));
@@ -136,7 +176,7 @@ void placeCaret(HWND hwnd, Edit& e) {
   HDC hdc = GetDC(hwnd);
   {
     Painter p(hwnd, e, hdc);
-    auto lines = linesOf(e.text, multiLine(hwnd));
+    auto lines = layOut(hwnd, e);
     int li = lineOfPos(lines, e.caret);
     RECT r = formatRect(hwnd);
     int x = r.left + p.width(lines[size_t(li)].start, e.caret - lines[size_t(li)].start) - e.xOffset;
@@ -167,7 +207,7 @@ void scrollToCaret(HWND hwnd, Edit& e) {
   {
     Painter p(hwnd, e, hdc);
     bool multi = multiLine(hwnd);
-    auto lines = linesOf(e.text, multi);
+    auto lines = layOut(hwnd, e);
     int li = lineOfPos(lines, e.caret);
     int rows = visibleLines(hwnd, p);
     if (multi) {
@@ -203,8 +243,7 @@ void paint(HWND hwnd, Edit& e, HDC hdc) {
   HBRUSH bg = controlColours(hwnd, hdc, CTLCOLOR_EDIT);
   FillRect(hdc, &c, bg ? bg : HBRUSH(COLOR_WINDOW + 1));
   Painter p(hwnd, e, hdc);
-  bool multi = multiLine(hwnd);
-  auto lines = linesOf(e.text, multi);
+  auto lines = layOut(hwnd, e);
   RECT r = formatRect(hwnd);
   int lh = p.lineHeight();
   bool showSel = (e.focused || (styleOf(hwnd) & ES_NOHIDESEL)) && e.anchor != e.caret;
@@ -250,7 +289,7 @@ size_t posFromPoint(HWND hwnd, Edit& e, int px, int py) {
   size_t pos = 0;
   {
     Painter p(hwnd, e, hdc);
-    auto lines = linesOf(e.text, multiLine(hwnd));
+    auto lines = layOut(hwnd, e);
     RECT r = formatRect(hwnd);
     int li = e.firstLine + (py - r.top) / std::max(1, p.lineHeight());
     li = std::clamp(li, 0, int(lines.size()) - 1);
@@ -390,7 +429,7 @@ void moveCaret(HWND hwnd, Edit& e, size_t to, bool extend) {
 }
 
 size_t verticalMove(HWND hwnd, Edit& e, int delta) {
-  auto lines = linesOf(e.text, multiLine(hwnd));
+  auto lines = layOut(hwnd, e);
   int li = lineOfPos(lines, e.caret);
   int target = std::clamp(li + delta, 0, int(lines.size()) - 1);
   if (target == li) return delta < 0 ? lines[size_t(li)].start : lines[size_t(li)].start + lines[size_t(li)].length;
@@ -409,7 +448,7 @@ size_t verticalMove(HWND hwnd, Edit& e, int delta) {
 void keyDown(HWND hwnd, Edit& e, int vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool readOnly = styleOf(hwnd) & ES_READONLY;
-  auto lines = linesOf(e.text, multiLine(hwnd));
+  auto lines = layOut(hwnd, e);
   const Line& line = lines[size_t(lineOfPos(lines, e.caret))];
   switch (vk) {
     case VK_LEFT:
@@ -499,8 +538,8 @@ void charTyped(HWND hwnd, Edit& e, unsigned char c) {
   replaceSelection(hwnd, e, s, true);
 }
 
-LRESULT getLine(const Edit& e, HWND hwnd, int line, LPARAM lParam) {
-  auto lines = linesOf(e.text, multiLine(hwnd));
+LRESULT getLine(Edit& e, HWND hwnd, int line, LPARAM lParam) {
+  auto lines = layOut(hwnd, e);
   if (!lParam) return 0;
   if (line < 0 || line >= int(lines.size())) return 0;
   char* buffer = reinterpret_cast<char*>(lParam);
@@ -662,19 +701,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
-    case EM_GETLINECOUNT: return LRESULT(linesOf(e->text, multiLine(hwnd)).size());
+    case EM_GETLINECOUNT: return LRESULT(layOut(hwnd, *e).size());
     case EM_LINEINDEX: {
-      auto lines = linesOf(e->text, multiLine(hwnd));
+      auto lines = layOut(hwnd, *e);
       int li = short(LOWORD(wParam)) < 0 ? lineOfPos(lines, e->caret) : int(wParam);
       return li < int(lines.size()) ? LRESULT(lines[size_t(li)].start) : -1;
     }
     case EM_LINEFROMCHAR: {
-      auto lines = linesOf(e->text, multiLine(hwnd));
+      auto lines = layOut(hwnd, *e);
       size_t pos = short(LOWORD(wParam)) < 0 ? selStart(*e) : size_t(wParam);
       return lineOfPos(lines, pos);
     }
     case EM_LINELENGTH: {
-      auto lines = linesOf(e->text, multiLine(hwnd));
+      auto lines = layOut(hwnd, *e);
       if (short(LOWORD(wParam)) < 0) {
         int a = lineOfPos(lines, selStart(*e)), b = lineOfPos(lines, selEnd(*e));
         return LRESULT(selStart(*e) - lines[size_t(a)].start +
@@ -685,7 +724,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETLINE: return getLine(*e, hwnd, int(wParam), lParam);
     case EM_GETFIRSTVISIBLELINE: return e->firstLine;
     case EM_LINESCROLL: {
-      int lines = int(linesOf(e->text, multiLine(hwnd)).size());
+      int lines = int(layOut(hwnd, *e).size());
       e->firstLine = std::clamp(e->firstLine + short(LOWORD(lParam)), 0, std::max(0, lines - 1));
       e->xOffset = std::max(0, e->xOffset + short(HIWORD(lParam)) * 8);
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -694,7 +733,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SCROLL:
     case WM_VSCROLL: {
-      int lines = int(linesOf(e->text, multiLine(hwnd)).size());
+      int lines = int(layOut(hwnd, *e).size());
       int delta = 0;
       switch (LOWORD(wParam)) {
         case SB_LINEUP: delta = -1; break;
