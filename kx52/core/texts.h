@@ -4,3 +4,13 @@
 inline constexpr char kTextCaption[] = "Kestrix";
 inline constexpr char kTextCannotLoadString[] = "Cannot load string.";
 inline constexpr char kTextOutOfMemory[] = "Out of Memory";
+inline constexpr char kTextFrameTitle[] = "Kestrix 5.1";
+inline constexpr char kTextProgramName[] = "Kestrix";
+inline constexpr char kTextManagerMode[] = "Manager Mode";
+inline constexpr char kTextExpressMode[] = "Express Mode";
+inline constexpr char kTextUntitled[] = "[Untitled]";
+inline constexpr char kTextNoArchiveWindow[] = "Error! Unable To Create The Archive Window!";
+inline constexpr char kTextHostCheck[] =
+    "32-Bit Windows Detected.\nThis edition of Kestrix runs on 16-bit Windows; ask your dealer for the "
+    "32-bit edition.";
+inline constexpr char kTextHelpFile[] = "KX52.HLP";

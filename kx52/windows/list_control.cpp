@@ -9,6 +9,7 @@
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/list_classes.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
 #include "platform/help.h"
@@ -20,9 +21,7 @@ constexpr int kListHelpContext = 7081;
 constexpr int kTextIndent = 18;
 constexpr int kComboTextIndent = 25;
 
-// The system list box's procedure and extra bytes, recorded when the class is registered.
-WNDPROC baseListProc = DefWindowProc;
-int baseListBytes = 0;
+int WidthOffset(HWND control) { return ListWordOffset(control, kListWordWidth); }
 
 int TextWidth(HDC dc, std::string_view text) {
   SIZE size{};
@@ -142,8 +141,7 @@ std::string ListRowText(HWND control, int index, bool combo) {
   return text;
 }
 
-int ListKind(HWND control) { return static_cast<int>(GetWindowLong(control, baseListBytes + kListWordKind)); }
-void SetListKind(HWND control, int kind) { SetWindowLong(control, baseListBytes + kListWordKind, kind); }
+WNDPROC systemListBoxProc = DefWindowProc;
 
 ColumnMetrics MeasureColumnMetrics(HDC dc) {
   TEXTMETRIC tm{};
@@ -190,9 +188,9 @@ void WidenColumns(HWND list, std::string_view row) {
   ColumnLayout l = LayoutColumns(kind, m, name.size() < 3 ? m.floorName : TextWidth(dc, name));
   SelectObject(dc, old);
   ReleaseDC(list, dc);
-  if (l.total <= GetWindowLong(list, baseListBytes + kListWordWidth)) return;
+  if (l.total <= GetWindowLong(list, WidthOffset(list))) return;
   for (int i = 0; i < l.count; ++i) (*columns)[i] = static_cast<WORD>(l.x[i]);
-  SetWindowLong(list, baseListBytes + kListWordWidth, l.total);
+  SetWindowLong(list, WidthOffset(list), l.total);
   SendMessage(list, LB_SETHORIZONTALEXTENT, l.total, 0);
 }
 
@@ -308,14 +306,14 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case LB_INSERTSTRING:
       if (lParam) WidenColumns(list, reinterpret_cast<const char*>(lParam));
       break;
-    case LB_RESETCONTENT: SetWindowLong(list, baseListBytes + kListWordWidth, 0); break;
+    case LB_RESETCONTENT: SetWindowLong(list, WidthOffset(list), 0); break;
     case LB_SETHORIZONTALEXTENT:
       if (ListKind(list) != KIND_DIRECTORY)
         if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
-          if (IsWindow(slot->archiveHeader)) SetWindowLong(slot->archiveHeader, baseListBytes + kListWordWidth, static_cast<LONG>(wParam));
+          if (IsWindow(slot->archiveHeader)) SetWindowLong(slot->archiveHeader, WidthOffset(slot->archiveHeader), static_cast<LONG>(wParam));
       break;
     case WM_HSCROLL: {
-      LRESULT result = CallWindowProc(baseListProc, list, message, wParam, lParam);
+      LRESULT result = CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
       if (ListKind(list) != KIND_DIRECTORY)
         if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
           if (IsWindow(slot->archiveHeader))
@@ -324,11 +322,11 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_SETFOCUS:
       if (WindowSlot* slot = SlotOfWindow(GetParent(list))) slot->focusList = list;
-      CallWindowProc(baseListProc, list, message, wParam, lParam);
+      CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
       RepaintCaretRow(list);
       return 0;
     case WM_KILLFOCUS:
-      CallWindowProc(baseListProc, list, message, wParam, lParam);
+      CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
       RepaintCaretRow(list);
       return 0;
     case WM_KEYDOWN:
@@ -349,16 +347,5 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       PostMessage(frameWindow, WM_COMMAND, wParam, lParam);
       return 0;
   }
-  return CallWindowProc(baseListProc, list, message, wParam, lParam);
-}
-
-BOOL RegisterListBoxClass() {
-  WNDCLASS wc{};
-  if (!GetClassInfo(0, "listbox", &wc)) return FALSE;
-  baseListProc = wc.lpfnWndProc;
-  baseListBytes = wc.cbWndExtra;
-  wc.lpfnWndProc = LISTBOXPROC;
-  wc.cbWndExtra += kListExtraBytes;
-  wc.lpszClassName = "kxlistbox";
-  return RegisterClass(&wc) != 0;
+  return CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
 }

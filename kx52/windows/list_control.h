@@ -47,11 +47,7 @@ void DrawListRow(const DRAWITEMSTRUCT& item);
 // The text of a row of a list (or of a combo box's list); empty for an index out of range.
 std::string ListRowText(HWND control, int index, bool combo = false);
 
-// The kind word of a list or strip.
-int ListKind(HWND control);
-void SetListKind(HWND control, int kind);
-
-// Registers kxlistbox: the system list box with LISTBOXPROC in front and kListExtraBytes more.
-BOOL RegisterListBoxClass();
+// The system list box's procedure, behind LISTBOXPROC (set when kxlistbox is registered).
+extern WNDPROC systemListBoxProc;
 
 LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

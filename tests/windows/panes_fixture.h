@@ -15,6 +15,7 @@
 #include "kx52/core/busy.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/list_classes.h"
 #include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/testing.h"
@@ -57,7 +58,8 @@ class Panes : public kxtest::Headless {
     WindowSlot& s = WindowTable[0];
     s.inUse = 1;
     s.childWindow = window;
-    ASSERT_TRUE(RegisterListBoxClass() || GetClassInfo(0, "kxlistbox", &wc));
+    WNDCLASS registered{};
+    ASSERT_TRUE(GetClassInfo(0, "kxlistbox", &registered) || RegisterListClasses(0));
     s.directoryList = CreateWindow("kxlistbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_HASSTRINGS |
                                    LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 20, 280, 300, window,
                                    static_cast<HMENU>(kDirectoryListId), 0, nullptr);

@@ -1,0 +1,21 @@
+// The toolbar and the drive bar: windows of their own classes laid out by the frame.
+#pragma once
+
+#include "platform/windef.h"
+
+constexpr char kToolbarClass[] = "KXToolbar";
+constexpr char kDrivebarClass[] = "KXButtonbar";
+constexpr int kToolbarId = 192;
+constexpr int kDrivebarId = 413;
+constexpr int kBarHeight = 26;
+
+extern HWND toolbarWindow;
+extern HWND drivebarWindow;
+
+LRESULT CALLBACK TOOLBARPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DRIVEBARWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Registers KXToolbar and KXButtonbar (button-face background, 32 bytes of window words).
+bool RegisterBarClasses(HINSTANCE instance);
+// Creates both bars as bordered children of the frame, shown.
+void CreateBars(HWND frame, HINSTANCE instance);

@@ -1,0 +1,286 @@
+// The program on a real display: its frame, archive windows from command lines, the running copy
+// taking a second start's archive, the window limit, the last window and the saved windows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/json.h"
+
+using namespace kxtest;
+
+namespace {
+
+const std::string kBin = KX_BIN_DIR;
+
+std::string shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+void collect(const Json& nodes, const std::string& cls, std::vector<const Json*>& found) {
+  for (const Json& n : nodes.items) {
+    if (n["class"].text == cls) found.push_back(&n);
+    collect(n["children"], cls, found);
+  }
+}
+
+std::vector<const Json*> all(const Json& tree, const std::string& cls) {
+  std::vector<const Json*> found;
+  collect(tree, cls, found);
+  return found;
+}
+
+// A window's child with an id in [first, first + 32): the archive list from 1000, the directory
+// list from 1032 (the window's slot gives the rest).
+const Json* paneList(const Json& window, int first) {
+  for (const Json& c : window["children"].items)
+    if (c["class"].text == "kxlistbox" && c["id"].asInt() >= first && c["id"].asInt() < first + 32) return &c;
+  return nullptr;
+}
+
+// The names shown in an archive list: each row up to its first tab.
+std::set<std::string> rowNames(const Json& list) {
+  std::set<std::string> names;
+  for (const Json& item : list["items"].items) names.insert(item.text.substr(0, item.text.find('\t')));
+  return names;
+}
+
+// The DOS spelling of a host path on the drive that holds the root.
+std::string dosPath(std::string host) {
+  std::replace(host.begin(), host.end(), '/', '\\');
+  return "C:" + host;
+}
+
+class Kx52 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (make test runs this under Xvfb)";
+    std::string pattern = (std::filesystem::temp_directory_path() / "kx52e2e-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    dir = pattern;
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    socket = dir + "/automation";
+    // A program directory of its own: kx52.ini lives beside the program.
+    program = dir + "/program";
+    std::filesystem::create_directory(program);
+    for (const char* file : {"kx52", "libkxplatform.so", "kxkbdtrp.exe"})
+      std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
+    data = dir + "/data";
+    std::filesystem::create_directory(data);
+    int status = 0;
+    std::string out = shell("cd '" + data + "' && python3 -c \"import zipfile; z = zipfile.ZipFile('first.zip', 'w', "
+                            "zipfile.ZIP_DEFLATED); z.writestr('One.txt', 'one ' * 50); z.writestr('Sub/Two.txt', "
+                            "'two'); z.close()\" && echo three > three.txt && echo four > four.dat && "
+                            "arj a -i second.arj three.txt four.dat >/dev/null && echo text > readme.txt",
+                            &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  void TearDown() override {
+    for (pid_t p : pids) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // `automation`: the socket of this start (a second start must not take the first one's).
+  pid_t launch(const std::vector<std::string>& args, const std::string& automation = "") {
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setenv("KX_AUTOMATION", (automation.empty() ? socket : automation).c_str(), 1);
+      setenv("KX_WINDIR", dir.c_str(), 1);
+      unsetenv("KX_HEADLESS");
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      std::string log = dir + "/kx52-" + std::to_string(getpid()) + ".log";
+      if (!freopen(log.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+      if (chdir(data.c_str()) != 0) _exit(126);
+      std::vector<char*> argv{const_cast<char*>("kx52")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv((program + "/kx52").c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  void start(const std::vector<std::string>& args) {
+    pids.push_back(launch(args));
+    ASSERT_EQ(kxauto("--wait 30 idle"), "");
+  }
+  std::string kxauto(const std::string& args) {
+    int status = 0;
+    std::string out = shell("KX_AUTOMATION='" + socket + "' '" + kBin + "/kxauto' " + args, &status);
+    return status == 0 ? "" : "kxauto " + args + ": " + out;
+  }
+  Json tree() {
+    std::string out = shell("KX_AUTOMATION='" + socket + "' '" + kBin + "/kxauto' tree");
+    Json j;
+    EXPECT_TRUE(JsonReader(out).read(j)) << out;
+    return j;
+  }
+  int waitExit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      int st;
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -2;
+  }
+  std::string frameHandle(const Json& t) { return std::to_string((*findClass(t, "Kestrix5"))["handle"].asInt()); }
+  std::string ini() {
+    std::ifstream in(program + "/kx52.ini");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The text of the message box on the screen, empty when there is none.
+  std::string boxText(const Json& t) {
+    for (const Json* box : all(t, "#32770"))
+      for (const Json& c : (*box)["children"].items)
+        if (c["class"].text == "static" && !c["text"].text.empty()) return c["text"].text;
+    return "";
+  }
+
+  std::string dir, socket, program, data;
+  std::vector<pid_t> pids;
+};
+
+TEST_F(Kx52, OpensZipAndArjArchivesAndTheRunningCopyTakesASecondStart) {
+  start({"first.zip"});
+  Json t = tree();
+  const Json* frame = findClass(t, "Kestrix5");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((*frame)["text"].text, "Kestrix - Manager Mode");
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  std::string title = dosPath(data + "/first.zip");
+  for (char& c : title) c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ((*windows[0])["text"].text, title);
+  const Json* zipList = paneList(*windows[0], 1000);
+  ASSERT_TRUE(zipList);
+  EXPECT_EQ(rowNames(*zipList), (std::set<std::string>{"one.txt", "sub\\two.txt"}));
+  for (const char* pane : {"Ready", "Manager Mode"}) {
+    bool shown = false;
+    for (const Json* p : all(t, "statusbar3D")) shown = shown || (*p)["text"].text == pane;
+    EXPECT_TRUE(shown) << pane;
+  }
+
+  // A second start hands its archive over and ends without a window.
+  pid_t second = launch({"second.arj"}, dir + "/second-automation");
+  EXPECT_EQ(waitExit(second, 30), 0);
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_EQ(all(t, "Kestrix5").size(), 1u);
+  windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 2u);
+  std::set<std::string> arjNames;
+  for (const Json* w : windows)
+    if ((*w)["text"].text.find("second.arj") != std::string::npos && paneList(*w, 1000))
+      arjNames = rowNames(*paneList(*w, 1000));
+  EXPECT_EQ(arjNames, (std::set<std::string>{"three.txt", "four.dat"}));
+
+  // The Express menu exists: switching to it changes the caption and hides the windows.
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 1000"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_EQ((*findClass(t, "Kestrix5"))["text"].text, "Kestrix - Express Mode");
+  EXPECT_FALSE((*findClass(t, "mdiclient"))["visible"].boolean);
+  EXPECT_NE(ini().find("Mode=Express"), std::string::npos) << ini();
+}
+
+TEST_F(Kx52, AnInvalidCommandLineIsRefusedWithItsMessage) {
+  start({"readme.txt"});
+  Json t = tree();
+  EXPECT_EQ(boxText(t), "Invalid archive filename! Valid file names have an ZIP, ARJ or Zip EXE extensions.");
+  const Json* box = findClass(t, "#32770");
+  ASSERT_TRUE(box);
+  ASSERT_EQ(kxauto("key " + std::to_string((*box)["handle"].asInt()) + " Enter"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u) << "the program goes on with an untitled window";
+  EXPECT_EQ((*windows[0])["text"].text, "[Untitled]");
+}
+
+TEST_F(Kx52, TheLastWindowStaysAndTheThirtyThirdIsRefused) {
+  start({});
+  Json t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  std::string only = std::to_string((*windows[0])["handle"].asInt());
+  ASSERT_EQ(kxauto("key " + only + " Ctrl+F4"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  EXPECT_EQ(all(tree(), "MDICHILD").size(), 1u) << "the last window cannot be closed";
+
+  std::string frame = frameHandle(t);
+  for (int i = 0; i < 31; ++i) ASSERT_EQ(kxauto("command " + frame + " 1008"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_EQ(all(t, "MDICHILD").size(), 32u);
+  EXPECT_EQ(boxText(t), "");
+  ASSERT_EQ(kxauto("command " + frame + " 1008"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_EQ(boxText(t), "The maximum window limit is: 32.");
+  EXPECT_EQ(all(t, "MDICHILD").size(), 32u);
+}
+
+TEST_F(Kx52, SavedWindowsComeBackAndAreWrittenAgainAtClose) {
+  {
+    std::ofstream out(program + "/kx52.ini");
+    out << "[switches]\r\nSaveArchiveNames=On\r\n"
+        << "[window1]\r\nDirectory=" << dosPath(data) << "\r\nArchive=" << dosPath(data + "/first.zip")
+        << "\r\nDirMask=*.*\r\nArchiveMask=*.*\r\nCoords=10 10 500 300 100\r\nMinMax=Restored\r\n"
+        << "[window2]\r\nDirectory=" << dosPath(data) << "\r\nArchive={Empty Archive}\r\n"
+        << "DirMask=*.*\r\nArchiveMask=*.*\r\nCoords=20 20 500 300 200\r\nActiveWindow=True\r\n"
+        << "[window3]\r\nDirectory=" << dosPath(data) << "\r\nArchive=" << dosPath(data + "/gone.zip")
+        << "\r\nCoords=30 30 500 300 200\r\n";
+  }
+  start({});
+  Json t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 2u) << "the missing archive is skipped";
+  std::set<std::string> titles;
+  int zipSplit = -1;
+  for (const Json* w : windows) {
+    titles.insert((*w)["text"].text);
+    if ((*w)["text"].text != "[Untitled]" && paneList(*w, 1032))
+      zipSplit = (*paneList(*w, 1032))["parentRect"]["right"].asInt();
+  }
+  EXPECT_TRUE(titles.count("[Untitled]"));
+  EXPECT_EQ(zipSplit, 125) << "a split of 100 comes back as 125";
+
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 906"), "");
+  EXPECT_EQ(waitExit(pids.back(), 30), 0);
+  std::string saved = ini();
+  EXPECT_NE(saved.find("[Window1]"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[Window2]"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Window3]"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("gone.zip"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Archive={Empty Archive}"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" 125\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("WinStatus="), std::string::npos) << saved;
+}
+
+}  // namespace
