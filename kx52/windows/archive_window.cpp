@@ -18,7 +18,9 @@
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/directory_pane.h"
 #include "kx52/windows/list_classes.h"
+#include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -226,30 +228,6 @@ void TakeFocus(HWND window, LPARAM lParam) {
   }
 }
 
-// Until the list controls draw their own rows: the shown columns of a row, tab-separated.
-void DrawRow(const DRAWITEMSTRUCT& item) {
-  if (item.itemID == static_cast<UINT>(-1)) return;
-  char text[1024] = "";
-  SendMessage(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-  std::string row = text;
-  // The stored name is never shown.
-  size_t first = row.find('\t');
-  if (first != std::string::npos) {
-    size_t second = row.find('\t', first + 1);
-    row.erase(first, second == std::string::npos ? std::string::npos : second - first);
-  }
-  bool selected = item.itemState & ODS_SELECTED;
-  HBRUSH brush = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  FillRect(item.hDC, &item.rcItem, brush);
-  DeleteObject(brush);
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  RECT r = item.rcItem;
-  r.left += 2;
-  DrawText(item.hDC, row.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
-}
-
 void ListNotification(HWND window, LPARAM lParam) {
   WindowSlot* slot = SlotOfWindow(window);
   HWND list = static_cast<HWND>(LOWORD(lParam));
@@ -259,6 +237,11 @@ void ListNotification(HWND window, LPARAM lParam) {
     char text[1024] = "";
     if (current >= 0) SendMessage(list, LB_GETTEXT, current, reinterpret_cast<LPARAM>(text));
     currentName = RowName(text);
+  }
+  if (HIWORD(lParam) == LBN_DBLCLK && list == slot->directoryList) {
+    LRESULT current = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+    std::string row = current >= 0 ? ListRowText(list, static_cast<int>(current)) : std::string();
+    if (!row.empty() && row[0] == '[') ChangePaneDirectory(window, row);
   }
 }
 
@@ -374,7 +357,7 @@ LRESULT CALLBACK MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MEASUREITEM:
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ListItemHeight();
       return TRUE;
-    case WM_DRAWITEM: DrawRow(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DRAWITEM: DrawListRow(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_QUERYDRAGICON: {
       WindowSlot* slot = SlotOfWindow(window);
       return slot ? LoadIcon(Frame.instance, IconName(window, *slot)) : 0;
@@ -468,6 +451,7 @@ HWND OpenArchiveWindow(char* path, int kind, const char* directoryMask, const ch
   SetListKind(slot.archiveHeader, kind);
   slot.childWindow = window;
   slot.inUse = 1;
+  RefreshDirectoryPane(index);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   *path = '\0';
