@@ -110,6 +110,8 @@ class Kx52 : public ::testing::Test {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("KX_AUTOMATION", (automation.empty() ? socket : automation).c_str(), 1);
       setenv("KX_WINDIR", dir.c_str(), 1);
+      // The running copy is found through the runtime directory: only this test's copies meet.
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
       unsetenv("KX_HEADLESS");
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       std::string log = dir + "/kx52-" + std::to_string(getpid()) + ".log";
@@ -199,6 +201,18 @@ TEST_F(Kx52, OpensZipAndArjArchivesAndTheRunningCopyTakesASecondStart) {
     if ((*w)["text"].text.find("second.arj") != std::string::npos && paneList(*w, 1000))
       arjNames = rowNames(*paneList(*w, 1000));
   EXPECT_EQ(arjNames, (std::set<std::string>{"three.txt", "four.dat"}));
+
+  // Tiled, both windows repaint; the archive pane keeps the active (ARJ) window's figures.
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 1009"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  std::string archivePane;
+  for (const Json* p : all(t, "statusbar3D"))
+    if ((*p)["id"].asInt() == 398) archivePane = (*p)["text"].text;
+  EXPECT_EQ(archivePane.substr(0, 11), "2 Files at ") << archivePane;
+  windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ((*windows[0])["parentRect"]["top"].asInt(), (*windows[1])["parentRect"]["top"].asInt()) << "side by side";
 
   // The Express menu exists: switching to it changes the caption and hides the windows.
   ASSERT_EQ(kxauto("command " + frameHandle(t) + " 1000"), "");
