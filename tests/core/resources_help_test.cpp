@@ -7,7 +7,12 @@
 #include <string>
 
 #include "kx52/core/command_table.h"
+#include "platform/dos.h"
+#include "platform/help.h"
 #include "platform/help/help_file.h"
+#include "platform/testing.h"
+#include "platform/user.h"
+#include "tests/platform/headless.h"
 
 namespace {
 
@@ -39,7 +44,16 @@ TEST(ResourcesHelpTest, TopicsAreDistinctAndFindable) {
   }
 }
 
-TEST(ResourcesHelpTest, EveryContextTheProgramOpensHasATopic) {
+class ResourcesHelpWindowTest : public kxtest::Headless {
+ protected:
+  void TearDown() override {
+    WinHelp(0, file.c_str(), HELP_QUIT, 0);
+    kxtest::Headless::TearDown();
+  }
+  std::string file = HostPathToDos(std::string(KX_BIN_DIR) + "/KX52.HLP");
+};
+
+TEST_F(ResourcesHelpWindowTest, EveryContextTheProgramOpensShowsItsTopic) {
   kx::HelpFile help = ReadProgramHelp();
   std::set<int> contexts;
   for (const CommandInfo& c : CommandTable()) {
@@ -48,8 +62,15 @@ TEST(ResourcesHelpTest, EveryContextTheProgramOpensHasATopic) {
   // The dialogs' own contexts: File Statistics, password, Zip options, target directory.
   contexts.insert({7071, 7091, 7092, 7093});
   for (int context : contexts) {
-    EXPECT_NE(help.find(DWORD(context)), nullptr) << "no topic for help context " << context;
+    SCOPED_TRACE(context);
+    const kx::HelpTopic* topic = help.find(DWORD(context));
+    ASSERT_NE(topic, nullptr) << "no topic for help context " << context;
+    ASSERT_TRUE(WinHelp(0, file.c_str(), HELP_CONTEXT, context));
+    char title[256] = "";
+    GetDlgItemText(FindWindow(KXHELP_CLASS, "Kestrix Help"), KXHELP_TOPIC_TITLE, title, sizeof title);
+    EXPECT_EQ(std::string(title), topic->title);
   }
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
 }
 
 }  // namespace
