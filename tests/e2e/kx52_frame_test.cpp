@@ -223,7 +223,7 @@ TEST_F(Kx52, OpensZipAndArjArchivesAndTheRunningCopyTakesASecondStart) {
   EXPECT_NE(ini().find("Mode=Express"), std::string::npos) << ini();
 }
 
-TEST_F(Kx52, AnInvalidCommandLineIsRefusedWithItsMessage) {
+TEST_F(Kx52, AFirstStartWithAnInvalidCommandLineShowsItsMessage) {
   start({"readme.txt"});
   Json t = tree();
   EXPECT_EQ(boxText(t), "Invalid archive filename! Valid file names have an ZIP, ARJ or Zip EXE extensions.");
@@ -235,6 +235,12 @@ TEST_F(Kx52, AnInvalidCommandLineIsRefusedWithItsMessage) {
   auto windows = all(t, "MDICHILD");
   ASSERT_EQ(windows.size(), 1u) << "the program goes on with an untitled window";
   EXPECT_EQ((*windows[0])["text"].text, "[Untitled]");
+  // A first start without kx52.ini: Manager mode with both bars.
+  EXPECT_EQ((*findClass(t, "Kestrix5"))["text"].text, "Kestrix - Manager Mode");
+  for (const char* bar : {"KXToolbar", "KXButtonbar"}) {
+    ASSERT_TRUE(findClass(t, bar)) << bar;
+    EXPECT_TRUE((*findClass(t, bar))["visible"].boolean) << bar;
+  }
 }
 
 TEST_F(Kx52, TheLastWindowStaysAndTheThirtyThirdIsRefused) {
