@@ -19,7 +19,7 @@ times=()
 for run in $(seq "$runs"); do
   rm -f "$work/program/kx52.ini" "$work/automation"
   start=$(date +%s%N)
-  KX_HEADLESS=1 KX_WINDIR="$work" KX_AUTOMATION="$work/automation" \
+  KX_HEADLESS=1 KX_WINDIR="$work" XDG_RUNTIME_DIR="$work" KX_AUTOMATION="$work/automation" \
     "$work/program/kx52" "$work/data/big.zip" >/dev/null 2>"$work/kx52.log" &
   pid=$!
   KX_AUTOMATION="$work/automation" "$bin/kxauto" --wait 60 idle

@@ -193,8 +193,11 @@ void PaintArchiveWindow(HWND window) {
   EndPaint(window, &ps);
   if (!slot || IsIconic(window)) return;
   InvalidateRect(slot->archiveHeader, nullptr, TRUE);
-  PublishArchiveSummary(window);
   SetWindowText(slot->directoryTitle, FieldText(slot->directory).data());
+  // The status bar speaks for the active window only: another window repainting (after a tile,
+  // say) must not put its figures there.
+  if (window != activeChild) return;
+  PublishArchiveSummary(window);
   PublishDirectorySummary(*slot);
 }
 

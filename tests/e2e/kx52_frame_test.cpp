@@ -110,6 +110,8 @@ class Kx52 : public ::testing::Test {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("KX_AUTOMATION", (automation.empty() ? socket : automation).c_str(), 1);
       setenv("KX_WINDIR", dir.c_str(), 1);
+      // The running copy is found through the runtime directory: only this test's copies meet.
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
       unsetenv("KX_HEADLESS");
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       std::string log = dir + "/kx52-" + std::to_string(getpid()) + ".log";
@@ -200,6 +202,18 @@ TEST_F(Kx52, OpensZipAndArjArchivesAndTheRunningCopyTakesASecondStart) {
       arjNames = rowNames(*paneList(*w, 1000));
   EXPECT_EQ(arjNames, (std::set<std::string>{"three.txt", "four.dat"}));
 
+  // Tiled, both windows repaint; the archive pane keeps the active (ARJ) window's figures.
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 1009"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  std::string archivePane;
+  for (const Json* p : all(t, "statusbar3D"))
+    if ((*p)["id"].asInt() == 398) archivePane = (*p)["text"].text;
+  EXPECT_EQ(archivePane.substr(0, 11), "2 Files at ") << archivePane;
+  windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ((*windows[0])["parentRect"]["top"].asInt(), (*windows[1])["parentRect"]["top"].asInt()) << "side by side";
+
   // The Express menu exists: switching to it changes the caption and hides the windows.
   ASSERT_EQ(kxauto("command " + frameHandle(t) + " 1000"), "");
   ASSERT_EQ(kxauto("idle"), "");
@@ -209,7 +223,7 @@ TEST_F(Kx52, OpensZipAndArjArchivesAndTheRunningCopyTakesASecondStart) {
   EXPECT_NE(ini().find("Mode=Express"), std::string::npos) << ini();
 }
 
-TEST_F(Kx52, AnInvalidCommandLineIsRefusedWithItsMessage) {
+TEST_F(Kx52, AFirstStartWithAnInvalidCommandLineShowsItsMessage) {
   start({"readme.txt"});
   Json t = tree();
   EXPECT_EQ(boxText(t), "Invalid archive filename! Valid file names have an ZIP, ARJ or Zip EXE extensions.");
@@ -221,6 +235,12 @@ TEST_F(Kx52, AnInvalidCommandLineIsRefusedWithItsMessage) {
   auto windows = all(t, "MDICHILD");
   ASSERT_EQ(windows.size(), 1u) << "the program goes on with an untitled window";
   EXPECT_EQ((*windows[0])["text"].text, "[Untitled]");
+  // A first start without kx52.ini: Manager mode with both bars.
+  EXPECT_EQ((*findClass(t, "Kestrix5"))["text"].text, "Kestrix - Manager Mode");
+  for (const char* bar : {"KXToolbar", "KXButtonbar"}) {
+    ASSERT_TRUE(findClass(t, bar)) << bar;
+    EXPECT_TRUE((*findClass(t, bar))["visible"].boolean) << bar;
+  }
 }
 
 TEST_F(Kx52, TheLastWindowStaysAndTheThirtyThirdIsRefused) {
