@@ -12,8 +12,11 @@
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
+#include "kx52/core/window_words.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/archive_window.h"
+#include "kx52/windows/directory_pane.h"
 #include "platform/help.h"
 #include "platform/user.h"
 
@@ -36,6 +39,7 @@ enum Command : WPARAM {
   CMD_NEW_WINDOW = 1008,
   CMD_TILE_VERTICALLY = 1009,
   CMD_TILE_HORIZONTALLY = 1010,
+  CMD_REFRESH = 1011,
   CMD_HELP_CONTENTS = 1012,
   CMD_HELP_SEARCH = 1013,
   CMD_HELP_ON_HELP = 1014,
@@ -193,6 +197,16 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
       OpenArchiveWindowWithDefaults(untitled, KIND_ZIP, "*.*", "*.*");
       break;
     }
+    case CMD_REFRESH:
+      if (WindowSlot* slot = activeChild ? SlotOfWindow(activeChild) : nullptr) {
+        const int index = static_cast<int>(slot - WindowTable.data());
+        RefreshDirectoryPane(index);
+        RefreshArchiveWindow(index);
+      }
+      break;
+    case CMD_CLEAR_ARCHIVE_WINDOW:
+      if (activeChild) ClearArchiveWindow(activeChild);
+      break;
     case CMD_MODE_MANAGER: SwitchMode(frame, "Manager"); break;
     case CMD_MODE_EXPRESS: SwitchMode(frame, "Express"); break;
     case CMD_HELP_CONTENTS: Help(frame, HELP_CONTEXT, kContentsContext); break;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
 #include "kx52/core/associations.h"
 #include "kx52/core/file_mask.h"
+#include "kx52/core/loaded_pictures.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
@@ -105,13 +105,6 @@ void DriveLook(char letter, std::string& bitmap, std::string& label) {
 }
 
 bool IsDriveRow(std::string_view row) { return row.size() >= 5 && row[0] == '[' && row[1] == '-'; }
-
-HBITMAP CachedBitmap(const std::string& name) {
-  static std::map<std::string, HBITMAP> loaded;
-  auto it = loaded.find(name);
-  if (it == loaded.end()) it = loaded.emplace(name, LoadBitmap(0, name.c_str())).first;
-  return it->second;
-}
 
 void RepaintCaretRow(HWND list) {
   RECT r{};
