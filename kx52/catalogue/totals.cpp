@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kx52/bars/status_bar.h"
 #include "kx52/catalogue/rows.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/records.h"
@@ -64,6 +65,18 @@ void ShowSelectAll(int command, std::string& summary) {
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   if (directoryPane) summary = DirectorySummary(list);
+}
+
+void SelectAllCommand(int command) {
+  WindowSlot* slot = IsWindow(activeChild) ? SlotOfWindow(activeChild) : nullptr;
+  if (!slot) return;
+  if (command == kSelectAllMembers) {
+    slot->focusList = slot->archiveList;
+    SetFocus(slot->archiveList);
+  }
+  std::string summary;
+  ShowSelectAll(command, summary);
+  if (!summary.empty() && statusSelectionPane) SetWindowText(statusSelectionPane, summary.c_str());
 }
 
 int WriteSelectedRows() {

@@ -14,6 +14,9 @@ constexpr int kSelectAllMembers = 913;  // the archive pane
 // directory pane) or, when the list had a selection and the toggle is off, none. The directory
 // pane's summary text (string 3051) is returned in `summary`, empty for the archive pane.
 void ShowSelectAll(int command, std::string& summary);
+// The Select All commands: 913 first gives the archive pane the focus; the directory pane's
+// summary goes to the status bar.
+void SelectAllCommand(int command);
 
 // Writes the names of the selected rows of the active window's focused list to kx5files in the
 // temp directory, one a line; directory rows as "NAME\*.*", drives, the parent and comments left

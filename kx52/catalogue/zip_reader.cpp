@@ -358,6 +358,16 @@ int FindZipStart(HFILE file, bool& spanned) {
   return local >= 0 && _llseek(file, static_cast<LONG>(local), 0) == local ? 1 : 0;
 }
 
+bool FileHoldsZip(std::string_view dosPath) {
+  OFSTRUCT of{};
+  HFILE file = OpenFile(std::string(dosPath).c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
+  if (file == HFILE(HFILE_ERROR)) return false;
+  bool spanned = false;
+  int found = FindZipStart(file, spanned);
+  _lclose(file);
+  return found == 1;
+}
+
 int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,
                          std::string_view mask) {
   Reader reader{source, archivePath, mask, sink, {}, {}, {}};

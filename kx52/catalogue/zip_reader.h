@@ -46,6 +46,8 @@ int64_t FindZipStartIn(const ByteSource& source, bool& spanned);
 
 // FindZipStartIn on an open file: 1, with the file positioned on the first local header, or 0.
 int FindZipStart(HFILE file, bool& spanned);
+// The start test on a DOS path: true when the file (a ZIP or a self-extracting program) holds a ZIP.
+bool FileHoldsZip(std::string_view dosPath);
 
 // Reads the catalogue of an archive into a sink; only members the mask accepts reach it.
 // `archivePath` names the archive in messages.

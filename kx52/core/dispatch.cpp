@@ -6,6 +6,8 @@
 
 #include "kx52/bars/bars.h"
 #include "kx52/bars/status_bar.h"
+#include "kx52/catalogue/file_statistics.h"
+#include "kx52/catalogue/totals.h"
 #include "kx52/core/command_table.h"
 #include "kx52/core/frame.h"
 #include "kx52/core/messages.h"
@@ -14,6 +16,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/programs/open_dialog.h"
 #include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/archive_window.h"
 #include "kx52/windows/directory_pane.h"
@@ -46,6 +49,8 @@ enum Command : WPARAM {
   CMD_MODE_EXPRESS = 1000,
   CMD_MODE_MANAGER = 4032,
   CMD_CLOSE_ALL = 1028,
+  CMD_OPEN = 972,
+  CMD_FILE_STATISTICS = 1031,
   CMD_EXPRESS_EXIT = 4004,
 };
 constexpr LPARAM kContentsContext = 7081;
@@ -207,6 +212,10 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
     case CMD_CLEAR_ARCHIVE_WINDOW:
       if (activeChild) ClearArchiveWindow(activeChild);
       break;
+    case CMD_OPEN: OpenCommand(frame); break;
+    case CMD_FILE_STATISTICS: ShowFileStatistics(frame); break;
+    case kSelectAllFiles:
+    case kSelectAllMembers: SelectAllCommand(static_cast<int>(command)); break;
     case CMD_MODE_MANAGER: SwitchMode(frame, "Manager"); break;
     case CMD_MODE_EXPRESS: SwitchMode(frame, "Express"); break;
     case CMD_HELP_CONTENTS: Help(frame, HELP_CONTEXT, kContentsContext); break;

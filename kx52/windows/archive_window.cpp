@@ -22,6 +22,7 @@
 #include "kx52/windows/directory_pane.h"
 #include "kx52/windows/list_classes.h"
 #include "kx52/windows/list_control.h"
+#include "kx52/windows/row_activation.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -242,11 +243,7 @@ void ListNotification(HWND window, LPARAM lParam) {
     if (current >= 0) SendMessage(list, LB_GETTEXT, current, reinterpret_cast<LPARAM>(text));
     currentName = RowName(text);
   }
-  if (HIWORD(lParam) == LBN_DBLCLK && list == slot->directoryList) {
-    LRESULT current = SendMessage(list, LB_GETCARETINDEX, 0, 0);
-    std::string row = current >= 0 ? ListRowText(list, static_cast<int>(current)) : std::string();
-    if (!row.empty() && row[0] == '[') ChangePaneDirectory(window, row);
-  }
+  if (HIWORD(lParam) == LBN_DBLCLK) ActivateRow(window, list);
 }
 
 void DestroyArchiveWindow(HWND window) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx52/core/busy.h"
+#include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -20,23 +21,11 @@ namespace {
 constexpr int kStringTooManyFiles = 3049;
 constexpr int kStringFileRow = 3066;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The current directory as the pane keeps it: upper case, a root without its backslash ("C:").
 bool CurrentPaneDirectory(std::string& directory) {
   char buffer[kPathField];
   if (!_getcwd(buffer, sizeof buffer)) return false;
-  directory = Upper(buffer);
+  directory = UpperCase(buffer);
   if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
   if (directory.size() == 3 && directory[1] == ':' && directory[2] == '\\') directory.pop_back();
   return true;
@@ -73,7 +62,7 @@ std::string FileRowText(std::string_view name, long size, unsigned dosDate, unsi
   int hour = int(dosTime >> 11) & 0x1F, minute = (dosTime >> 5) & 0x3F;
   char half = hour >= 12 ? 'p' : 'a';
   if (hour > 12) hour -= 12;
-  std::string lower = Lower(name);
+  std::string lower = LowerCase(name);
   std::vector<char> row(lower.size() * 2 + 64);
   snprintf(row.data(), row.size(), format.c_str(), lower.c_str(), lower.c_str(), size, month, day, year, hour,
            minute, half);

@@ -16,7 +16,8 @@ class StatusBar : public kxtest::Headless {
  protected:
   void SetUp() override {
     kxtest::Headless::SetUp();
-    static bool registered = RegisterStatusClasses(1);
+    WNDCLASS existing{};
+    static bool registered = GetClassInfo(0, kGaugeClass, &existing) || RegisterStatusClasses(1);
     ASSERT_TRUE(registered);
   }
   HWND make(const char* cls, LONG style, int width = 200, int height = 20) {

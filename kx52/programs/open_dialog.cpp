@@ -1,0 +1,68 @@
+#include "kx52/programs/open_dialog.h"
+
+#include <array>
+
+#include "kx52/core/centre_dialog.h"
+#include "kx52/core/records.h"
+#include "kx52/programs/open_file.h"
+#include "platform/commdlg.h"
+
+namespace {
+
+constexpr char kTitle[] = "Select An Archive File";
+constexpr char kFilter[] = "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0";
+constexpr int kBufferBytes = 514;
+
+// The dialog's record and its buffers, kept between uses so that the dialog comes back with the
+// type last chosen.
+struct OpenDialogRecord {
+  OPENFILENAME ofn;
+  std::array<char, kBufferBytes> file;
+  std::array<char, kBufferBytes> fileTitle;
+  std::array<char, kBufferBytes> customFilter;
+};
+OpenDialogRecord record{};
+
+void InitRecord(HWND owner) {
+  OPENFILENAME& ofn = record.ofn;
+  if (ofn.lStructSize == 0) {
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrCustomFilter = record.customFilter.data();
+    ofn.nMaxCustFilter = kBufferBytes;
+  }
+  ofn.hwndOwner = owner;
+  ofn.lpstrTitle = kTitle;
+  ofn.lpstrFile = record.file.data();
+  ofn.nMaxFile = kPathChars;
+  ofn.lpstrFileTitle = record.fileTitle.data();
+  ofn.nMaxFileTitle = kBufferBytes;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+  ofn.lpfnHook = OPENDIALOGHOOKPROC;
+  record.file[0] = '\0';
+}
+
+}  // namespace
+
+UINT CALLBACK OPENDIALOGHOOKPROC(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  CentreDialog(dialog);
+  return TRUE;
+}
+
+bool ChooseArchiveFile(HWND owner, std::string& path) {
+  InitRecord(owner);
+  if (!GetOpenFileName(&record.ofn)) {
+    dialogCancelled = 1;
+    return false;
+  }
+  dialogCancelled = 0;
+  path = FieldText(record.file);
+  return true;
+}
+
+void OpenCommand(HWND owner) {
+  std::string path;
+  if (ChooseArchiveFile(owner, path)) OpenChosenFile(owner, path);
+}

@@ -1,0 +1,130 @@
+#include "kx52/windows/row_activation.h"
+
+#include <string>
+
+#include "kx52/bars/status_bar.h"
+#include "kx52/catalogue/arj_catalogue.h"
+#include "kx52/catalogue/comment_viewer.h"
+#include "kx52/catalogue/rows.h"
+#include "kx52/catalogue/zip_catalogue.h"
+#include "kx52/core/busy.h"
+#include "kx52/core/file_mask.h"
+#include "kx52/core/letter_case.h"
+#include "kx52/core/messages.h"
+#include "kx52/core/records.h"
+#include "kx52/core/texts.h"
+#include "kx52/core/window_words.h"
+#include "kx52/programs/launch.h"
+#include "kx52/programs/open_file.h"
+#include "kx52/programs/open_with_association.h"
+#include "kx52/windows/directory_pane.h"
+#include "kx52/windows/list_classes.h"
+#include "kx52/windows/list_control.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kStringAlreadyOpen = 3003;
+constexpr int kStringArchiveInArchive = 3065;
+
+bool OpenElsewhere(std::string_view path) {
+  for (const WindowSlot& slot : WindowTable)
+    if (slot.inUse && FieldText(slot.archivePath) == path) return true;
+  return false;
+}
+
+// The kind of the window, its archive list and its column header.
+void SetWindowKind(HWND window, WindowSlot& slot, int kind) {
+  SetListKind(slot.archiveList, kind);
+  SetListKind(slot.archiveHeader, kind);
+  WriteArchiveWord(window, WW_KIND, kind);
+}
+
+void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path) {
+  SetSlotArchivePath(slot, path);
+  SetWindowText(window, path.empty() ? kTextUntitled : std::string(path).c_str());
+  if (HGLOBAL block = static_cast<HGLOBAL>(ReadArchiveWord(window, WW_INFO)))
+    if (auto* info = static_cast<ArchiveInfo*>(GlobalLock(block))) {
+      SetField(info->archiveName, path);
+      GlobalUnlock(block);
+    }
+}
+
+// Loads an archive into a window that shows none. A reader that fails has said why; the window
+// goes back to being untitled with its former kind.
+bool LoadIntoUntitled(HWND window, WindowSlot& slot, const std::string& path, int kind) {
+  if (OpenElsewhere(path)) {
+    ShowStringMessage(window, kStringAlreadyOpen);
+    return false;
+  }
+  BeginBusy();
+  const int formerKind = static_cast<int>(ReadArchiveWord(window, WW_KIND));
+  SetWindowKind(window, slot, kind);
+  SetWindowArchive(window, slot, path);
+  std::string mask(FieldText(slot.archiveMask));
+  int result = kind == KIND_ARJ ? ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0)
+                                : LoadZipCatalogue(kind, path, slot.archiveList, mask, 0);
+  if (result < 0) {
+    SendMessage(slot.archiveList, LB_RESETCONTENT, 0, 0);
+    ClearArchiveTotals(window);
+    SetWindowArchive(window, slot, "");
+    SetWindowKind(window, slot, formerKind);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  InvalidateRect(slot.archiveHeader, nullptr, TRUE);
+  EndBusy();
+  return result >= 0;
+}
+
+void ActivateFileRow(HWND window, WindowSlot& slot, std::string_view row) {
+  std::string path = UpperCase(std::string(FieldText(slot.directory)) + "\\" + std::string(RowName(row)));
+  switch (KindOfFile(path)) {
+    case FileKind::ZipArchive:
+    case FileKind::ZipProgram: OpenArchiveFromRow(window, path, KIND_ZIP); break;
+    case FileKind::ArjArchive:
+    case FileKind::ArjVolume: OpenArchiveFromRow(window, path, KIND_ARJ); break;
+    case FileKind::Program: LaunchProgram(window, path); break;
+    // Recognised as programs, but the directory pane leaves them alone.
+    case FileKind::OtherProgram: break;
+    case FileKind::Document:
+      OpenWithAssociation(window, SW_SHOWNORMAL, path);
+      ShowSelectionSummary(static_cast<long>(slot.directoryBytes), static_cast<int>(slot.directoryFileCount));
+      break;
+  }
+}
+
+// Members that are programs or documents are run or viewed by extracting them first, which the
+// extract operations do; until then they do nothing here.
+void ActivateMemberRow(HWND window, std::string_view row) {
+  if (IsCommentRow(row)) {
+    ShowArchiveComment(window);
+    return;
+  }
+  std::string_view name = RowName(row);
+  if (MatchFileMask(name, "*.ARJ") || MatchFileMask(name, "*.ZIP")) ShowStringMessage(window, kStringArchiveInArchive);
+}
+
+}  // namespace
+
+bool OpenArchiveFromRow(HWND window, std::string_view path, int kind) {
+  WindowSlot* slot = SlotOfWindow(window);
+  if (slot && FieldText(slot->archivePath).empty()) return LoadIntoUntitled(window, *slot, LowerCase(path), kind);
+  return OpenArchiveInNewWindow(path, kind) != 0;
+}
+
+void ActivateRow(HWND window, HWND list) {
+  WindowSlot* slot = SlotOfWindow(window);
+  if (!slot) return;
+  LRESULT current = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+  if (current < 0) return;
+  std::string row = ListRowText(list, static_cast<int>(current));
+  if (row.empty()) return;
+  if (list == slot->archiveList) {
+    ActivateMemberRow(window, row);
+  } else if (IsDirectoryRow(row)) {
+    ChangePaneDirectory(window, row);
+  } else {
+    ActivateFileRow(window, *slot, row);
+  }
+}
