@@ -34,9 +34,6 @@ constexpr int kToolbarItem = 970;
 constexpr int kDrivebarItem = 1005;
 constexpr UINT kZipOptionsManager = 1023;
 constexpr UINT kZipOptionsExpress = 4039;
-// The mail commands after Log On; Log On itself (4044) is greyed only when the library is missing.
-constexpr UINT kLogOn = 4044;
-constexpr UINT kMailCommands[] = {4045, 4047, 4050, 4051, 4052, 4053};
 constexpr int kWindowMenuManager = 8;
 constexpr int kWindowMenuExpress = 3;
 // The setting's "use the default" value.
@@ -82,13 +79,6 @@ void PlaceMdiClient(HWND frame) {
 }
 
 int Placed(int value) { return value == kDefaultPlace ? CW_USEDEFAULT : value; }
-
-// Step 8 of the entry: without the messaging library every mail command is greyed.
-void LoadMail() {
-  if (LoadMapi() == kMapiLoaded || !Frame.managerMenu) return;
-  EnableMenuItem(Frame.managerMenu, kLogOn, MF_GRAYED);
-  for (UINT command : kMailCommands) EnableMenuItem(Frame.managerMenu, command, MF_GRAYED);
-}
 
 bool RegisterClasses(HINSTANCE instance, HINSTANCE previous) {
   if (!RegisterArchiveWindowClass(instance)) return false;
@@ -146,7 +136,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   CreateStatusBar(frame, instance, Frame.listFont);
   std::string temp(FieldText(Paths.tempDirectory));
   _mkdir(temp.c_str());
-  for (UINT command : kMailCommands) EnableMenuItem(GetMenu(frame), command, MF_GRAYED);
+  GreyMailCommands(GetMenu(frame), kMapiLoaded);
 
   const bool haveCommandLine = CommandLineBuffer[0] != '\0';
   SwitchMode(frame, StartInManagerMode(ReadModeSetting(), haveCommandLine) ? "Manager" : "Express");
@@ -210,7 +200,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
     }
     UpdateWindow(frame);
   }
-  LoadMail();
+  GreyMailCommands(Frame.managerMenu, LoadMapi());
   MSG message;
   while (GetMessage(&message, 0, 0, 0)) {
     if (mdiClient && TranslateMDISysAccel(mdiClient, &message)) continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ constexpr const char* kEntryNames[] = {"MAPILogon",       "MAPILogoff",    "MAPI
                                        "MAPIFindNext",    "MAPIReadMail",  "MAPISaveMail",  "MAPIDeleteMail",
                                        "MAPIFreeBuffer",  "MAPIAddress",   "MAPIDetails",   "MAPIResolveName"};
 constexpr size_t kEntryCount = sizeof kEntryNames / sizeof kEntryNames[0];
+constexpr UINT kLogOn = 4044;
+constexpr UINT kMailCommands[] = {4045, 4047, 4050, 4051, 4052, 4053};
 // LoadLibrary's results below this are failures.
 constexpr HINSTANCE kFirstLibraryHandle = 32;
 
@@ -45,6 +48,12 @@ void UnloadMapi() {
 }
 
 bool MapiLoaded() { return library != 0; }
+
+void GreyMailCommands(HMENU menu, int loadResult) {
+  if (!menu) return;
+  if (loadResult != kMapiLoaded) EnableMenuItem(menu, kLogOn, MF_GRAYED);
+  for (UINT command : kMailCommands) EnableMenuItem(menu, command, MF_GRAYED);
+}
 
 FARPROC MapiEntry(const char* name) {
   for (size_t i = 0; i < kEntryCount; ++i)

@@ -14,5 +14,8 @@ constexpr int kMapiIncomplete = 4;
 int LoadMapi();
 void UnloadMapi();
 bool MapiLoaded();
+// The mail commands a menu offers before anyone logged on: with the library loaded only Log On
+// (4044) stays enabled; after any other load result all seven are greyed.
+void GreyMailCommands(HMENU menu, int loadResult);
 // An entry point by name once loaded; null otherwise.
 FARPROC MapiEntry(const char* name);

@@ -9,6 +9,7 @@
 #include "platform/commdlg.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
 #include "tests/platform/headless.h"
 
 namespace {
@@ -52,6 +53,20 @@ TEST_F(PrinterAndMail, WithoutACompleteMessagingLibraryNothingIsLoaded) {
   EXPECT_FALSE(MapiLoaded());
   EXPECT_EQ(MapiEntry("MAPILogon"), nullptr);
   UnloadMapi();
+}
+
+TEST_F(PrinterAndMail, TheMailMenuOffersLogOnOnlyWhenTheLibraryLoaded) {
+  const UINT mail[] = {4044, 4045, 4047, 4050, 4051, 4052, 4053};
+  for (int result : {kMapiLoaded, kMapiNotPresent, kMapiIncomplete}) {
+    HMENU menu = LoadMenu(0, "MANAGER");
+    ASSERT_NE(menu, 0);
+    GreyMailCommands(menu, result);
+    for (UINT command : mail) {
+      const bool greyed = GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED;
+      EXPECT_EQ(greyed, result != kMapiLoaded || command != 4044) << result << " " << command;
+    }
+    DestroyMenu(menu);
+  }
 }
 
 }  // namespace
