@@ -291,7 +291,7 @@ void calcChildScroll(HWND client, MdiClient& m) {
   m.calculating = false;
 }
 
-// Moves the children so that the view's origin is `pos` on the bar's axis.
+// Scrolls the view along the bar's axis as the scroll code asks, by moving the children.
 void scrollChildren(HWND client, MdiClient& m, int bar, UINT code, int thumb) {
   int low = 0, high = 0;
   GetScrollRange(client, bar, &low, &high);
