@@ -96,6 +96,7 @@ class ArchiveFrame : public kxtest::Headless {
     while (BusyCount() > 0) EndBusy();
     if (IsWindow(frameWindow)) DestroyWindow(frameWindow);
     statusBar = statusMessagePane = statusSelectionPane = statusModePane = statusArchivePane = 0;
+    Frame = FrameRecord{};
     kxtest::Headless::TearDown();
     AssociationTable.clear();
     ResetSharedRecords();
