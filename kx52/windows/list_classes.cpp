@@ -1,7 +1,9 @@
 // The program's copies of the system list, combo box, static and button classes: kxlistbox runs
-// LISTBOXPROC in front of the system list box.
+// LISTBOXPROC, kxcombobox KXCOMBOPROC and kxstatic KXSTATICPROC in front of the system classes.
 #include "kx52/windows/list_classes.h"
 
+#include "kx52/windows/column_header.h"
+#include "kx52/windows/combo_control.h"
 #include "kx52/windows/list_control.h"
 #include "platform/user.h"
 
@@ -24,8 +26,9 @@ bool RegisterCopy(HINSTANCE instance, const char* systemClass, const char* name,
 
 bool RegisterListClasses(HINSTANCE instance) {
   return RegisterCopy(instance, "listbox", "kxlistbox", 0, LISTBOXPROC, &systemListBoxProc) &&
-         RegisterCopy(instance, "combobox", "kxcombobox", 0) &&
-         RegisterCopy(instance, "static", "kxstatic", static_cast<HBRUSH>(COLOR_WINDOW + 1)) &&
+         RegisterCopy(instance, "combobox", "kxcombobox", 0, KXCOMBOPROC, &systemComboProc) &&
+         RegisterCopy(instance, "static", "kxstatic", static_cast<HBRUSH>(COLOR_WINDOW + 1), KXSTATICPROC,
+                      &systemStaticProc) &&
          RegisterCopy(instance, "button", "kxtoolbutton", 0);
 }
 

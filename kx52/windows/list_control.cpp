@@ -4,11 +4,13 @@
 #include <cctype>
 #include <map>
 
+#include "kx52/bars/bars.h"
 #include "kx52/core/associations.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/archive_window.h"
 #include "kx52/windows/list_classes.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
@@ -48,6 +50,13 @@ std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
 }
 
 std::string_view FirstField(std::string_view row) { return row.substr(0, row.find('\t')); }
+
+// A comment row shows its text up to and including the first ':'.
+std::string_view CutComment(std::string_view text) {
+  if (text.empty() || text[0] != '>') return text;
+  size_t colon = text.find(':');
+  return colon == std::string_view::npos ? text : text.substr(0, colon + 1);
+}
 
 bool MatchesAny(std::string_view name, std::initializer_list<const char*> masks) {
   return std::any_of(masks.begin(), masks.end(), [&](const char* m) { return MatchFileMask(name, m) == 1; });
@@ -111,6 +120,72 @@ HBITMAP CachedBitmap(const std::string& name) {
   auto it = loaded.find(name);
   if (it == loaded.end()) it = loaded.emplace(name, LoadBitmap(0, name.c_str())).first;
   return it->second;
+}
+
+// The column header over an archive list; 0 for a directory list.
+HWND ArchiveHeaderOf(HWND list) {
+  if (ListKind(list) == KIND_DIRECTORY) return 0;
+  WindowSlot* slot = SlotOfWindow(GetParent(list));
+  return slot && IsWindow(slot->archiveHeader) ? slot->archiveHeader : 0;
+}
+
+// Enter and Tab act on release, and only in the list they were pressed in.
+bool ReleasedWherePressed(HWND list, UINT message, WPARAM key) {
+  static HWND enterIn = 0, tabIn = 0;
+  HWND& pressedIn = key == VK_RETURN ? enterIn : tabIn;
+  if (message == WM_KEYDOWN) {
+    pressedIn = list;
+    return false;
+  }
+  bool here = pressedIn == list;
+  pressedIn = 0;
+  return here;
+}
+
+bool Visible(HWND bar) { return bar && IsWindowVisible(bar); }
+
+void FocusList(WindowSlot& slot, HWND list) {
+  slot.focusList = list;
+  SetFocus(list);
+}
+
+// Tab: on from the directory list to a filled archive list, else to the toolbar or the drive bar.
+// Shift+Tab: back from the archive list to the directory list; from the directory list to the
+// drive bar, or to the archive window when only the toolbar shows, else as Tab.
+void TabFromList(HWND list, bool shift) {
+  WindowSlot* slot = SlotOfWindow(GetParent(list));
+  if (!slot) return;
+  if (shift && list == slot->archiveList) {
+    FocusList(*slot, slot->directoryList);
+    return;
+  }
+  if (shift && list == slot->directoryList) {
+    if (Visible(drivebarWindow)) {
+      SendMessage(drivebarWindow, WM_COMMAND, CMD_TAKE_FOCUS, 0);
+      return;
+    }
+    if (Visible(toolbarWindow)) {
+      SendMessage(GetParent(list), WM_COMMAND, CMD_TAKE_FOCUS, MAKELPARAM(0, 1));
+      return;
+    }
+  }
+  if (list == slot->directoryList && SendMessage(slot->archiveList, LB_GETCOUNT, 0, 0) > 0) {
+    FocusList(*slot, slot->archiveList);
+  } else if (Visible(toolbarWindow)) {
+    PostMessage(toolbarWindow, WM_COMMAND, CMD_TAKE_FOCUS, 0);
+  } else if (Visible(drivebarWindow)) {
+    PostMessage(drivebarWindow, WM_COMMAND, CMD_TAKE_FOCUS, 0);
+  }
+}
+
+// Left and Right released in an archive list: the header takes the scroll position one step on.
+void HeaderFollowsKey(HWND list, int step) {
+  HWND header = ArchiveHeaderOf(list);
+  if (!header) return;
+  int minimum = 0, maximum = 0;
+  GetScrollRange(list, SB_HORZ, &minimum, &maximum);
+  int position = std::clamp(GetScrollPos(list, SB_HORZ) + step, minimum, std::max(minimum, maximum));
+  SendMessage(header, WM_HSCROLL, SB_ENDSCROLL, MAKELPARAM(position, list));
 }
 
 void RepaintCaretRow(HWND list) {
@@ -184,7 +259,7 @@ void WidenColumns(HWND list, std::string_view row) {
   HDC dc = GetDC(list);
   HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
   ColumnMetrics m = MeasureColumnMetrics(dc);
-  std::string_view name = FirstField(row);
+  std::string_view name = CutComment(FirstField(row));
   ColumnLayout l = LayoutColumns(kind, m, name.size() < 3 ? m.floorName : TextWidth(dc, name));
   SelectObject(dc, old);
   ReleaseDC(list, dc);
@@ -231,11 +306,7 @@ std::string RowDisplayText(std::string_view row) {
     size_t second = rest.find('\t');
     if (second != std::string_view::npos) text += "\t" + std::string(rest.substr(second + 1));
   }
-  if (!text.empty() && text[0] == '>') {
-    size_t colon = text.find(':');
-    if (colon != std::string::npos) text.resize(colon + 1);
-  }
-  return text;
+  return std::string(CutComment(text));
 }
 
 void DrawListRow(const DRAWITEMSTRUCT& item) {
@@ -308,16 +379,12 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case LB_RESETCONTENT: SetWindowLong(list, WidthOffset(list), 0); break;
     case LB_SETHORIZONTALEXTENT:
-      if (ListKind(list) != KIND_DIRECTORY)
-        if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
-          if (IsWindow(slot->archiveHeader)) SetWindowLong(slot->archiveHeader, WidthOffset(slot->archiveHeader), static_cast<LONG>(wParam));
+      if (HWND header = ArchiveHeaderOf(list)) SetWindowLong(header, WidthOffset(header), static_cast<LONG>(wParam));
       break;
     case WM_HSCROLL: {
       LRESULT result = CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
-      if (ListKind(list) != KIND_DIRECTORY)
-        if (WindowSlot* slot = SlotOfWindow(GetParent(list)))
-          if (IsWindow(slot->archiveHeader))
-            SendMessage(slot->archiveHeader, WM_HSCROLL, LOWORD(wParam), MAKELPARAM(GetScrollPos(list, SB_HORZ), list));
+      if (HWND header = ArchiveHeaderOf(list))
+        SendMessage(header, WM_HSCROLL, LOWORD(wParam), MAKELPARAM(GetScrollPos(list, SB_HORZ), list));
       return result;
     }
     case WM_SETFOCUS:
@@ -334,10 +401,13 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
         WinHelp(list, ProgramFilePath("KX52.HLP").c_str(), HELP_CONTEXT, kListHelpContext);
         return 0;
       }
+      if (wParam == VK_RETURN || wParam == VK_TAB) ReleasedWherePressed(list, message, wParam);
       break;
     case WM_KEYUP:
-      if (wParam == VK_RETURN)
+      if (wParam == VK_RETURN && ReleasedWherePressed(list, message, wParam))
         PostMessage(GetParent(list), WM_COMMAND, GetDlgCtrlID(list), MAKELPARAM(list, LBN_DBLCLK));
+      if (wParam == VK_TAB && ReleasedWherePressed(list, message, wParam)) TabFromList(list, GetKeyState(VK_SHIFT) < 0);
+      if (wParam == VK_LEFT || wParam == VK_RIGHT) HeaderFollowsKey(list, wParam == VK_LEFT ? -1 : 1);
       break;
     case WM_RBUTTONDOWN:
       ShowPopupMenu(list, lParam);

@@ -132,6 +132,33 @@ TEST_F(ListBoxes, OwnerDrawnRowsAreMeasuredOnceAndDrawnWithTheirState) {
   EXPECT_EQ(text(lb, 2), "three") << "owner-drawn rows with strings keep their text";
 }
 
+TEST_F(ListBoxes, OwnerDrawnRowsMoveWithTheHorizontalScroll) {
+  HWND lb = control("listbox", "", WS_BORDER | WS_HSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 100,
+                    RECT{0, 0, 150, 100});
+  add(lb, {"one", "two"});
+  SendMessage(lb, LB_SETHORIZONTALEXTENT, 400, 0);
+  RECT c;
+  GetClientRect(lb, &c);
+  const int right = std::max<int>(c.right, 400);
+  struct Case {
+    WPARAM code;
+    int position;
+  };
+  const Case cases[] = {{SB_LINERIGHT, 8}, {SB_LINERIGHT, 16}, {SB_LINELEFT, 8}, {SB_RIGHT, 400 - c.right}, {SB_LEFT, 0}};
+  for (const Case& k : cases) {
+    parentLog().draws.clear();
+    SendMessage(lb, WM_HSCROLL, k.code, 0);
+    UpdateWindow(parent);
+    KxTestRunUntilIdle();
+    EXPECT_EQ(GetScrollPos(lb, SB_HORZ), k.position) << k.code;
+    ASSERT_FALSE(parentLog().draws.empty()) << k.code;
+    for (const DRAWITEMSTRUCT& d : parentLog().draws) {
+      EXPECT_EQ(d.rcItem.left, -k.position) << k.code;
+      EXPECT_EQ(d.rcItem.right, right - k.position) << k.code;
+    }
+  }
+}
+
 TEST_F(ListBoxes, ScrollingKeepsTheCaretInViewAndFollowsTheExtent) {
   HWND lb = control("listbox", "", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, 100, RECT{0, 0, 150, 100});
   for (int i = 0; i < 100; ++i) add(lb, {("row " + std::to_string(i)).c_str()});

@@ -1,6 +1,7 @@
 // An archive window's panes as the archive window makes them, on the headless back end: a parent
-// with the archive window words, a sorted directory list, the directory title and a filled slot 0.
-// Drives C: and D: are private directories of the test.
+// with the archive window words, a sorted directory list, the directory title, a ZIP archive list
+// with its column header and a filled slot 0. Drives C: and D: are private directories of the test.
+// The parent records the commands it receives in kxtest::seen().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kx52/bars/bars.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
@@ -30,6 +32,7 @@ inline LRESULT CALLBACK PanesTestWindowProc(HWND hwnd, UINT message, WPARAM wPar
     DrawListRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
+  if (message == WM_COMMAND) kxtest::seen().push_back({hwnd, message, wParam, lParam});
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -66,17 +69,23 @@ class Panes : public kxtest::Headless {
     s.directoryTitle = CreateWindow("static", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 18, window,
                                     static_cast<HMENU>(kDirectoryTitleId), 0, nullptr);
     SetListKind(s.directoryList, KIND_DIRECTORY);
-    s.archiveList = CreateWindow("kxlistbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS |
-                                 LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY, 286, 20, 340, 300, window,
-                                 static_cast<HMENU>(kArchiveListId), 0, nullptr);
+    s.archiveList = CreateWindow("kxlistbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
+                                 LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY, 286, 20, 340,
+                                 300, window, static_cast<HMENU>(kArchiveListId), 0, nullptr);
+    s.archiveHeader = CreateWindow("kxstatic", "", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 286, 0, 340, 18, window,
+                                   static_cast<HMENU>(kArchiveHeaderId), 0, nullptr);
     SetListKind(s.archiveList, KIND_ZIP);
+    SetListKind(s.archiveHeader, KIND_ZIP);
+    kxtest::seen().clear();
     s.focusList = s.directoryList;
     SetField(s.directory, "C:\\WORK");
     SetField(s.directoryMask, "*.*");
   }
   void TearDown() override {
     while (BusyCount() > 0) EndBusy();
+    toolbarWindow = drivebarWindow = 0;
     kxtest::Headless::TearDown();
+    kxtest::seen().clear();
     ResetSharedRecords();
   }
 

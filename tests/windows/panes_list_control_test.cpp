@@ -64,6 +64,20 @@ TEST_F(Panes, ColumnsWidenForLongNamesAndNeverNarrowBelowTheFloor) {
   EXPECT_EQ(add("c"), first) << "until the first row after emptying";
 }
 
+TEST_F(Panes, ACommentRowIsMeasuredByTheTextItShows) {
+  HWND archive = slot().archiveList;
+  auto columnsFor = [&](const char* row) {
+    SendMessage(archive, LB_RESETCONTENT, 0, 0);
+    SendMessage(archive, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    return slot().zipColumns;
+  };
+  const char kShown[] = "> Title Comment: with words that would make a wide name column";
+  auto shown = columnsFor("> Title Comment:\tx\t1");
+  EXPECT_EQ(columnsFor("> Title Comment: 123456789 4321"), shown) << "the offset and length are not shown";
+  EXPECT_EQ(columnsFor(kShown), shown) << "nor the text after the first ':'";
+  EXPECT_LT(shown[0], columnsFor("> Title Comment 123456789 4321")[0]) << "a row without ':' shows, and is measured, whole";
+}
+
 TEST_F(Panes, RowsShowTheirPictureAndText) {
   std::ofstream(root / "PLATFORM.INI", std::ios::app) << "[Drive Types]\nD=cdrom\n";
   AssociationTable.push_back({"txt", "", "notepad.exe", ASSOCIATION_PROFILE});

@@ -107,7 +107,10 @@ void drawItem(HWND hwnd, ListBox& lb, HDC hdc, int i, UINT action) {
                     (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     dis.hwndItem = itemWindow(hwnd, lb);
     dis.hDC = hdc;
+    // Scrolled sideways, the row starts left of the client area and is as wide as the extent.
     dis.rcItem = r;
+    dis.rcItem.right = std::max(r.right, r.left + lb.extent) - lb.hPos;
+    dis.rcItem.left = r.left - lb.hPos;
     dis.itemData = i < count(lb) ? lb.items.at(size_t(i)).data : 0;
     SendMessage(owner(hwnd, lb), WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
     return;
