@@ -14,7 +14,7 @@ constexpr UINT kFirstStarted = 32;
 
 bool QuoteArgument(std::string_view path, std::string& word) {
   if (path.find('"') != std::string_view::npos) return false;
-  word = "\"" + std::string(path) + "\"";
+  word.assign(1, '"').append(path).append(1, '"');
   return true;
 }
 

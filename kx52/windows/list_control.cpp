@@ -32,11 +32,10 @@ int TextWidth(HDC dc, std::string_view text) {
 }
 
 int BitmapWidth(const char* name) {
-  HBITMAP bitmap = LoadBitmap(0, name);
+  HBITMAP bitmap = CachedBitmap(name);
   if (!bitmap) return 0;
   BITMAP info{};
   GetObject(bitmap, sizeof info, &info);
-  DeleteObject(bitmap);
   return info.bmWidth;
 }
 
@@ -297,7 +296,7 @@ std::string RowDisplayText(std::string_view row) {
   if (first.size() < row.size()) {
     std::string_view rest = row.substr(first.size() + 1);
     size_t second = rest.find('\t');
-    if (second != std::string_view::npos) text += "\t" + std::string(rest.substr(second + 1));
+    if (second != std::string_view::npos) text.append(1, '\t').append(rest.substr(second + 1));
   }
   return std::string(CutComment(text));
 }
