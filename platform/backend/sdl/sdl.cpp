@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,12 +50,15 @@ class SdlBackend : public Backend {
   uint64_t now() override { return SDL_GetTicks64(); }
 
   void wait(int64_t timeoutMs) override {
+    // A wake whose event was already taken by poll() still ends this wait.
+    if (wakePending_.exchange(false)) return;
     SDL_Event ev;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, int(std::min<int64_t>(timeoutMs, 1 << 30)));
     if (got) handle(ev);
   }
 
   void wake() override {
+    wakePending_ = true;
     SDL_Event ev{};
     ev.type = wakeEvent_;
     SDL_PushEvent(&ev);
@@ -334,6 +338,7 @@ class SdlBackend : public Backend {
   }
 
   Uint32 wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
   bool fromHost_ = false;
   std::map<Uint32, SDL_Window*> windows_;
   std::map<Uint32, HWND> handles_;
