@@ -1,4 +1,5 @@
-// Find first and next: a snapshot of one directory, filtered by attribute and wildcard.
+// Find first and next: a snapshot of one directory, filtered by attribute and wildcard; a name
+// without wildcards is looked up on its own.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/dos/attribute_rules.h"
 #include "platform/dos/drive_state.h"
+#include "platform/dos/lookup.h"
 
 namespace {
 
@@ -85,6 +87,62 @@ bool KxWildcardMatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
+namespace {
+
+// The entry of `name` in host directory `dir`, unless the attribute mask leaves it out.
+bool EntryOf(const std::string& dir, const std::string& name, unsigned attributes, Entry& entry) {
+  std::string host = KxJoinHost(dir, name);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  unsigned attrib = KxAttributesOf(host, name, st);
+  if (attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~attributes) return false;
+  entry = Entry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size)};
+  KxUnixToDosTime(st.st_mtim.tv_sec, &entry.date, &entry.time);
+  return true;
+}
+
+// Every entry of a directory that the mask and the attributes admit, in case-blind name order.
+unsigned Scan(const KxDosPath& where, const std::string& mask, unsigned attributes, Search& search) {
+  DIR* d = opendir(where.host.c_str());
+  if (!d) return 3;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    // A name with a backslash cannot be written as a DOS path, so it is not offered.
+    if (name.find('\\') != std::string::npos) continue;
+    if ((name == "." || name == "..") && where.parts.empty()) continue;
+    if (!KxWildcardMatch(mask, name)) continue;
+    Entry entry;
+    if (EntryOf(where.host, name, attributes, entry)) search.entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(search.entries.begin(), search.entries.end(), [](const Entry& a, const Entry& b) {
+    int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return 0;
+}
+
+enum class Lookup { kFound, kMissing, kUndecided };
+
+// A name without wildcards, looked up without reading the directory: the remembered case-blind
+// lookup and one stat. Undecided when the spelling found is left out by its attributes or cannot be
+// read, since a twin differing in case may still qualify.
+Lookup FindName(const KxDosPath& where, const std::string& name, unsigned attributes, Search& search) {
+  std::string spelled = KxMatchName(where.host, name);
+  struct stat st;
+  if (lstat(KxJoinHost(where.host, spelled).c_str(), &st) != 0) return Lookup::kMissing;
+  Entry entry;
+  if (!EntryOf(where.host, spelled, attributes, entry)) return Lookup::kUndecided;
+  search.entries.push_back(std::move(entry));
+  return Lookup::kFound;
+}
+
+bool IsLiteral(const std::string& mask) {
+  return mask.find_first_of("*?") == std::string::npos && mask != "." && mask != "..";
+}
+
+}  // namespace
+
 unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found) {
   if (!pattern || !found) return 2;
   std::string_view text(pattern);
@@ -101,28 +159,13 @@ unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found
     if (label.empty()) return 2;
     search.entries.push_back({label, _A_VOLID, 0, 0, 0});
   } else {
-    DIR* d = opendir(where.host.c_str());
-    if (!d) return 3;
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      // A name with a backslash cannot be written as a DOS path, so it is not offered.
-      if (name.find('\\') != std::string::npos) continue;
-      if ((name == "." || name == "..") && where.parts.empty()) continue;
-      std::string host = where.host + (where.host == "/" ? "" : "/") + name;
+    Lookup lookup = IsLiteral(mask) ? FindName(where, mask, attributes, search) : Lookup::kUndecided;
+    if (lookup == Lookup::kMissing) {
       struct stat st;
-      if (stat(host.c_str(), &st) != 0) continue;
-      unsigned attrib = KxAttributesOf(host, name, st);
-      if (attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~attributes) continue;
-      if (!KxWildcardMatch(mask, name)) continue;
-      Entry entry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size)};
-      KxUnixToDosTime(st.st_mtim.tv_sec, &entry.date, &entry.time);
-      search.entries.push_back(std::move(entry));
+      if (stat(where.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    } else if (lookup == Lookup::kUndecided && Scan(where, mask, attributes, search) != 0) {
+      return 3;
     }
-    closedir(d);
-    std::sort(search.entries.begin(), search.entries.end(), [](const Entry& a, const Entry& b) {
-      int c = strcasecmp(a.name.c_str(), b.name.c_str());
-      return c != 0 ? c < 0 : a.name < b.name;
-    });
   }
   if (search.entries.empty()) return 2;
   Searches& all = Searches::Get();
