@@ -115,6 +115,20 @@ TEST_F(DosFind, NamesWithoutWildcardsFindOneEntryWithoutRegardToCase) {
   EXPECT_EQ(_dos_findfirst("T:\\MIXED\\NOTE.TXT", _A_NORMAL, &f), 2u);
 }
 
+TEST_F(DosFind, DirectoryListingsFindLinkedDirectoriesAndCaseTwins) {
+  Write(tree_ / "Mixed" / "twin", "22");
+  std::filesystem::create_directories(tree_ / "Mixed" / "Twin");
+  std::filesystem::create_directory_symlink(tree_ / "Mixed" / "SubDir", tree_ / "Mixed" / "Linked");
+  std::filesystem::create_symlink(tree_ / "Mixed" / "NoExt", tree_ / "Mixed" / "FileLink");
+  std::vector<std::string> entries;
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_DIRECTORY | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, (Names{"[..]", "[Linked]", "[SubDir]", "[Twin]"}));
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\TWIN", DDL_DIRECTORY | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, Names{"[Twin]"});
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_READWRITE, entries));
+  EXPECT_EQ(entries, (Names{"Data.ZIP", "FileLink", "NoExt", "twin"}));
+}
+
 TEST_F(DosFind, WildcardsMatchWithoutRegardToCase) {
   struct Case {
     const char *pattern, *name;
