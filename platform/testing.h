@@ -38,6 +38,10 @@ void KxTestMouse(HWND hwnd, int x, int y, UINT message);  // WM_MOUSEMOVE, WM_LB
 // "Tab", "Shift+F5", "Alt+F4" (platform/user/keynames.h); anything else is typed as text.
 bool KxTestKeys(HWND hwnd, const std::vector<std::string>& keys);
 
+// The standard cursor (IDC_ number) whose image a cursor carries now, 0 for a picture of its own
+// or a handle that is no cursor.
+int KxTestCursorStandardId(HCURSOR cursor);
+
 // The window and its children as drawn.
 bool KxTestSaveWindowPng(HWND hwnd, const char* path);
 std::vector<DWORD> KxTestWindowPixels(HWND hwnd, int* width, int* height);

@@ -14,9 +14,12 @@
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
+#include "kx52/core/window_words.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_dialog.h"
+#include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/archive_window.h"
+#include "kx52/windows/directory_pane.h"
 #include "platform/help.h"
 #include "platform/user.h"
 
@@ -39,6 +42,7 @@ enum Command : WPARAM {
   CMD_NEW_WINDOW = 1008,
   CMD_TILE_VERTICALLY = 1009,
   CMD_TILE_HORIZONTALLY = 1010,
+  CMD_REFRESH = 1011,
   CMD_HELP_CONTENTS = 1012,
   CMD_HELP_SEARCH = 1013,
   CMD_HELP_ON_HELP = 1014,
@@ -198,6 +202,16 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
       OpenArchiveWindowWithDefaults(untitled, KIND_ZIP, "*.*", "*.*");
       break;
     }
+    case CMD_REFRESH:
+      if (WindowSlot* slot = activeChild ? SlotOfWindow(activeChild) : nullptr) {
+        const int index = static_cast<int>(slot - WindowTable.data());
+        RefreshDirectoryPane(index);
+        RefreshArchiveWindow(index);
+      }
+      break;
+    case CMD_CLEAR_ARCHIVE_WINDOW:
+      if (activeChild) ClearArchiveWindow(activeChild);
+      break;
     case CMD_OPEN: OpenCommand(frame); break;
     case CMD_FILE_STATISTICS: ShowFileStatistics(frame); break;
     case kSelectAllFiles:

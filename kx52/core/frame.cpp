@@ -14,6 +14,7 @@
 #include "kx52/core/busy.h"
 #include "kx52/core/dispatch.h"
 #include "kx52/core/file_mask.h"
+#include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -21,6 +22,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/catalogue/zip_reader.h"
+#include "kx52/integration/printer_settings.h"
 #include "kx52/windows/archive_window.h"
 #include "platform/ctl3d.h"
 #include "platform/dos.h"
@@ -271,8 +273,10 @@ void DestroyFrame(HWND frame) {
   WinHelp(frame, help.c_str(), HELP_QUIT, 0);
   HMENU detached = managerMode ? Frame.expressMenu : Frame.managerMenu;
   if (detached) DestroyMenu(detached);
+  FreePrinterSettings();
   if (Frame.headerFont) DeleteObject(Frame.headerFont);
   if (Frame.listFont) DeleteObject(Frame.listFont);
+  DeleteToolbarPictures();
   std::string temp(FieldText(Paths.tempDirectory));
   std::string host;
   if (!temp.empty() && DosPathToHost(temp, host)) {
@@ -280,6 +284,8 @@ void DestroyFrame(HWND frame) {
     std::error_code error;
     std::filesystem::remove_all(host, error);
   }
+  RestoreArrowImage();
+  DeleteListAndDrivePictures();
   PostQuitMessage(0);
 }
 

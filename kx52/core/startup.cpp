@@ -7,14 +7,18 @@
 #include "kx52/bars/bars.h"
 #include "kx52/bars/status_bar.h"
 #include "kx52/core/associations.h"
+#include "kx52/core/busy.h"
 #include "kx52/core/dispatch.h"
 #include "kx52/core/frame.h"
+#include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/integration/mapi_library.h"
+#include "kx52/integration/printer_settings.h"
 #include "kx52/windows/archive_window.h"
 #include "kx52/windows/list_classes.h"
 #include "platform/ctl3d.h"
@@ -30,7 +34,6 @@ constexpr int kToolbarItem = 970;
 constexpr int kDrivebarItem = 1005;
 constexpr UINT kZipOptionsManager = 1023;
 constexpr UINT kZipOptionsExpress = 4039;
-constexpr UINT kMailCommands[] = {4045, 4047, 4050, 4051, 4052, 4053};
 constexpr int kWindowMenuManager = 8;
 constexpr int kWindowMenuExpress = 3;
 // The setting's "use the default" value.
@@ -89,6 +92,8 @@ bool RegisterClasses(HINSTANCE instance, HINSTANCE previous) {
 bool CreateFrame(HWND frame, HINSTANCE instance) {
   frameWindow = frame;
   Frame.instance = instance;
+  if (!AllocatePrinterSettings()) ShowOutOfMemory();
+  SaveArrowImage();
   std::string arj = ProgramFilePath("ARJ.EXE");
   size_t slash = arj.find_last_of('\\');
   std::string programDirectory = slash == std::string::npos ? "" : arj.substr(0, slash);
@@ -123,13 +128,15 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   EnableMenuItem(Frame.expressMenu, kZipOptionsExpress, zipOptions);
   DrawMenuBar(frame);
 
+  LoadToolbarPictures();
   CreateFonts(frame);
+  LoadListPictures();
   CreateMdiClient(frame, instance);
   CreateBars(frame, instance);
   CreateStatusBar(frame, instance, Frame.listFont);
   std::string temp(FieldText(Paths.tempDirectory));
   _mkdir(temp.c_str());
-  for (UINT command : kMailCommands) EnableMenuItem(GetMenu(frame), command, MF_GRAYED);
+  GreyMailCommands(GetMenu(frame), kMapiLoaded);
 
   const bool haveCommandLine = CommandLineBuffer[0] != '\0';
   SwitchMode(frame, StartInManagerMode(ReadModeSetting(), haveCommandLine) ? "Manager" : "Express");
@@ -170,6 +177,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   Frame.expressAccelerators = LoadAccelerators(instance, "EXPRESS");
   Frame.currentAccelerators = Frame.managerAccelerators;
   Frame.expressMenu = LoadMenu(instance, "EXPRESS");
+  LoadDrivePictures();
   if (!RegisterClasses(instance, previous)) return 0;
   Ctl3dRegister(instance);
   Ctl3dAutoSubclass(instance);
@@ -192,6 +200,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
     }
     UpdateWindow(frame);
   }
+  GreyMailCommands(Frame.managerMenu, LoadMapi());
   MSG message;
   while (GetMessage(&message, 0, 0, 0)) {
     if (mdiClient && TranslateMDISysAccel(mdiClient, &message)) continue;
@@ -200,5 +209,6 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
     TranslateMessage(&message);
     DispatchMessage(&message);
   }
+  UnloadMapi();
   return static_cast<int>(message.wParam);
 }

@@ -13,6 +13,7 @@
 #include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/frame.h"
+#include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -317,15 +318,9 @@ LRESULT ResizeMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 const std::string& CurrentMemberName() { return currentName; }
 
 int ListItemHeight() {
-  static int bitmapHeight = -1;
-  if (bitmapHeight < 0) {
-    bitmapHeight = 0;
-    if (HBITMAP file = LoadBitmap(Frame.instance, "FILE")) {
-      BITMAP info{};
-      if (GetObject(file, sizeof info, &info)) bitmapHeight = info.bmHeight;
-      DeleteObject(file);
-    }
-  }
+  int bitmapHeight = 0;
+  BITMAP info{};
+  if (HBITMAP file = CachedBitmap("FILE"); file && GetObject(file, sizeof info, &info)) bitmapHeight = info.bmHeight;
   return std::max(Frame.lineHeight, bitmapHeight) + 2;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
 #include "kx52/bars/bars.h"
 #include "kx52/core/associations.h"
 #include "kx52/core/file_mask.h"
+#include "kx52/core/loaded_pictures.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
@@ -114,13 +114,6 @@ void DriveLook(char letter, std::string& bitmap, std::string& label) {
 }
 
 bool IsDriveRow(std::string_view row) { return row.size() >= 5 && row[0] == '[' && row[1] == '-'; }
-
-HBITMAP CachedBitmap(const std::string& name) {
-  static std::map<std::string, HBITMAP> loaded;
-  auto it = loaded.find(name);
-  if (it == loaded.end()) it = loaded.emplace(name, LoadBitmap(0, name.c_str())).first;
-  return it->second;
-}
 
 // The column header over an archive list; 0 for a directory list.
 HWND ArchiveHeaderOf(HWND list) {

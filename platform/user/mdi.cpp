@@ -23,7 +23,16 @@ struct MdiClient {
   bool separatorAdded = false;
   std::string frameTitle;
   bool titleKnown = false;
+  // Scrolling: which bars the client was made with, the view's origin in the coordinates the
+  // children had when the bars last appeared, and a recalculation posted or under way.
+  bool canScrollH = false, canScrollV = false;
+  POINT scroll{0, 0};
+  bool calcPosted = false, calculating = false;
 };
+
+// Posted to the client when its children moved: the scroll bars follow at the next idle moment.
+const UINT kCalcChildScroll = WM_KXQUERYKIND + 1;
+const int kScrollLine = 16;
 
 ControlStates<MdiClient> clients;
 
@@ -233,6 +242,87 @@ void tile(HWND client, MdiClient& m, UINT how) {
   }
 }
 
+void requestScrollCalc(HWND client, MdiClient& m) {
+  if (m.calcPosted || !(m.canScrollH || m.canScrollV)) return;
+  m.calcPosted = true;
+  PostMessage(client, kCalcChildScroll, 0, 0);
+}
+
+// The bars cover the union of the client area and every visible child; a bar whose range is
+// empty (everything fits that way) is hidden. While a child is maximised no bar is shown.
+void calcChildScroll(HWND client, MdiClient& m) {
+  m.calcPosted = false;
+  if (m.calculating) return;
+  m.calculating = true;
+  bool maximised = false;
+  for (HWND h : m.children) maximised = maximised || (IsWindow(h) && IsZoomed(h));
+  // Showing or hiding one bar changes the client area, which may change the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT c;
+    GetClientRect(client, &c);
+    RECT u = c;
+    if (!maximised)
+      for (HWND h : m.children) {
+        if (!IsWindow(h) || !IsWindowVisible(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        POINT o{0, 0};
+        ClientToScreen(client, &o);
+        OffsetRect(&r, -o.x, -o.y);
+        UnionRect(&u, &u, &r);
+      }
+    struct Axis {
+      bool allowed;
+      int bar, low, high;
+      LONG& origin;
+    } axes[] = {{m.canScrollH, SB_HORZ, int(u.left), int(u.right - c.right), m.scroll.x},
+                {m.canScrollV, SB_VERT, int(u.top), int(u.bottom - c.bottom), m.scroll.y}};
+    for (Axis& a : axes) {
+      if (!a.allowed) continue;
+      if (a.low >= 0 && a.high <= 0) {
+        a.origin = 0;
+        SetScrollRange(client, a.bar, 0, 0, TRUE);
+        continue;
+      }
+      SetScrollRange(client, a.bar, a.low + int(a.origin), a.high + int(a.origin), FALSE);
+      SetScrollPos(client, a.bar, int(a.origin), TRUE);
+    }
+  }
+  m.calculating = false;
+}
+
+// Scrolls the view along the bar's axis as the scroll code asks, by moving the children.
+void scrollChildren(HWND client, MdiClient& m, int bar, UINT code, int thumb) {
+  int low = 0, high = 0;
+  GetScrollRange(client, bar, &low, &high);
+  if (low == high) return;
+  RECT c;
+  GetClientRect(client, &c);
+  const bool horizontal = bar == SB_HORZ;
+  LONG& origin = horizontal ? m.scroll.x : m.scroll.y;
+  const int page = horizontal ? c.right - c.left : c.bottom - c.top;
+  int pos = int(origin);
+  switch (code) {
+    case SB_LINEUP: pos -= kScrollLine; break;
+    case SB_LINEDOWN: pos += kScrollLine; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = thumb; break;
+    case SB_TOP: pos = low; break;
+    case SB_BOTTOM: pos = high; break;
+    case SB_ENDSCROLL: requestScrollCalc(client, m); return;
+    default: return;
+  }
+  pos = std::clamp(pos, low, high);
+  const int delta = pos - int(origin);
+  if (delta == 0) return;
+  origin = pos;
+  SetScrollPos(client, bar, pos, TRUE);
+  ScrollWindow(client, horizontal ? -delta : 0, horizontal ? 0 : -delta, nullptr, nullptr);
+  requestScrollCalc(client, m);
+}
+
 HWND createChild(HWND client, MdiClient& m, const MDICREATESTRUCT& mcs) {
   DWORD style = DWORD(mcs.style);
   if (!(GetWindowLong(client, GWL_STYLE) & MDIS_ALLCHILDSTYLES))
@@ -270,7 +360,10 @@ HWND createChild(HWND client, MdiClient& m, const MDICREATESTRUCT& mcs) {
     ShowWindow(child, SW_SHOW);
   }
   if ((mm = clients.get(client))) activate(client, *mm, child);
-  if ((mm = clients.get(client))) refreshWindowMenu(*mm);
+  if ((mm = clients.get(client))) {
+    refreshWindowMenu(*mm);
+    requestScrollCalc(client, *mm);
+  }
   return child;
 }
 
@@ -302,6 +395,7 @@ void destroyChild(HWND client, MdiClient& m, HWND child) {
     merge(client, *mm);
   }
   refreshWindowMenu(*mm);
+  requestScrollCalc(client, *mm);
 }
 
 LRESULT setMenus(HWND client, MdiClient& m, HMENU frameMenu, HMENU windowMenu) {
@@ -359,6 +453,8 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       m->windowMenu = ccs->hWindowMenu;
       m->firstId = ccs->idFirstChild;
     }
+    m->canScrollH = cs->style & WS_HSCROLL;
+    m->canScrollV = cs->style & WS_VSCROLL;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   MdiClient* m = clients.get(hwnd);
@@ -368,6 +464,15 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       clients.drop(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_KXQUERYKIND: return KXKIND_MDICLIENT;
+    case WM_CREATE:
+      // Made with both bars, it shows them only once a child lies beyond it.
+      calcChildScroll(hwnd, *m);
+      return 0;
+    case kCalcChildScroll: calcChildScroll(hwnd, *m); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      scrollChildren(hwnd, *m, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, UINT(wParam), short(LOWORD(lParam)));
+      return 0;
     case WM_MDICREATE: {
       auto* mcs = reinterpret_cast<MDICREATESTRUCT*>(lParam);
       return mcs ? createChild(hwnd, *m, *mcs) : 0;
@@ -401,6 +506,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
           MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         }
       ArrangeIconicWindows(hwnd);
+      if ((m = clients.get(hwnd))) requestScrollCalc(hwnd, *m);
       return 0;
     }
     case WM_ERASEBKGND: {
@@ -490,8 +596,12 @@ LRESULT WINAPI DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam == SIZE_MAXIMIZED && m->active != child) activate(client, *m, child);
         else merge(client, *m);
       }
+      if ((m = clients.get(client))) requestScrollCalc(client, *m);
       return r;
     }
+    case WM_MOVE:
+      requestScrollCalc(client, *m);
+      break;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(child, msg, wParam, lParam);
       if ((m = clients.get(client))) {

@@ -97,31 +97,41 @@ TEST_F(MessagesTest, NoticesAndOutOfMemoryHaveTheirOwners) {
   EXPECT_EQ(LastBox().flags, UINT(MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL));
 }
 
-TEST_F(MessagesTest, BusySectionsNestAndBoxesKeepThem) {
+// What a cursor shows: the standard cursor whose image it carries.
+int Look(HCURSOR cursor) { return KxTestCursorStandardId(cursor); }
+
+TEST_F(MessagesTest, BusySectionsTurnTheArrowIntoTheHourglassAndBoxesShowTheArrow) {
   HCURSOR arrow = LoadCursor(0, IDC_ARROW), wait = LoadCursor(0, IDC_WAIT);
-  ASSERT_NE(arrow, wait);
+  const int arrowLook = Look(arrow), waitLook = Look(wait);
+  ASSERT_NE(arrowLook, waitLook);
+  ASSERT_TRUE(SaveArrowImage());
   SetCursor(arrow);
   EXPECT_EQ(BeginBusy(), 1);
-  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(Look(arrow), waitLook) << "every arrow is an hourglass";
+  EXPECT_EQ(GetCursor(), arrow) << "under the same handle";
   EXPECT_EQ(BeginBusy(), 2);
   RestoreArrowNow();
-  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(Look(arrow), arrowLook);
   EXPECT_EQ(BusyCount(), 2);
+  ReapplyBusy();
+  EXPECT_EQ(Look(arrow), waitLook);
   ShowMessage(0, "inside", "Kestrix", MB_OK);
-  EXPECT_EQ(GetCursor(), wait);  // the hourglass comes back after the box
-  SetCursor(arrow);              // as a window's class cursor would
-  EXPECT_TRUE(KeepBusyPointer());
-  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(Look(arrow), waitLook) << "the hourglass comes back after the box";
   EXPECT_EQ(EndBusy(), 1);
-  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(Look(arrow), waitLook) << "one continuous hourglass";
   EXPECT_EQ(EndBusy(), 0);
-  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(Look(arrow), arrowLook);
   EXPECT_EQ(EndBusy(), 0);  // never below 0
-  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(Look(arrow), arrowLook);
   ShowMessage(0, "idle", "Kestrix", MB_OK);
-  EXPECT_EQ(GetCursor(), arrow);
-  EXPECT_FALSE(KeepBusyPointer());
-  EXPECT_EQ(GetCursor(), arrow);
+  ReapplyBusy();
+  EXPECT_EQ(Look(arrow), arrowLook) << "no hourglass outside a busy section";
+  // The frame's destruction puts the arrow back even inside a section.
+  BeginBusy();
+  RestoreArrowImage();
+  EXPECT_EQ(Look(arrow), arrowLook);
+  EndBusy();
+  EXPECT_EQ(Look(arrow), arrowLook);
 }
 
 }  // namespace

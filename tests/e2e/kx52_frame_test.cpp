@@ -181,4 +181,174 @@ TEST_F(Kx52, SavedWindowsComeBackAndAreWrittenAgainAtClose) {
   EXPECT_NE(saved.find("WinStatus="), std::string::npos) << saved;
 }
 
+// Sections of the saved windows in the settings file, by number.
+std::set<int> savedSections(const std::string& ini) {
+  std::set<int> found;
+  for (size_t at = ini.find("[Window"); at != std::string::npos; at = ini.find("[Window", at + 1))
+    found.insert(std::atoi(ini.c_str() + at + 7));
+  return found;
+}
+
+std::string emptyWindowSection(int n, const std::string& directory) {
+  return "[window" + std::to_string(n) + "]\r\nDirectory=" + directory +
+         "\r\nArchive={Empty Archive}\r\nDirMask=*.*\r\nArchiveMask=*.*\r\nCoords=10 10 400 250 200\r\n";
+}
+
+TEST_F(Kx52, ClosingSavesOnlyWindowsOnFixedDrivesAndNoStaleSections) {
+  // Drive A: is a removable disk of this test's own.
+  std::filesystem::create_directory(dir + "/floppy");
+  shell("cp '" + data + "/first.zip' '" + dir + "/floppy/disk.zip'");
+  {
+    std::ofstream(dir + "/PLATFORM.INI") << "[Drives]\nC=/\nA=" << dir << "/floppy\n[Drive Types]\nA=removable\n";
+    std::ofstream out(program + "/kx52.ini");
+    out << "[switches]\r\nSaveArchiveNames=On\r\n" << emptyWindowSection(1, dosPath(data))
+        << "[window2]\r\nDirectory=A:\\\r\nArchive=A:\\DISK.ZIP\r\nCoords=20 20 400 250 200\r\n"
+        << "[window3]\r\nDirectory=" << dosPath(data) << "\r\nArchive=" << dosPath(data + "/second.arj")
+        << "\r\nCoords=30 30 400 250 200\r\n";
+    // Sections a run with 32 windows left behind; their archives are gone, so they open nothing.
+    for (int n = 4; n <= 32; ++n)
+      out << "[window" << n << "]\r\nDirectory=" << dosPath(data) << "\r\nArchive=" << dosPath(data + "/gone.zip")
+          << "\r\n";
+  }
+  start({});
+  Json t = tree();
+  ASSERT_EQ(all(t, "MDICHILD").size(), 3u) << "the floppy's window opens too";
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 906"), "");
+  EXPECT_EQ(waitExit(pids.back(), 30), 0);
+  std::string saved = ini();
+  EXPECT_EQ(savedSections(saved), (std::set<int>{1, 2})) << saved;
+  EXPECT_EQ(saved.find("disk.zip"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("second.arj"), std::string::npos) << saved;
+}
+
+TEST_F(Kx52, FiveWindowsClosedAfterThirtyTwoSavedLeaveFiveSections) {
+  {
+    std::ofstream out(program + "/kx52.ini");
+    out << "[switches]\r\nSaveArchiveNames=On\r\n";
+    for (int n = 1; n <= 32; ++n) out << emptyWindowSection(n, dosPath(data));
+  }
+  start({});
+  Json t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 32u);
+  // Close 27 of them; the last ones made stay.
+  for (size_t i = 0; i < 27; ++i)
+    ASSERT_EQ(kxauto("key " + std::to_string((*windows[i])["handle"].asInt()) + " Ctrl+F4"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(all(tree(), "MDICHILD").size(), 5u);
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 906"), "");
+  EXPECT_EQ(waitExit(pids.back(), 30), 0);
+  EXPECT_EQ(savedSections(ini()), (std::set<int>{1, 2, 3, 4, 5})) << ini();
+  start({});
+  EXPECT_EQ(all(tree(), "MDICHILD").size(), 5u) << "the next start reopens five";
+}
+
+TEST_F(Kx52, AForwardedCommandLineOpensOnlyArchivesAndShowsNoMessage) {
+  ASSERT_EQ(shell("cd '" + data + "' && cp second.arj second.a01 && cp first.zip setup.exe"), "");
+  start({});
+  ASSERT_EQ(all(tree(), "MDICHILD").size(), 1u);
+  for (const char* ignored : {"readme.txt", "setup.exe"}) {
+    pid_t second = launch({ignored}, dir + "/second-automation");
+    EXPECT_EQ(waitExit(second, 30), 0) << ignored;
+    ASSERT_EQ(kxauto("idle"), "");
+    Json t = tree();
+    EXPECT_EQ(boxText(t), "") << ignored;
+    EXPECT_EQ(all(t, "MDICHILD").size(), 1u) << ignored;
+  }
+  pid_t second = launch({"second.a01"}, dir + "/second-automation");
+  EXPECT_EQ(waitExit(second, 30), 0);
+  ASSERT_EQ(kxauto("idle"), "");
+  Json t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 2u);
+  std::set<std::string> names;
+  for (const Json* w : windows)
+    if ((*w)["text"].text.find("second.a01") != std::string::npos && paneList(*w, 1000))
+      names = rowNames(*paneList(*w, 1000));
+  EXPECT_EQ(names, (std::set<std::string>{"three.txt", "four.dat"})) << "read as an ARJ archive";
+}
+
+TEST_F(Kx52, CloseAllLeavesOneUntitledWindowAndWindowCommandsWaitForManagerMode) {
+  start({"first.zip"});
+  Json t = tree();
+  std::string frame = frameHandle(t);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(kxauto("command " + frame + " 1008"), "");
+  ASSERT_EQ(kxauto("command " + frame + " 1009"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  auto rects = [&] {
+    std::vector<std::string> out;
+    Json now = tree();
+    for (const Json* w : all(now, "MDICHILD"))
+      out.push_back(std::to_string((*w)["parentRect"]["left"].asInt()) + "," +
+                    std::to_string((*w)["parentRect"]["top"].asInt()) + "," +
+                    std::to_string((*w)["parentRect"]["right"].asInt()));
+    return out;
+  };
+  const std::vector<std::string> tiled = rects();
+  ASSERT_EQ(tiled.size(), 3u);
+
+  // Shift+F5 in Express mode: no cascade.
+  ASSERT_EQ(kxauto("command " + frame + " 1000"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(kxauto("key " + frame + " Shift+F5"), "");
+  ASSERT_EQ(kxauto("command " + frame + " 4032"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  EXPECT_EQ((*findClass(tree(), "Kestrix5"))["text"].text, "Kestrix - Manager Mode");
+  EXPECT_EQ(rects(), tiled);
+  // The same key in Manager mode cascades.
+  ASSERT_EQ(kxauto("key " + frame + " Shift+F5"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  EXPECT_NE(rects(), tiled);
+
+  ASSERT_EQ(kxauto("command " + frame + " 1028"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ((*windows[0])["text"].text, "[Untitled]");
+}
+
+TEST_F(Kx52, RefreshRereadsTheArchiveAndClearingEmptiesTheWindow) {
+  start({"first.zip"});
+  Json t = tree();
+  std::string frame = frameHandle(t);
+  ASSERT_EQ(shell("cd '" + data + "' && python3 -c \"import zipfile; z = zipfile.ZipFile('first.zip', 'a'); "
+                  "z.writestr('Three.txt', 'three'); z.close()\" && echo new > new.txt"),
+            "");
+  ASSERT_EQ(kxauto("key " + frame + " F5"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  const Json* window = findClass(t, "MDICHILD");
+  ASSERT_TRUE(window && paneList(*window, 1000) && paneList(*window, 1032));
+  EXPECT_EQ(rowNames(*paneList(*window, 1000)), (std::set<std::string>{"one.txt", "sub\\two.txt", "three.txt"}));
+  bool listed = false;
+  for (const Json& item : (*paneList(*window, 1032))["items"].items) listed = listed || item.text.rfind("new.txt", 0) == 0;
+  EXPECT_TRUE(listed) << "the directory pane is read again too";
+
+  ASSERT_EQ(kxauto("command " + frame + " 1052"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  window = findClass(t, "MDICHILD");
+  ASSERT_TRUE(window && paneList(*window, 1000));
+  EXPECT_EQ((*window)["text"].text, "[Untitled]");
+  EXPECT_TRUE((*paneList(*window, 1000))["items"].items.empty());
+  std::string archivePane;
+  for (const Json* p : all(t, "statusbar3D"))
+    if ((*p)["id"].asInt() == 398) archivePane = (*p)["text"].text;
+  EXPECT_EQ(archivePane, "0 Files at 0.0%");
+
+  // An archive deleted behind the program's back: Refresh clears its window.
+  pid_t second = launch({"second.arj"}, dir + "/second-automation");
+  EXPECT_EQ(waitExit(second, 30), 0);
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(all(tree(), "MDICHILD").size(), 2u);
+  std::filesystem::remove(data + "/second.arj");
+  ASSERT_EQ(kxauto("key " + frame + " F5"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  std::set<std::string> titles;
+  t = tree();
+  for (const Json* w : all(t, "MDICHILD")) titles.insert((*w)["text"].text);
+  EXPECT_EQ(titles, (std::set<std::string>{"[Untitled]"}));
+}
+
 }  // namespace

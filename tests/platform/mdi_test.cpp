@@ -52,11 +52,12 @@ class Mdi : public Headless {
     return HWND(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   }
   HWND active() { return HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))); }
-  RECT placed(HWND h) {
+  // Where a child lies in its client (the fixture's client unless another is named).
+  RECT placed(HWND h, HWND in = 0) {
     RECT r;
     GetWindowRect(h, &r);
     POINT o{0, 0};
-    ClientToScreen(client, &o);
+    ClientToScreen(in ? in : client, &o);
     OffsetRect(&r, -o.x, -o.y);
     return r;
   }
@@ -178,6 +179,66 @@ TEST_F(Mdi, DestroyingTheActiveChildActivatesAnotherAndRenumbers) {
   SendMessage(c, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(c));
   EXPECT_EQ(active(), a);
+}
+
+// A client made with both scroll bars shows them only while a child lies beyond it; their range
+// covers the children and scrolling moves the children.
+TEST_F(Mdi, TheClientScrollsOnlyWhenAChildLiesBeyondIt) {
+  CLIENTCREATESTRUCT ccs{0, 6000};
+  HWND scrolled = CreateWindow("mdiclient", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 600, 400,
+                               frame, HMENU(189), 0, &ccs);
+  auto bars = [&] { return GetWindowLong(scrolled, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+  auto make = [&](int x, int y, int w, int h) {
+    MDICREATESTRUCT mcs{"kxtestchild", "c", 0, x, y, w, h, 0, 0};
+    return HWND(SendMessage(scrolled, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  };
+  auto at = [&](HWND h) { return placed(h, scrolled); };
+  HWND a = make(10, 10, 200, 150);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(bars(), 0) << "everything fits";
+
+  HWND b = make(500, 20, 300, 100);  // 200 pixels beyond the right edge
+  KxTestRunUntilIdle();
+  EXPECT_EQ(bars(), LONG(WS_HSCROLL));
+  RECT c;
+  GetClientRect(scrolled, &c);
+  int low = 0, high = 0;
+  GetScrollRange(scrolled, SB_HORZ, &low, &high);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 800 - c.right) << "the range reaches the far child's right edge";
+  EXPECT_EQ(GetScrollPos(scrolled, SB_HORZ), 0);
+
+  SendMessage(scrolled, WM_HSCROLL, SB_LINEDOWN, 0);
+  KxTestRunUntilIdle();
+  const int line = GetScrollPos(scrolled, SB_HORZ);
+  EXPECT_GT(line, 0);
+  EXPECT_EQ(at(a).left, 10 - line) << "the children move";
+  EXPECT_EQ(at(b).left, 500 - line);
+  SendMessage(scrolled, WM_HSCROLL, SB_BOTTOM, 0);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(at(b).right, c.right) << "scrolled to the end, the far child's edge is the client's";
+  GetScrollRange(scrolled, SB_HORZ, &low, &high);
+  EXPECT_EQ(GetScrollPos(scrolled, SB_HORZ), high);
+  // Back to the start: the range now begins at the near child, as nothing lies left of it.
+  SendMessage(scrolled, WM_HSCROLL, SB_TOP, 0);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(at(a).left, 0);
+  EXPECT_EQ(at(b).left, 490);
+
+  // A child below the bottom brings the vertical bar; all of them back inside hide both.
+  SetWindowPos(a, 0, 10, 350, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(bars(), LONG(WS_HSCROLL | WS_VSCROLL));
+  SetWindowPos(a, 0, 10, 10, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(b, 0, 250, 20, 300, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(bars(), 0);
+  // A maximised child fills the client: no bars even though another lies elsewhere.
+  SetWindowPos(b, 0, 700, 20, 300, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(a, SW_SHOWMAXIMIZED);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(bars(), 0);
+  DestroyWindow(scrolled);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ class ArchiveFrame : public kxtest::Headless {
     while (BusyCount() > 0) EndBusy();
     if (IsWindow(frameWindow)) DestroyWindow(frameWindow);
     statusBar = statusMessagePane = statusSelectionPane = statusModePane = statusArchivePane = 0;
+    Frame = FrameRecord{};
     kxtest::Headless::TearDown();
     AssociationTable.clear();
     ResetSharedRecords();
@@ -145,6 +146,22 @@ class ArchiveFrame : public kxtest::Headless {
     SendMessage(list, LB_SETCARETINDEX, index, 0);
     SlotOf(window).focusList = list;
     SendMessage(window, WM_COMMAND, GetDlgCtrlID(list), MAKELPARAM(list, LBN_DBLCLK));
+    KxTestRunUntilIdle();
+  }
+
+  // Double-clicks the row with the mouse, or presses Enter on it (how "Enter").
+  static void ActivateByInput(HWND list, const std::string& name, const char* how) {
+    int index = RowIndex(list, name);
+    ASSERT_GE(index, 0) << name;
+    SendMessage(list, LB_SETTOPINDEX, index, 0);
+    RECT item{};
+    ASSERT_NE(SendMessage(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    if (std::string(how) == "Enter") {
+      ASSERT_TRUE(KxTestClick(list, item.left + 20, (item.top + item.bottom) / 2));
+      ASSERT_TRUE(KxTestKeys(list, {"Enter"}));
+    } else {
+      ASSERT_TRUE(KxTestClick(list, item.left + 20, (item.top + item.bottom) / 2, "double"));
+    }
     KxTestRunUntilIdle();
   }
 

@@ -25,6 +25,7 @@ class RowActivation : public fixtures::ArchiveFrame {
     std::filesystem::copy_file(Work("b.arj"), Work("data.a01"));
     // A self-extracting program: a stub in front of the archive, the offsets fixed by zip -A.
     WriteFile(Work("sfx.exe"), "MZ" + std::string(1500, '\x90'));
+    std::filesystem::create_directories(Work("SUB"));
     Shell("cat '" + work + "/a.zip' >> '" + work + "/sfx.exe' && zip -qA '" + work + "/sfx.exe'");
   }
 };
@@ -32,7 +33,7 @@ class RowActivation : public fixtures::ArchiveFrame {
 TEST_F(RowActivation, ArchivesLoadIntoAnUntitledWindowOrOpenASecondOne) {
   HWND first = Open("");
   ASSERT_NE(first, 0);
-  DoubleClick(first, SlotOf(first).directoryList, "a.zip");
+  ActivateByInput(SlotOf(first).directoryList, "a.zip", "double");
   EXPECT_EQ(WindowsOpen(), 1) << "an untitled window takes the archive itself";
   EXPECT_EQ(Title(first), "c:\\work\\a.zip");
   EXPECT_EQ(FieldText(SlotOf(first).archivePath), "c:\\work\\a.zip");
@@ -52,7 +53,12 @@ TEST_F(RowActivation, ArchivesLoadIntoAnUntitledWindowOrOpenASecondOne) {
   int windows = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    DoubleClick(first, SlotOf(first).directoryList, c.row);
+    if (c.kind == KIND_ARJ && windows == 1) {
+      SendMessage(mdiClient, WM_MDIACTIVATE, first, 0);
+      ActivateByInput(SlotOf(first).directoryList, c.row, "Enter");
+    } else {
+      DoubleClick(first, SlotOf(first).directoryList, c.row);
+    }
     ASSERT_EQ(WindowsOpen(), ++windows) << "a window that shows an archive opens another";
     HWND opened = activeChild;
     ASSERT_NE(opened, first);
@@ -65,17 +71,35 @@ TEST_F(RowActivation, ArchivesLoadIntoAnUntitledWindowOrOpenASecondOne) {
   EXPECT_EQ(ReadArchiveWord(first, WW_KIND), KIND_ZIP);
   EXPECT_EQ(ListKind(SlotOf(first).archiveHeader), KIND_ZIP) << "and its column titles";
   EXPECT_TRUE(KxTestMessageBoxes().empty()) << BoxTexts().front();
+
+  // Directory rows still move the pane.
+  DoubleClick(first, SlotOf(first).directoryList, "[SUB]");
+  EXPECT_EQ(FieldText(SlotOf(first).directory), "C:\\WORK\\SUB");
+  EXPECT_EQ(WindowsOpen(), 4);
 }
 
-TEST_F(RowActivation, AnArchiveThatCannotBeReadLeavesTheWindowUntitled) {
+TEST_F(RowActivation, AnArchiveThatCannotBeLoadedLeavesTheWindowUntitled) {
   WriteFile(Work("broken.zip"), "PK\x03\x04 not really an archive");
+  ASSERT_NE(Open("C:\\WORK\\A.ZIP"), 0);
   HWND window = Open("");
-  DoubleClick(window, SlotOf(window).directoryList, "broken.zip");
-  ASSERT_EQ(KxTestMessageBoxes().size(), 1u) << "the reader says why";
-  EXPECT_EQ(Title(window), "[Untitled]");
-  EXPECT_EQ(FieldText(SlotOf(window).archivePath), "");
-  EXPECT_EQ(SendMessage(SlotOf(window).archiveList, LB_GETCOUNT, 0, 0), 0);
-  EXPECT_EQ(ReadArchiveWord(window, WW_MEMBER_COUNT), 0);
+  struct Case {
+    const char* row;
+    int message;  // 0: the reader's own
+  };
+  for (const Case& c : {Case{"broken.zip", 0}, Case{"a.zip", 3003}}) {
+    SCOPED_TRACE(c.row);
+    KxTestClearMessageBoxes();
+    DoubleClick(window, SlotOf(window).directoryList, c.row);
+    ASSERT_EQ(KxTestMessageBoxes().size(), 1u) << "the user is told why";
+    if (c.message) {
+      EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(c.message, ""));
+    }
+    EXPECT_EQ(Title(window), "[Untitled]");
+    EXPECT_EQ(FieldText(SlotOf(window).archivePath), "");
+    EXPECT_EQ(SendMessage(SlotOf(window).archiveList, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(ReadArchiveWord(window, WW_MEMBER_COUNT), 0);
+    EXPECT_EQ(WindowsOpen(), 2);
+  }
 }
 
 TEST_F(RowActivation, ProgramsStartDocumentsOpenWithTheirProgramAndBatchFilesDoNothing) {
@@ -119,7 +143,8 @@ TEST_F(RowActivation, ArchivePaneShowsCommentsAndRefusesArchivesInsideArchives) 
   WriteFile(root / "src" / "inner.zip", "x");
   WriteFile(root / "src" / "inner.arj", "x");
   WriteFile(root / "src" / "notes.txt", "y");
-  Shell("cd '" + src + "' && zip -q '" + Work("host.zip").string() + "' inner.zip inner.arj notes.txt");
+  WriteFile(root / "src" / "setup.exe", "z");
+  Shell("cd '" + src + "' && zip -q '" + Work("host.zip").string() + "' inner.zip inner.arj notes.txt setup.exe");
   Shell("printf 'Title line\\nsecond line\\n' | zip -qz '" + Work("host.zip").string() + "'");
   HWND window = Open("C:\\WORK\\HOST.ZIP");
   ASSERT_NE(window, 0);
@@ -132,8 +157,9 @@ TEST_F(RowActivation, ArchivePaneShowsCommentsAndRefusesArchivesInsideArchives) 
     EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3065, ""));
   }
   KxTestClearMessageBoxes();
-  DoubleClick(window, pane, "notes.txt");
-  EXPECT_TRUE(KxTestMessageBoxes().empty()) << "viewing members comes with extracting them";
+  for (const char* member : {"notes.txt", "setup.exe"}) DoubleClick(window, pane, member);
+  EXPECT_TRUE(KxTestMessageBoxes().empty()) << "viewing and running members come with extracting them";
+  EXPECT_EQ(WindowsOpen(), 1);
 
   fixtures::DialogSeen seen = WhileDialog([&] { DoubleClick(window, pane, ">"); }, PressOk);
   EXPECT_EQ(seen.caption, "Read Archive Comment");
@@ -153,6 +179,13 @@ TEST_F(RowActivation, AnArjMemberCommentIsShownWithoutTheMemberName) {
       WhileDialog([&] { DoubleClick(window, SlotOf(window).archiveList, "> File Comment"); }, PressOk);
   EXPECT_EQ(seen.caption, "Read Archive Comment");
   EXPECT_EQ(seen.Text(IDC_COMMENT_TEXT), "about noted\r\n");
+
+  // A comment row that records no place in the archive has nothing to show.
+  SendMessage(SlotOf(window).archiveList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("> Directory: box"));
+  DoubleClick(window, SlotOf(window).archiveList, "> Directory");
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3068, ""));
+  EXPECT_EQ(dialogCancelled, 1);
 }
 
 TEST_F(RowActivation, KindsOfFilesByName) {

@@ -2,6 +2,7 @@
 
 #include "platform/automation/operations.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/gdi/objects.h"
 #include "platform/user/queue.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
@@ -64,6 +65,11 @@ void KxTestMouse(HWND hwnd, int x, int y, UINT message) {
 bool KxTestKeys(HWND hwnd, const std::vector<std::string>& names) {
   std::string error;
   return automation::keys(hwnd, names, error);
+}
+
+int KxTestCursorStandardId(HCURSOR cursor) {
+  auto* icon = gdiObjectAs<IconObject>(cursor, GdiKind::Icon);
+  return icon ? icon->standardId : 0;
 }
 
 bool KxTestSaveWindowPng(HWND hwnd, const char* path) {
