@@ -1,4 +1,5 @@
-// Find first and next: a snapshot of one directory, filtered by attribute and wildcard.
+// Find first and next: a snapshot of one directory, filtered by attribute and wildcard; a name
+// without wildcards is looked up on its own.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,18 +14,13 @@
 #include "platform/dos.h"
 #include "platform/dos/attribute_rules.h"
 #include "platform/dos/drive_state.h"
+#include "platform/dos/find_entries.h"
+#include "platform/dos/lookup.h"
 
 namespace {
 
-struct Entry {
-  std::string name;
-  unsigned attrib;
-  WORD date, time;
-  long size;
-};
-
 struct Search {
-  std::vector<Entry> entries;
+  std::vector<KxFoundEntry> entries;
   size_t next = 0;
 };
 
@@ -44,7 +40,7 @@ class Searches {
 
 bool Fill(Search& s, _find_t* found) {
   if (s.next >= s.entries.size()) return false;
-  const Entry& e = s.entries[s.next++];
+  const KxFoundEntry& e = s.entries[s.next++];
   found->attrib = static_cast<char>(e.attrib);
   found->wr_date = e.date;
   found->wr_time = e.time;
@@ -85,46 +81,104 @@ bool KxWildcardMatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found) {
-  if (!pattern || !found) return 2;
-  std::string_view text(pattern);
-  size_t cut = text.find_last_of("\\/:");
-  std::string dir(cut == std::string_view::npos ? "" : text.substr(0, cut + 1));
-  std::string mask(cut == std::string_view::npos ? text : text.substr(cut + 1));
+namespace {
+
+// The entry of `name` in host directory `dir`, unless the attribute mask leaves it out.
+bool EntryOf(const std::string& dir, const std::string& name, unsigned attributes, KxFoundEntry& entry) {
+  std::string host = KxJoinHost(dir, name);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  unsigned attrib = KxAttributesOf(host, name, st);
+  if (attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~attributes) return false;
+  entry = KxFoundEntry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size)};
+  KxUnixToDosTime(st.st_mtim.tv_sec, &entry.date, &entry.time);
+  return true;
+}
+
+// A directory entry that is plainly not a directory (nor a link that may lead to one).
+bool NotADirectory(const dirent& e) { return e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN; }
+
+// Every entry of a directory that the mask and the attributes admit, in case-blind name order; with
+// `directoriesOnly`, plain files are passed over unread.
+
+unsigned Scan(const KxDosPath& where, const std::string& mask, unsigned attributes, bool directoriesOnly,
+              std::vector<KxFoundEntry>& entries) {
+  DIR* d = opendir(where.host.c_str());
+  if (!d) return 3;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    // A name with a backslash cannot be written as a DOS path, so it is not offered.
+    if (name.find('\\') != std::string::npos) continue;
+    if ((name == "." || name == "..") && where.parts.empty()) continue;
+    if ((directoriesOnly && NotADirectory(*e)) || !KxWildcardMatch(mask, name)) continue;
+    KxFoundEntry entry;
+    if (EntryOf(where.host, name, attributes, entry)) entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(entries.begin(), entries.end(), [](const KxFoundEntry& a, const KxFoundEntry& b) {
+    int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return 0;
+}
+
+enum class Lookup { kFound, kMissing, kUndecided };
+
+// A name without wildcards, looked up without reading the directory: the remembered case-blind
+// lookup and one stat. Undecided when the spelling found is left out by its attributes or cannot be
+// read, since a twin differing in case may still qualify.
+Lookup FindName(const KxDosPath& where, const std::string& name, unsigned attributes,
+                std::vector<KxFoundEntry>& entries) {
+  std::string spelled = KxMatchName(where.host, name);
+  struct stat st;
+  if (lstat(KxJoinHost(where.host, spelled).c_str(), &st) != 0) return Lookup::kMissing;
+  KxFoundEntry entry;
+  if (!EntryOf(where.host, spelled, attributes, entry)) return Lookup::kUndecided;
+  entries.push_back(std::move(entry));
+  return Lookup::kFound;
+}
+
+bool IsLiteral(const std::string& mask) {
+  return mask.find_first_of("*?") == std::string::npos && mask != "." && mask != "..";
+}
+
+}  // namespace
+
+unsigned KxFindEntries(std::string_view pattern, unsigned attributes, bool directoriesOnly,
+                       std::vector<KxFoundEntry>& entries) {
+  entries.clear();
+  size_t cut = pattern.find_last_of("\\/:");
+  std::string dir(cut == std::string_view::npos ? "" : pattern.substr(0, cut + 1));
+  std::string mask(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1));
   if (mask.empty()) mask = "*.*";
   KxDosPath where;
   if (!KxResolveDos(dir, where)) return 3;
-  Search search;
   if (attributes & _A_VOLID) {
     // The volume label lives in the root directory of its drive.
     std::string label = where.parts.empty() ? KxVolumeLabel(static_cast<unsigned>(where.letter - 'A' + 1)) : "";
-    if (label.empty()) return 2;
-    search.entries.push_back({label, _A_VOLID, 0, 0, 0});
+    if (!label.empty()) entries.push_back({label, _A_VOLID, 0, 0, 0});
   } else {
-    DIR* d = opendir(where.host.c_str());
-    if (!d) return 3;
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      // A name with a backslash cannot be written as a DOS path, so it is not offered.
-      if (name.find('\\') != std::string::npos) continue;
-      if ((name == "." || name == "..") && where.parts.empty()) continue;
-      std::string host = where.host + (where.host == "/" ? "" : "/") + name;
+    // Directories alone are scanned for: a file may hold the name of a directory but for case.
+    bool literal = IsLiteral(mask) && !directoriesOnly;
+    Lookup lookup = literal ? FindName(where, mask, attributes, entries) : Lookup::kUndecided;
+    if (lookup == Lookup::kMissing) {
       struct stat st;
-      if (stat(host.c_str(), &st) != 0) continue;
-      unsigned attrib = KxAttributesOf(host, name, st);
-      if (attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~attributes) continue;
-      if (!KxWildcardMatch(mask, name)) continue;
-      Entry entry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size)};
-      KxUnixToDosTime(st.st_mtim.tv_sec, &entry.date, &entry.time);
-      search.entries.push_back(std::move(entry));
+      if (stat(where.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    } else if (lookup == Lookup::kUndecided && Scan(where, mask, attributes, directoriesOnly, entries) != 0) {
+      return 3;
     }
-    closedir(d);
-    std::sort(search.entries.begin(), search.entries.end(), [](const Entry& a, const Entry& b) {
-      int c = strcasecmp(a.name.c_str(), b.name.c_str());
-      return c != 0 ? c < 0 : a.name < b.name;
-    });
   }
-  if (search.entries.empty()) return 2;
+  if (directoriesOnly)
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const KxFoundEntry& e) { return !(e.attrib & _A_SUBDIR); }),
+                  entries.end());
+  return entries.empty() ? 2 : 0;
+}
+
+unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found) {
+  if (!pattern || !found) return 2;
+  Search search;
+  if (unsigned result = KxFindEntries(pattern, attributes, false, search.entries)) return result;
   Searches& all = Searches::Get();
   std::lock_guard<std::mutex> guard(all.lock);
   if (all.live.size() >= kMostSearches) all.live.erase(all.live.begin());

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "platform/dos.h"
+#include "platform/dos/find_entries.h"
 
 bool KxDirectoryListing(std::string_view pattern, UINT flags, std::vector<std::string>& entries) {
   entries.clear();
@@ -10,17 +11,18 @@ bool KxDirectoryListing(std::string_view pattern, UINT flags, std::vector<std::s
   std::vector<std::string> directories;
   bool wantsEntries = !exclusive || (flags & (kFileKinds | DDL_DIRECTORY));
   if (wantsEntries) {
-    _find_t f;
     unsigned asked = flags & (DDL_HIDDEN | DDL_SYSTEM | DDL_DIRECTORY);
-    unsigned r = _dos_findfirst(std::string(pattern).c_str(), asked, &f);
-    if (r == 3) return false;
-    for (; r == 0; r = _dos_findnext(&f)) {
-      std::string name = f.name;
-      unsigned attrib = static_cast<unsigned char>(f.attrib);
+    // A listing of directories alone need not look at every file.
+    bool directoriesOnly = exclusive && !(flags & kFileKinds);
+    std::vector<KxFoundEntry> found;
+    if (KxFindEntries(pattern, asked, directoriesOnly, found) == 3) return false;
+    for (KxFoundEntry& f : found) {
+      std::string& name = f.name;
+      unsigned attrib = f.attrib;
       if (attrib & _A_SUBDIR) {
         if ((flags & DDL_DIRECTORY) && name != ".") directories.push_back("[" + name + "]");
       } else if (!exclusive || (attrib & flags & kFileKinds)) {
-        entries.push_back(name);
+        entries.push_back(std::move(name));
       }
     }
   }

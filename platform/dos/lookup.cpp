@@ -38,8 +38,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
-
 bool Read(const std::string& dir, const struct stat& st, Listing& listing) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
@@ -63,8 +61,12 @@ bool Same(const Listing& l, const struct stat& st) {
 
 }  // namespace
 
+std::string KxJoinHost(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
 std::string KxMatchName(const std::string& dir, const std::string& name) {
-  if (Exists(Join(dir, name))) return name;
+  if (Exists(KxJoinHost(dir, name))) return name;
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) return name;
   static std::mutex lock;
@@ -76,7 +78,7 @@ std::string KxMatchName(const std::string& dir, const std::string& name) {
   // come within the resolution of the directory's time stamp, unless the listing is settled.
   if (it != known.end() && Same(it->second, st)) {
     auto hit = it->second.names.find(key);
-    if (hit != it->second.names.end() && Exists(Join(dir, hit->second))) return hit->second;
+    if (hit != it->second.names.end() && Exists(KxJoinHost(dir, hit->second))) return hit->second;
     if (hit == it->second.names.end() && it->second.settled) return name;
   }
   if (known.size() >= kMostDirectories && !known.count(dir)) known.clear();

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
@@ -46,7 +44,7 @@ bool KxResolveDos(std::string_view dos, KxDosPath& path) {
   path.host = root;
   for (std::string& p : path.parts) {
     p = KxMatchName(path.host, p);
-    path.host = Join(path.host, p);
+    path.host = KxJoinHost(path.host, p);
   }
   return true;
 }
@@ -63,7 +61,7 @@ std::string HostPathToDos(std::string_view hostPath) {
   if (absolute.empty() || absolute[0] != '/') {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return {};
-    absolute = Join(cwd, absolute);
+    absolute = KxJoinHost(cwd, absolute);
   }
   std::vector<std::string> parts;
   size_t i = 0;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,62 @@ TEST_F(DosFind, FailuresAndVolumeLabels) {
   _dos_findclose(&f);
   _dos_findclose(&f);
   EXPECT_EQ(_dos_findnext(&f), 18u);
+}
+
+TEST_F(DosFind, NamesWithoutWildcardsFindOneEntryWithoutRegardToCase) {
+  Write(tree_ / "Mixed" / "Note.txt", "1");
+  Write(tree_ / "Mixed" / "NOTE.TXT", "333");
+  Write(tree_ / "Mixed" / "twin", "22");
+  std::filesystem::create_directories(tree_ / "Mixed" / "Twin");
+  struct Case {
+    const char* pattern;
+    unsigned attributes;
+    unsigned result;
+    const char* name;
+    long size;
+  } cases[] = {
+      {"T:\\MIXED\\DATA.ZIP", _A_NORMAL, 0, "Data.ZIP", 7},
+      {"T:\\MIXED\\Note.txt", _A_NORMAL, 0, "Note.txt", 1},  // the spelling given, when it exists
+      {"T:\\MIXED\\NOTE.TXT", _A_NORMAL, 0, "NOTE.TXT", 3},
+      {"T:\\MIXED\\note.Txt", _A_NORMAL, 0, "NOTE.TXT", 3},  // else the first in name order
+      {"T:\\MIXED\\TWIN", _A_NORMAL, 0, "twin", 2},          // the directory twin is not a file
+      {"T:\\MIXED\\TWIN", _A_SUBDIR, 0, "Twin", 0},
+      {"T:\\MIXED\\SUBDIR", _A_NORMAL, 2, "", 0},
+      {"T:\\MIXED\\.HIDDEN", _A_NORMAL, 2, "", 0},
+      {"T:\\MIXED\\.HIDDEN", _A_HIDDEN, 0, ".hidden", 1},
+      {"T:\\MIXED\\GONE.TXT", _A_NORMAL, 2, "", 0},
+      {"T:\\NOWHERE\\DATA.ZIP", _A_NORMAL, 3, "", 0},
+      {"T:\\MIXED\\DATA.ZIP\\X", _A_NORMAL, 3, "", 0},
+  };
+  for (const Case& c : cases) {
+    _find_t f{};
+    ASSERT_EQ(_dos_findfirst(c.pattern, c.attributes, &f), c.result) << c.pattern << " " << c.attributes;
+    if (c.result != 0) continue;
+    EXPECT_STREQ(f.name, c.name) << c.pattern;
+    EXPECT_EQ(f.size, c.size) << c.pattern;
+    EXPECT_EQ(_dos_findnext(&f), 18u) << c.pattern;
+  }
+  // A name removed after it was found is gone at once, though its directory was looked at before.
+  std::filesystem::remove(tree_ / "Mixed" / "NOTE.TXT");
+  _find_t f{};
+  ASSERT_EQ(_dos_findfirst("T:\\MIXED\\note.Txt", _A_NORMAL, &f), 0u);
+  EXPECT_STREQ(f.name, "Note.txt");
+  std::filesystem::remove(tree_ / "Mixed" / "Note.txt");
+  EXPECT_EQ(_dos_findfirst("T:\\MIXED\\NOTE.TXT", _A_NORMAL, &f), 2u);
+}
+
+TEST_F(DosFind, DirectoryListingsFindLinkedDirectoriesAndCaseTwins) {
+  Write(tree_ / "Mixed" / "twin", "22");
+  std::filesystem::create_directories(tree_ / "Mixed" / "Twin");
+  std::filesystem::create_directory_symlink(tree_ / "Mixed" / "SubDir", tree_ / "Mixed" / "Linked");
+  std::filesystem::create_symlink(tree_ / "Mixed" / "NoExt", tree_ / "Mixed" / "FileLink");
+  std::vector<std::string> entries;
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_DIRECTORY | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, (Names{"[..]", "[Linked]", "[SubDir]", "[Twin]"}));
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\TWIN", DDL_DIRECTORY | DDL_EXCLUSIVE, entries));
+  EXPECT_EQ(entries, Names{"[Twin]"});
+  ASSERT_TRUE(KxDirectoryListing("T:\\MIXED\\*.*", DDL_READWRITE, entries));
+  EXPECT_EQ(entries, (Names{"Data.ZIP", "FileLink", "NoExt", "twin"}));
 }
 
 TEST_F(DosFind, WildcardsMatchWithoutRegardToCase) {

@@ -113,6 +113,26 @@ TEST_F(Panes, AListingOverTheLimitIsCutOnceWithAWarning) {
   EXPECT_EQ(slot().directoryBytes, 2 * 1018);
 }
 
+TEST_F(Panes, EachFileRowHasItsOwnSizeAndAFileGoneSinceTheListingIsDropped) {
+  WriteFile(root / "c/WORK/Note.txt", 1);
+  WriteFile(root / "c/WORK/NOTE.TXT", 30);
+  WriteFile(root / "c/WORK/gone.txt", 500);
+  WriteFile(root / "c/WORK/kept.txt", 7);
+  ASSERT_EQ(_chdir("C:\\WORK"), 0);
+  SendMessage(list(), LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.*"));
+  ASSERT_EQ(SendMessage(list(), LB_GETCOUNT, 0, 0), 4);
+  std::filesystem::remove(root / "c/WORK/gone.txt");
+  FormatDirectoryRows(list());
+  std::vector<std::string> expected = {
+      "kept.txt\tkept.txt\t7\t02/03/101\t10:20a",
+      "note.txt\tnote.txt\t30\t02/03/101\t10:20a",
+      "note.txt\tnote.txt\t1\t02/03/101\t10:20a",
+  };
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(slot().directoryFileCount, 3);
+  EXPECT_EQ(slot().directoryBytes, 38);
+}
+
 TEST_F(Panes, DrivesAndDirectoriesChangeWithEachDrivesMemory) {
   std::filesystem::create_directories(root / "c/WORK/SUB");
   WriteFile(root / "d/on-d.txt", 4);
