@@ -22,6 +22,23 @@ HWND paintSearch(HWND h) {
   return 0;
 }
 
+// The children under `r` (client coordinates of `w`), and theirs, are invalid too.
+void invalidateChildren(const Window& w, const RECT& r, bool erase) {
+  for (HWND c : w.children) {
+    Window* cw = window(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    RECT inChild = rectIntersect(r, cw->rect);
+    if (rectEmpty(inChild)) continue;
+    if (!(inChild.left >= cw->rect.left + cw->client.left &&
+          inChild.top >= cw->rect.top + cw->client.top &&
+          inChild.right <= cw->rect.left + cw->client.right &&
+          inChild.bottom <= cw->rect.top + cw->client.bottom))
+      cw->ncDirty = true;
+    RECT local = rectOffset(inChild, -(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+    invalidate(c, &local, erase, true);
+  }
+}
+
 }  // namespace
 
 bool needsPaint(const Window& w) { return !w.update.empty() || w.ncDirty; }
@@ -44,20 +61,7 @@ void invalidate(HWND hwnd, const RECT* rect, bool erase, bool children) {
     if (w->update.rects().size() > 16) w->update = Region(w->update.bounds());
     w->erase = w->erase || erase;
   }
-  if (!children) return;
-  for (HWND c : w->children) {
-    Window* cw = window(c);
-    if (!cw || !(cw->style & WS_VISIBLE)) continue;
-    RECT inChild = rectIntersect(r, cw->rect);
-    if (rectEmpty(inChild)) continue;
-    if (!(inChild.left >= cw->rect.left + cw->client.left &&
-          inChild.top >= cw->rect.top + cw->client.top &&
-          inChild.right <= cw->rect.left + cw->client.right &&
-          inChild.bottom <= cw->rect.top + cw->client.bottom))
-      cw->ncDirty = true;
-    RECT local = rectOffset(inChild, -(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
-    invalidate(c, &local, erase, children);
-  }
+  if (children) invalidateChildren(*w, r, erase);
 }
 
 void exposeInParent(HWND hwnd, const RECT& rectInParent) {
@@ -84,6 +88,10 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   bool erase = w->erase;
   w->update.clear();
   w->erase = false;
+  // A window that does not clip its children paints over them, so they paint again after it,
+  // even those that painted since it became invalid (a child's UpdateWindow goes first).
+  if (!(w->style & WS_CLIPCHILDREN))
+    for (const RECT& piece : update.rects()) invalidateChildren(*w, piece, true);
   RECT c = clientRectInTop(hwnd);
   Region visible = visibleRegion(hwnd, true);
   update.offset(c.left, c.top);

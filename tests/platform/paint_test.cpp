@@ -10,21 +10,31 @@ namespace {
 
 DWORD px(COLORREF c) { return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c); }
 
+// WM_PAINT that fills far past the client area: only the clipping keeps it in place.
+void PaintWhole(HWND h, COLORREF colour) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT r{0, 0, 1000, 1000};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  EndPaint(h, &ps);
+}
+
 int paints = 0;
 LRESULT CALLBACK SquareProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   seen().push_back(Seen{h, m, w, l});
-  if (m == WM_PAINT) {
-    ++paints;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT r{0, 0, 1000, 1000};
-    FillRect(dc, &r, red);
-    DeleteObject(red);
-    EndPaint(h, &ps);
-    return 0;
-  }
-  return DefWindowProc(h, m, w, l);
+  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+  ++paints;
+  PaintWhole(h, RGB(255, 0, 0));
+  return 0;
+}
+
+// A blue panel, painting over any children it does not clip.
+LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+  PaintWhole(h, RGB(0, 0, 255));
+  return 0;
 }
 
 class Paint : public Headless {
@@ -112,6 +122,23 @@ TEST_F(Paint, ParentDrawingIsClippedToItsUpdateAreaAndAroundClippedChildren) {
   EXPECT_EQ(at(5, 5), 0x0000FFu);
   EXPECT_EQ(at(60, 30), 0xFF0000u) << "WS_CLIPCHILDREN keeps the parent off its children";
   DeleteObject(blue);
+}
+
+TEST_F(Paint, AChildPaintedBeforeItsUnclippingParentPaintsAgainAfterIt) {
+  registerRecordingClass("kxpanel", 0, 0, PanelProc);
+  HWND panel = CreateWindow("kxpanel", "", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top, HMENU(2), 0, nullptr);
+  HWND inner = CreateWindow("kxsquare", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, panel, HMENU(3), 0, nullptr);
+  refresh();
+  ASSERT_EQ(at(150, 80), 0x0000FFu);
+  ASSERT_EQ(at(120, 20), 0xFF0000u);
+  for (bool innerFirst : {false, true}) {
+    SCOPED_TRACE(innerFirst ? "the child updated at once, its parent later" : "in queue order");
+    InvalidateRect(panel, nullptr, TRUE);
+    if (innerFirst) UpdateWindow(inner);
+    refresh();
+    EXPECT_EQ(at(150, 80), 0x0000FFu);
+    EXPECT_EQ(at(120, 20), 0xFF0000u) << "the panel's fill must not stay over its child";
+  }
 }
 
 TEST_F(Paint, ShapesLinesAndRasterOperations) {

@@ -83,6 +83,26 @@ TEST_F(StatusBar, PanelsCopyTheirFontAndDrawTheirFrames) {
   EXPECT_EQ(pixel(raised, 100, 10), RGB(192, 192, 192));
 }
 
+// A pane whose text is set while its bar waits to repaint (the frame repaints everything when a
+// message box disables it) paints at once; the bar painting later must not leave it blank.
+TEST_F(StatusBar, APaneSetWhileItsBarWaitsToRepaintStaysDrawn) {
+  HWND bar = make(kStatusBarClass, kPanelRaised, 300, 24);
+  HWND pane = CreateWindow(kStatusBarClass, "", WS_CHILD | WS_VISIBLE | kPanelSunken | kPanelCentred, 50, 3, 200,
+                           18, bar, static_cast<HMENU>(199), 1, nullptr);
+  KxTestRunUntilIdle();
+  InvalidateRect(bar, nullptr, TRUE);
+  SetWindowText(pane, "1514 Bytes In 3 Files.");
+  KxTestRunUntilIdle();
+  EXPECT_EQ(pixel(bar, 50, 3), RGB(128, 128, 128)) << "the pane's grey edge, not the bar's silver";
+  int width = 0, height = 0;
+  std::vector<DWORD> pixels = KxTestWindowPixels(bar, &width, &height);
+  int dark = 0;
+  for (int y = 5; y < 19; ++y)
+    for (int x = 52; x < 248; ++x) dark += (pixels.at(size_t(y) * width + x) & 0xFFFFFF) == 0;
+  EXPECT_GT(dark, 20) << "the pane's text is drawn";
+  DestroyWindow(bar);
+}
+
 TEST_F(StatusBar, PanesShareTheBarAsItsLayoutSays) {
   struct Case {
     int index;
