@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <vector>
 
 #include "kx52/bars/bars.h"
 #include "kx52/core/associations.h"
@@ -134,6 +136,39 @@ bool ReleasedWherePressed(HWND list, UINT message, WPARAM key) {
   return here;
 }
 
+// Rows are measured on a context of their own: a window's DC costs more than the measurement.
+HDC MeasuringContext() {
+  static HDC context = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  return context;
+}
+
+// The column metrics of each list font, measured once (with `dc`, the font selected; the drive
+// picture's width is the resource's own). A font is known by its handle and its description, so a
+// handle reused for another font is measured again; the entries of deleted fonts go when a new
+// font is measured.
+ColumnMetrics MetricsOfFont(HDC dc, HFONT font) {
+  struct Known {
+    HFONT font;
+    LOGFONT description;
+    ColumnMetrics metrics;
+  };
+  static std::vector<Known> known;
+  LOGFONT description{};
+  if (font) GetObject(font, sizeof description, &description);
+  auto same = [&](const Known& k) {
+    return k.font == font && std::memcmp(&k.description, &description, sizeof description) == 0;
+  };
+  auto found = std::find_if(known.begin(), known.end(), same);
+  if (found == known.end()) {
+    std::erase_if(known, [&](const Known& k) {
+      LOGFONT alive;
+      return k.font == font || (k.font && !GetObject(k.font, sizeof alive, &alive));
+    });
+    found = known.insert(known.end(), Known{font, description, MeasureColumnMetrics(dc)});
+  }
+  return found->metrics;
+}
+
 bool Visible(HWND bar) { return bar && IsWindowVisible(bar); }
 
 void FocusList(WindowSlot& slot, HWND list) {
@@ -248,13 +283,13 @@ void WidenColumns(HWND list, std::string_view row) {
   int kind = ListKind(list);
   std::array<WORD, 6>* columns = slot ? SlotColumns(*slot, kind) : nullptr;
   if (!columns) return;
-  HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
-  ColumnMetrics m = MeasureColumnMetrics(dc);
+  HFONT font = static_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0));
+  HDC dc = MeasuringContext();
+  HGDIOBJ old = SelectObject(dc, font);
+  ColumnMetrics m = MetricsOfFont(dc, font);
   std::string_view name = CutComment(FirstField(row));
   ColumnLayout l = LayoutColumns(kind, m, name.size() < 3 ? m.floorName : TextWidth(dc, name));
-  SelectObject(dc, old);
-  ReleaseDC(list, dc);
+  if (old) SelectObject(dc, old);
   if (l.total <= GetWindowLong(list, WidthOffset(list))) return;
   for (int i = 0; i < l.count; ++i) (*columns)[i] = static_cast<WORD>(l.x[i]);
   SetWindowLong(list, WidthOffset(list), l.total);

@@ -64,6 +64,49 @@ TEST_F(Panes, ColumnsWidenForLongNamesAndNeverNarrowBelowTheFloor) {
   EXPECT_EQ(add("c"), first) << "until the first row after emptying";
 }
 
+TEST_F(Panes, ColumnsAreMeasuredWithTheFontTheListHasNow) {
+  HWND l = list();
+  auto columnsWith = [&](HFONT font) {
+    SendMessage(l, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a\ta\t1\t01/02/99\t01:00a"));
+    return slot().directoryColumns;
+  };
+  auto expectedWith = [&](HFONT font) {
+    HDC dc = GetDC(l);
+    HGDIOBJ old = SelectObject(dc, font);
+    ColumnMetrics m = MeasureColumnMetrics(dc);
+    SelectObject(dc, old);
+    ReleaseDC(l, dc);
+    ColumnLayout layout = LayoutColumns(KIND_DIRECTORY, m, m.floorName);
+    return std::array<WORD, 3>{WORD(layout.x[0]), WORD(layout.x[1]), WORD(layout.x[2])};
+  };
+  auto firstThree = [](const std::array<WORD, 6>& c) { return std::array<WORD, 3>{c[0], c[1], c[2]}; };
+  HFONT original = static_cast<HFONT>(SendMessage(l, WM_GETFONT, 0, 0));
+  auto small = columnsWith(original);
+  HFONT large = CreateFont(-24, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+  EXPECT_EQ(firstThree(columnsWith(large)), expectedWith(large));
+  EXPECT_GT(slot().directoryColumns[0], small[0]);
+  SendMessage(l, WM_SETFONT, static_cast<WPARAM>(original), FALSE);
+  DeleteObject(large);
+  // Handles come round again (cheap pens take the count to the end of the table): a new font
+  // takes the deleted one's handle, and is measured as itself.
+  for (int i = 0; i < 0x10000; ++i) {
+    HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    DeleteObject(pen);
+    if (pen >= 0xFFF0) break;
+  }
+  HFONT other = 0;
+  for (int i = 0; i < 0x10000 && other != large; ++i) {
+    if (other) DeleteObject(other);
+    other = CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier");
+  }
+  ASSERT_EQ(other, large);
+  EXPECT_EQ(firstThree(columnsWith(other)), expectedWith(other));
+  EXPECT_EQ(columnsWith(original), small) << "and the first font again";
+  DeleteObject(other);
+}
+
 TEST_F(Panes, ACommentRowIsMeasuredByTheTextItShows) {
   HWND archive = slot().archiveList;
   auto columnsFor = [&](const char* row) {
