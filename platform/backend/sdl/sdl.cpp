@@ -1,6 +1,8 @@
 #include "platform/backend/sdl/sdl.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -346,6 +348,16 @@ class SdlBackend : public Backend {
   std::vector<std::string> dropped_;
 };
 
+// Xlib's own handler ends the process with exit(), whose destructors then talk to the dead
+// connection and never return. Nothing on the display can be saved any more: end at once (files
+// the program writes are replaced whole, so none is left half written).
+int displayLost(Display*) {
+  static const char text[] = "Kestrix: the connection to the display was lost.\n";
+  ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+  (void)ignored;
+  _exit(1);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend() {
@@ -353,6 +365,8 @@ std::unique_ptr<Backend> createSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
+    XSetIOErrorHandler(displayLost);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
   return std::make_unique<SdlBackend>();
