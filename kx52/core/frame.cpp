@@ -58,18 +58,6 @@ void OpenNamed(std::string_view name, int kind) {
   OpenArchiveWindowWithDefaults(OpenArchiveName.data(), kind, "*.*", "*.*");
 }
 
-bool HoldsZip(const char* name) {
-  std::string host;
-  if (!DosPathToHost(name, host)) return false;
-  OFSTRUCT of{};
-  HFILE file = OpenFile(name, &of, OF_READ | OF_SHARE_DENY_NONE);
-  if (file == HFILE(HFILE_ERROR)) return false;
-  bool spanned = false;
-  int found = FindZipStart(file, spanned);
-  _lclose(file);
-  return found == 1;
-}
-
 void DropFiles(HDROP drop) {
   std::string listPath = std::string(FieldText(Paths.tempDirectory)) + "\\kx5files";
   OFSTRUCT of{};
@@ -86,7 +74,7 @@ void DropFiles(HDROP drop) {
     DragQueryFile(drop, i, name, kPathChars);
     int kind = 0;
     if (MatchFileMask(name, "*.ARJ")) kind = KIND_ARJ;
-    else if (MatchFileMask(name, "*.ZIP") || (MatchFileMask(name, "*.EXE") && HoldsZip(name))) kind = KIND_ZIP;
+    else if (MatchFileMask(name, "*.ZIP") || (MatchFileMask(name, "*.EXE") && FileHoldsZip(name))) kind = KIND_ZIP;
     if (kind) {
       EnterDirectoryOf(name, false);
       OpenNamed(name, kind);
