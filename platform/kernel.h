@@ -169,6 +169,10 @@ UINT WinExec(LPCSTR commandLine, UINT show);
 // Milliseconds since an arbitrary start: the message queue's clock (GetCurrentTime), which is virtual
 // on the headless back end.
 DWORD GetTickCount();
+// Waits `ms` milliseconds of that clock without taking messages and without spinning: real time on
+// a display, an immediate step of the virtual clock on the headless back end (timers due by then
+// come with the next messages taken).
+void KxSleep(DWORD ms);
 // Enhanced mode on a 486 with a coprocessor: never Windows NT.
 DWORD GetWinFlags();
 // Windows 3.10 on DOS 6.00.

@@ -20,6 +20,9 @@ class Backend {
   virtual void wait(int64_t timeoutMs) = 0;
   // Safe from any thread: ends a wait().
   virtual void wake() = 0;
+  // Lets `ms` milliseconds of the platform's clock pass without taking input, and without using the
+  // processor meanwhile.
+  virtual void sleep(uint32_t ms) = 0;
   // Turns pending host events into input for the queue.
   virtual void poll() = 0;
   virtual void windowShown(HWND top, bool shown) = 0;

@@ -1,6 +1,7 @@
 // Facts about the system the program asks for.
 #include <atomic>
 
+#include "platform/backend/backend.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -12,6 +13,8 @@ std::atomic<UINT> errorMode{0};
 
 // The message queue's clock, so ticks and timers agree (virtual on the headless back end).
 DWORD GetTickCount() { return GetCurrentTime(); }
+
+void KxSleep(DWORD ms) { kx::backend().sleep(ms); }
 
 DWORD GetWinFlags() { return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_80x87 | WF_PAGING; }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace kx {
 
@@ -34,6 +35,17 @@ void HeadlessBackend::wait(int64_t timeoutMs) {
   woken_ = false;
   auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   clock_ += uint64_t(spent.count());
+}
+
+void HeadlessBackend::sleep(uint32_t ms) {
+  if (realTime_) {
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    advance(uint64_t(spent.count()));
+    return;
+  }
+  advance(ms);
 }
 
 void HeadlessBackend::wake() {

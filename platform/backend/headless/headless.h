@@ -18,6 +18,8 @@ class HeadlessBackend : public Backend {
   uint64_t now() override;
   void wait(int64_t timeoutMs) override;
   void wake() override;
+  // The virtual clock moves on at once; with real-time waits the time really passes.
+  void sleep(uint32_t ms) override;
   void poll() override {}
   void windowShown(HWND, bool) override {}
   void windowMoved(HWND) override {}

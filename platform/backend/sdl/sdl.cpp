@@ -59,6 +59,8 @@ class SdlBackend : public Backend {
     if (got) handle(ev);
   }
 
+  void sleep(uint32_t ms) override { SDL_Delay(ms); }
+
   void wake() override {
     wakePending_ = true;
     SDL_Event ev{};
