@@ -98,6 +98,14 @@ int _rmdir(const char* path);
 int _unlink(const char* path);
 // Renames or moves within one drive; a target that exists is refused (EEXIST), so no file is lost.
 int _rename(const char* oldPath, const char* newPath);
+// Removes a directory and everything in it; a file or a symbolic link is removed itself. Links met
+// inside are removed as links, never entered, their targets untouched. A directory on another file
+// system than the tree's top stops the removal there with EXDEV (what was removed before stays
+// removed). A drive's root is refused (EACCES).
+int KxRemoveTree(const char* path);
+// Gives `to` the permission bits (rwx for user, group and others; set-id bits are never copied) and
+// the access and modification times of `from`. A symbolic link on either side is refused (ELOOP).
+int KxCopyFileFacts(const char* from, const char* to);
 
 #define _A_NORMAL 0x00
 #define _A_RDONLY 0x01
@@ -109,7 +117,8 @@ int _rename(const char* oldPath, const char* newPath);
 
 // Attributes: read-only from the permission bits; hidden from a leading dot or the stored attribute;
 // archive and system from an extended attribute where the file system keeps one (a file without one
-// reads as archived). Setting never fails for want of extended attributes: what can be kept is kept.
+// reads as archived). Setting never fails for want of extended attributes: what can be kept is kept;
+// it refuses a symbolic link (5) rather than change the link's target.
 // 0 or a DOS error code (2 file not found, 3 path not found, 5 access denied).
 unsigned _dos_getfileattr(const char* path, unsigned* attributes);
 unsigned _dos_setfileattr(const char* path, unsigned attributes);
@@ -133,12 +142,18 @@ struct _find_t {
   unsigned wr_date;
   long size;
   char name[256];
+  bool link;             // the entry is a symbolic link
+  unsigned long device;  // the file system holding the entry itself (a link's own, not its target's)
 };
 // 0, or a DOS error code: 2 no file found, 3 path not found, 18 no more files.
 unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found);
 unsigned _dos_findnext(_find_t* found);
 // Ends a search before its last entry (a search that ran to its end needs none).
 void _dos_findclose(_find_t* found);
+// The one entry `name` of DOS directory `directory` ("" for the current one), the name taken as it
+// is: "*", "?" and ":" are characters of the name, never a pattern or a drive. The exact spelling is
+// found first, else one that differs only in case. Leaves no search open. 0, 2 or 3 as find first.
+unsigned KxFindName(const char* directory, const char* name, unsigned attributes, _find_t* found);
 
 // Whether a name matches a DOS wildcard pattern, without regard to case.
 bool KxWildcardMatch(std::string_view pattern, std::string_view name);

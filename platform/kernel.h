@@ -133,6 +133,28 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 // 0, or HFILE_ERROR for a handle that is not open.
 HFILE _lclose(HFILE file);
 
+// Creates a new file private to the user (0600 whatever the umask), open for reading and writing.
+// Nothing that exists at the name is used: an existing file or a symbolic link there (even a
+// dangling one) is never followed, opened or emptied (error 80). HFILE_ERROR with a DOS error code
+// in `error` (when given) on failure.
+HFILE KxCreatePrivateFile(LPCSTR path, UINT* error);
+
+// Overwriting a file whole, so a failure midway never leaves it half written: the new contents go to
+// a private file beside it (same directory, created exclusively), which then takes its place in one
+// rename. The file takes the old file's permissions (a new one the usual ones); a symbolic link at
+// the name is replaced itself, its target untouched.
+struct KxReplacement {
+  HFILE file = HFILE_ERROR;  // open for writing the new contents
+  std::string target, temp;  // host paths
+};
+// HFILE_ERROR with a DOS error code in `error` (when given) when the file beside cannot be made.
+HFILE KxBeginReplace(LPCSTR path, KxReplacement* replacement, UINT* error);
+// Closes the file and puts it in place. FALSE when that fails: the file beside is removed and the
+// old file untouched.
+BOOL KxCommitReplace(KxReplacement* replacement);
+// Closes and removes the file beside; the old file is untouched.
+void KxAbandonReplace(KxReplacement* replacement);
+
 // ---- Programs -----------------------------------------------------------------------------------
 // Starts a program detached, never through a shell. The command line is a program and its arguments,
 // split at blanks, double quotes grouping; a program path with blanks needs no quotes when the words

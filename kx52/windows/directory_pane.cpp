@@ -89,8 +89,8 @@ void FormatDirectoryRows(HWND list) {
       continue;
     }
     _find_t found;
-    if (_dos_findfirst(entry.c_str(), _A_NORMAL, &found) != 0) continue;  // gone since it was listed
-    _dos_findclose(&found);
+    // The row's name is a name, never a pattern: "a*b.txt" is that file alone.
+    if (KxFindName("", entry.c_str(), _A_NORMAL, &found) != 0) continue;  // gone since it was listed
     bytes += static_cast<uint32_t>(found.size);
     files.push_back(FileRowText(entry, found.size, found.wr_date, found.wr_time));
   }

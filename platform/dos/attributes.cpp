@@ -1,5 +1,6 @@
 // DOS attributes over permission bits, leading dots and an extended attribute; DOS dates and times.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -60,14 +61,16 @@ unsigned _dos_setfileattr(const char* path, unsigned attributes) {
   KxDosPath p;
   if (!path || !KxResolveDos(path, p)) return 3;
   struct stat st;
-  if (stat(p.host.c_str(), &st) != 0) return DosError(errno);
+  if (lstat(p.host.c_str(), &st) != 0) return DosError(errno);
+  // A link has no attributes of its own to set, and its target is not what was named.
+  if (S_ISLNK(st.st_mode)) return 5;
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attributes & _A_RDONLY) ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
-  if (wanted != mode && chmod(p.host.c_str(), wanted) != 0) return DosError(errno);
+  if (wanted != mode && fchmodat(AT_FDCWD, p.host.c_str(), wanted, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
   char text[8];
   std::snprintf(text, sizeof text, "0x%02x", attributes & kStoredBits);
   // Where the file system keeps no extended attributes, the permission bits are all there is.
-  if (setxattr(p.host.c_str(), kAttributeName, text, std::char_traits<char>::length(text), 0) != 0 &&
+  if (lsetxattr(p.host.c_str(), kAttributeName, text, std::char_traits<char>::length(text), 0) != 0 &&
       errno != ENOTSUP && errno != EPERM && errno != EACCES)
     return DosError(errno);
   return 0;

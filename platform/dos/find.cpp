@@ -45,6 +45,8 @@ bool Fill(Search& s, _find_t* found) {
   found->wr_date = e.date;
   found->wr_time = e.time;
   found->size = e.size;
+  found->link = e.link;
+  found->device = e.device;
   std::snprintf(found->name, sizeof found->name, "%s", e.name.c_str());
   return true;
 }
@@ -83,14 +85,19 @@ bool KxWildcardMatch(std::string_view pattern, std::string_view name) {
 
 namespace {
 
-// The entry of `name` in host directory `dir`, unless the attribute mask leaves it out.
+// The entry of `name` in host directory `dir`, unless the attribute mask leaves it out. A link
+// shows its target's facts; a dangling one is an empty file.
 bool EntryOf(const std::string& dir, const std::string& name, unsigned attributes, KxFoundEntry& entry) {
   std::string host = KxJoinHost(dir, name);
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return false;
+  struct stat own, st;
+  if (lstat(host.c_str(), &own) != 0) return false;
+  bool link = S_ISLNK(own.st_mode);
+  if (!link) st = own;
+  else if (stat(host.c_str(), &st) != 0) (st = own).st_size = 0;
   unsigned attrib = KxAttributesOf(host, name, st);
   if (attrib & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~attributes) return false;
-  entry = KxFoundEntry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size)};
+  entry = KxFoundEntry{name, attrib, 0, 0, S_ISDIR(st.st_mode) ? 0 : static_cast<long>(st.st_size), link,
+                       static_cast<unsigned long>(own.st_dev)};
   KxUnixToDosTime(st.st_mtim.tv_sec, &entry.date, &entry.time);
   return true;
 }
@@ -101,7 +108,8 @@ bool NotADirectory(const dirent& e) { return e.d_type != DT_DIR && e.d_type != D
 // Every entry of a directory that the mask and the attributes admit, in case-blind name order; with
 // `directoriesOnly`, plain files are passed over unread.
 
-unsigned Scan(const KxDosPath& where, const std::string& mask, unsigned attributes, bool directoriesOnly,
+template <typename Admits>
+unsigned Scan(const KxDosPath& where, Admits admits, unsigned attributes, bool directoriesOnly,
               std::vector<KxFoundEntry>& entries) {
   DIR* d = opendir(where.host.c_str());
   if (!d) return 3;
@@ -110,7 +118,7 @@ unsigned Scan(const KxDosPath& where, const std::string& mask, unsigned attribut
     // A name with a backslash cannot be written as a DOS path, so it is not offered.
     if (name.find('\\') != std::string::npos) continue;
     if ((name == "." || name == "..") && where.parts.empty()) continue;
-    if ((directoriesOnly && NotADirectory(*e)) || !KxWildcardMatch(mask, name)) continue;
+    if ((directoriesOnly && NotADirectory(*e)) || !admits(name)) continue;
     KxFoundEntry entry;
     if (EntryOf(where.host, name, attributes, entry)) entries.push_back(std::move(entry));
   }
@@ -142,6 +150,19 @@ bool IsLiteral(const std::string& mask) {
   return mask.find_first_of("*?") == std::string::npos && mask != "." && mask != "..";
 }
 
+// The entries of `where` that `admits` takes: looked up by `name` alone when it is a plain name,
+// the directory read when that cannot decide. 0, or 3 when the directory cannot be read.
+template <typename Admits>
+unsigned LookUpOrScan(const KxDosPath& where, const std::string* name, Admits admits, unsigned attributes,
+                      bool directoriesOnly, std::vector<KxFoundEntry>& entries) {
+  Lookup lookup = name ? FindName(where, *name, attributes, entries) : Lookup::kUndecided;
+  if (lookup == Lookup::kMissing) {
+    struct stat st;
+    return stat(where.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : 3;
+  }
+  return lookup == Lookup::kUndecided ? Scan(where, admits, attributes, directoriesOnly, entries) : 0;
+}
+
 }  // namespace
 
 unsigned KxFindEntries(std::string_view pattern, unsigned attributes, bool directoriesOnly,
@@ -160,13 +181,8 @@ unsigned KxFindEntries(std::string_view pattern, unsigned attributes, bool direc
   } else {
     // Directories alone are scanned for: a file may hold the name of a directory but for case.
     bool literal = IsLiteral(mask) && !directoriesOnly;
-    Lookup lookup = literal ? FindName(where, mask, attributes, entries) : Lookup::kUndecided;
-    if (lookup == Lookup::kMissing) {
-      struct stat st;
-      if (stat(where.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
-    } else if (lookup == Lookup::kUndecided && Scan(where, mask, attributes, directoriesOnly, entries) != 0) {
-      return 3;
-    }
+    auto matches = [&](const std::string& n) { return KxWildcardMatch(mask, n); };
+    if (LookUpOrScan(where, literal ? &mask : nullptr, matches, attributes, directoriesOnly, entries) != 0) return 3;
   }
   if (directoriesOnly)
     entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -188,6 +204,19 @@ unsigned _dos_findfirst(const char* pattern, unsigned attributes, _find_t* found
   Fill(s, found);
   if (s.next >= s.entries.size()) all.live.erase(id);
   return 0;
+}
+
+unsigned KxFindName(const char* directory, const char* name, unsigned attributes, _find_t* found) {
+  if (!directory || !name || !found) return 2;
+  KxDosPath where;
+  if (!KxResolveDos(directory, where)) return 3;
+  std::string literal(name);
+  if (literal.empty() || literal == "." || literal == ".." || literal.find('/') != std::string::npos) return 2;
+  Search search;
+  auto equals = [&](const std::string& n) { return strcasecmp(n.c_str(), literal.c_str()) == 0; };
+  if (LookUpOrScan(where, &literal, equals, attributes, false, search.entries) != 0) return 3;
+  found->search = 0;  // no search stays open
+  return Fill(search, found) ? 0 : 2;
 }
 
 unsigned _dos_findnext(_find_t* found) {

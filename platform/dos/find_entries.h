@@ -12,6 +12,8 @@ struct KxFoundEntry {
   unsigned attrib;
   WORD date, time;
   long size;
+  bool link = false;
+  unsigned long device = 0;
 };
 
 // What a search of `pattern` with `attributes` finds (as _dos_findfirst), in case-blind name order;

@@ -42,25 +42,41 @@ mode_t ProcessUmask() {
 
 }  // namespace
 
+int KxCreateBeside(const std::string& hostPath, std::string& temp) {
+  size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
+  std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  // The temporary name must fit where the longest name does.
+  constexpr size_t kMostBase = NAME_MAX - sizeof ".XXXXXX";
+  temp = dir + (dir == "/" ? "" : "/") + "." + base.substr(0, kMostBase) + ".XXXXXX";
+  return mkostemp(temp.data(), O_CLOEXEC);
+}
+
+bool KxRenameOver(int fd, const std::string& temp, const std::string& hostPath, mode_t mode, bool durable) {
+  bool ok = fchmod(fd, mode) == 0 && (!durable || fsync(fd) == 0);
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(temp.c_str(), hostPath.c_str()) == 0;
+  // The directory is not flushed: the rename is atomic without that.
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+mode_t KxReplacementMode(const std::string& hostPath) {
+  struct stat old;
+  return lstat(hostPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666 & ~ProcessUmask();
+}
+
 bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, bool durable) {
   std::string target = Target(hostPath);
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + (dir == "/" ? "" : "/") + "." + base + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  int fd = KxCreateBeside(target, temp);
   if (fd < 0) return false;
-  struct stat old;
-  mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~ProcessUmask();
-  bool ok = WriteAll(fd, data) && fchmod(fd, mode) == 0 && (!durable || fsync(fd) == 0);
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (!WriteAll(fd, data)) {
+    close(fd);
     unlink(temp.c_str());
     return false;
   }
-  // The directory is not flushed: the rename is atomic without that.
-  return true;
+  return KxRenameOver(fd, temp, target, KxReplacementMode(target), durable);
 }
 
 bool KxReadWholeFile(const std::string& hostPath, std::string& data) {

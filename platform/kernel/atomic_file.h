@@ -1,6 +1,8 @@
 // Replacing a file only when its new contents are complete on disk.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,3 +15,12 @@ bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, b
 
 // The whole contents of a file; false when it cannot be read.
 bool KxReadWholeFile(const std::string& hostPath, std::string& data);
+
+// The two halves of a replacement. A new empty file beside `hostPath`, created exclusively and
+// private (0600) under a name no other file has: its descriptor (-1 on failure) and name in `temp`.
+int KxCreateBeside(const std::string& hostPath, std::string& temp);
+// Gives the file beside its final `mode`, closes it and renames it over `hostPath` (the name itself,
+// a link there included). On failure the file beside is removed and `hostPath` untouched.
+bool KxRenameOver(int fd, const std::string& temp, const std::string& hostPath, mode_t mode, bool durable);
+// The mode a replacement of `hostPath` takes: the old file's permissions, or those a new file gets.
+mode_t KxReplacementMode(const std::string& hostPath);

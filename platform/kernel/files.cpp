@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos/drive_state.h"
 #include "platform/kernel.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_handles.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/search_path.h"
@@ -133,6 +134,26 @@ HFILE Open(LPCSTR name, OFSTRUCT* info, UINT style) {
   return h;
 }
 
+// A handle for a file this process has just created (no other handle can share it).
+HFILE Adopt(int fd, UINT* error) {
+  struct stat st;
+  HFILE h = 0;
+  if (fstat(fd, &st) == 0) {
+    Files& files = TheFiles();
+    std::lock_guard<std::mutex> guard(files.lock);
+    h = files.Add(OpenEntry{fd, st.st_dev, st.st_ino, OF_READWRITE, OF_SHARE_COMPAT});
+  }
+  if (h) return h;
+  close(fd);
+  if (error) *error = 4;
+  return HFILE_ERROR;
+}
+
+HFILE Refuse(UINT* error, UINT code) {
+  if (error) *error = code;
+  return HFILE_ERROR;
+}
+
 }  // namespace
 
 int KxHostFd(HFILE file) {
@@ -209,4 +230,72 @@ HFILE _lclose(HFILE file) {
   close(e->fd);
   files.items.erase(file);
   return 0;
+}
+
+HFILE KxCreatePrivateFile(LPCSTR path, UINT* error) {
+  KxDosPath p;
+  if (!path || !KxResolveDos(path, p) || p.parts.empty()) return Refuse(error, 3);
+  // O_EXCL with O_CREAT never follows a link at the name; O_NOFOLLOW says so twice.
+  int fd = open(p.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // With O_CREAT, a missing name means a missing directory.
+  if (fd < 0) return Refuse(error, errno == ENOENT ? 3 : DosError(errno));
+  if (fchmod(fd, 0600) != 0) {
+    UINT code = DosError(errno);
+    close(fd);
+    unlink(p.host.c_str());
+    return Refuse(error, code);
+  }
+  return Adopt(fd, error);
+}
+
+HFILE KxBeginReplace(LPCSTR path, KxReplacement* replacement, UINT* error) {
+  KxDosPath p;
+  if (!replacement) return Refuse(error, 5);
+  *replacement = KxReplacement();
+  if (!path || !KxResolveDos(path, p) || p.parts.empty()) return Refuse(error, 3);
+  struct stat st;
+  if (lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(error, 5);
+  std::string temp;
+  int fd = KxCreateBeside(p.host, temp);
+  if (fd < 0) return Refuse(error, DosError(errno));
+  HFILE h = Adopt(fd, error);
+  if (h == HFILE_ERROR) {
+    unlink(temp.c_str());
+    return h;
+  }
+  *replacement = KxReplacement{h, p.host, temp};
+  return h;
+}
+
+namespace {
+
+// Takes the replacement's descriptor out of the handle table, leaving it open.
+int Release(KxReplacement* r) {
+  Files& files = TheFiles();
+  std::lock_guard<std::mutex> guard(files.lock);
+  OpenEntry* e = files.Find(r->file);
+  int fd = e ? e->fd : -1;
+  if (e) files.items.erase(r->file);
+  r->file = HFILE_ERROR;
+  return fd;
+}
+
+}  // namespace
+
+BOOL KxCommitReplace(KxReplacement* replacement) {
+  if (!replacement || replacement->temp.empty()) return FALSE;
+  int fd = Release(replacement);
+  bool ok = fd >= 0 && KxRenameOver(fd, replacement->temp, replacement->target,
+                                     KxReplacementMode(replacement->target), false);
+  if (fd < 0) unlink(replacement->temp.c_str());
+  replacement->temp.clear();
+  return ok ? TRUE : FALSE;
+}
+
+void KxAbandonReplace(KxReplacement* replacement) {
+  if (!replacement || replacement->temp.empty()) return;
+  int fd = Release(replacement);
+  if (fd >= 0) close(fd);
+  unlink(replacement->temp.c_str());
+  replacement->temp.clear();
 }
