@@ -43,11 +43,16 @@ struct KxDrive {
   std::string remote; // the share of a network drive, as the mount table names it
 };
 
-// The drives in letter order.
+// The drives in letter order. All callers share one table; see KxDriveTableGeneration.
 std::vector<KxDrive> KxDrives();
+// A number that changes whenever the drive table does (a drive added, removed or reclassified), so a
+// window can tell that the drive rows it shows are out of date.
+unsigned KxDriveTableGeneration();
 // The class of drive number `drive` (0 = A): its type as above, CD-ROM and RAM drives included, so
 // no probe of the hardware is needed; DRIVE_UNKNOWN for a letter without a drive, DRIVE_NO_ROOT_DIR for
-// one whose directory is missing.
+// one whose directory is missing. A network share is asked under a time limit (a second at most), so
+// one that does not answer never hangs the caller: it stays DRIVE_REMOTE, and WNetGetConnection and
+// KxDiskSpace report it as down.
 UINT GetDriveType(int drive);
 // The volume label of a drive (1 = A), "" when it has none. A RAM file system without a label of its
 // own is labelled "RAMDISK".
@@ -134,7 +139,9 @@ unsigned _dos_setftime(HFILE file, unsigned date, unsigned time);
 // ---- Find first and next ------------------------------------------------------------------------
 // Normal files are always found; hidden, system and directory entries only when the attribute mask
 // asks for them; _A_VOLID alone finds the volume label. "*" and "?" match without regard to case and
-// "*.*" matches every name. Names are the host's own, long and in their own case.
+// "*.*" matches every name. Names are the host's own, long and in their own case. A symbolic link is
+// found with its target's attributes, size and time (a dangling one as a plain empty file) and says
+// that it is a link: services that change or remove files act on such an entry as a link.
 struct _find_t {
   unsigned search;  // the search in progress
   char attrib;

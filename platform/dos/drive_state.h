@@ -20,3 +20,15 @@ bool KxResolveDos(std::string_view dosPath, KxDosPath& path);
 // The current drive (upper-case letter) and the components of a drive's current directory.
 char KxCurrentDrive();
 std::vector<std::string> KxCurrentParts(char letter);
+
+// Whether a directory can be asked for its facts. A network share is asked by a helper thread given
+// a time limit, so one that does not answer never holds up the program: it counts as silent, and is
+// not asked again while the first question is still out. A recent answer is reused for a moment so
+// that the questions of one refresh wait once at most. Local directories are asked directly.
+enum class KxReach { kAnswers, kMissing, kSilent };
+KxReach KxReachDirectory(const std::string& dir, bool network);
+
+// For tests: the question a network share is asked (true when the directory is there), and the
+// limit in milliseconds. A null probe restores the standard one (statvfs of the directory).
+using KxMountProbe = bool (*)(const std::string& dir);
+void KxSetMountProbe(KxMountProbe probe, unsigned limitMs);

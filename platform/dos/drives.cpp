@@ -1,20 +1,31 @@
 // The drive table: letters for host directories, classified from the mount table.
 #include <dirent.h>
+#include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/dos.h"
+#include "platform/dos/drive_state.h"
+#include "platform/dos/lookup.h"
 #include "platform/kernel.h"
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/settings_directory.h"
 #include "platform/kernel/text_out.h"
 
 namespace {
@@ -41,10 +52,14 @@ std::string Unoctal(const std::string& s) {
 }
 
 // The host's mount table; KX_MOUNTS names another file of that form (for tests).
-std::vector<Mount> ReadMounts() {
-  std::vector<Mount> mounts;
+const char* MountTableFile() {
   const char* table = std::getenv("KX_MOUNTS");
-  std::ifstream in(table && *table ? table : "/proc/self/mounts");
+  return table && *table ? table : "/proc/self/mounts";
+}
+
+std::vector<Mount> ParseMounts(const std::string& text) {
+  std::vector<Mount> mounts;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream f(line);
@@ -139,70 +154,166 @@ std::vector<KxDrive> Configured(const std::vector<Mount>& mounts) {
   return drives;
 }
 
-std::vector<KxDrive> Default(const std::vector<Mount>& mounts) {
+// C: for the root, then a letter for each medium, share and RAM file system. A mount keeps the
+// letter it had (`letters`, by mount point) while it stays mounted, so a mount coming or going never
+// moves another drive to a new letter; new ones take the first free letters from D: on.
+std::vector<KxDrive> Default(const std::vector<Mount>& mounts, std::map<std::string, char>& letters) {
   std::vector<KxDrive> drives = {{'C', "/", DRIVE_FIXED, ""}};
   std::vector<const Mount*> extra;
   for (const Mount& m : mounts)
     if (m.dir != "/" && ClassOf(m) != DRIVE_FIXED) extra.push_back(&m);
   std::sort(extra.begin(), extra.end(), [](const Mount* a, const Mount* b) { return a->dir < b->dir; });
-  char letter = 'D';
+  std::map<std::string, char> kept;
+  std::set<char> taken = {'C'};
   for (const Mount* m : extra) {
-    if (letter > 'Z') break;
-    UINT type = ClassOf(*m);
-    drives.push_back({letter++, m->dir, type, type == DRIVE_REMOTE ? m->source : ""});
+    auto old = letters.find(m->dir);
+    if (old != letters.end() && taken.insert(old->second).second) kept[m->dir] = old->second;
   }
+  char next = 'D';
+  for (const Mount* m : extra) {
+    if (!kept.count(m->dir)) {
+      while (next <= 'Z' && taken.count(next)) ++next;
+      if (next > 'Z') continue;
+      taken.insert(next);
+      kept[m->dir] = next;
+    }
+    UINT type = ClassOf(*m);
+    drives.push_back({kept[m->dir], m->dir, type, type == DRIVE_REMOTE ? m->source : ""});
+  }
+  letters = kept;
   return drives;
 }
 
-// The table is built again when the settings change, and looks at the mount table again after a
-// little while, so media put in while the program runs get their letter.
+// Tells whether PLATFORM.INI may have changed since the last question: an inotify watch on the
+// settings directory, read without blocking, notices every writer at once, this process and others.
+class SettingsWatch {
+ public:
+  ~SettingsWatch() { Stop(); }
+  void Start(const std::string& dir) {
+    Stop();
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), kEvents) < 0) Stop();
+  }
+  bool Watching() const { return fd_ >= 0; }
+  // Whether an event since the last call touched the file; false when not watching.
+  bool Changed() {
+    if (fd_ < 0) return false;
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        // The reader finds the file without regard to case, so any spelling counts.
+        bool ours = e->len > 0 && strcasecmp(e->name, kPlatformIni) == 0;
+        if (ours || (e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) changed = true;
+        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) lost_ = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return changed;
+  }
+  // The directory went away or moved: the watch must be set up again.
+  bool Lost() const { return lost_; }
+
+ private:
+  void Stop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    lost_ = false;
+  }
+  int fd_ = -1;
+  bool lost_ = false;
+};
+
+// A stamp of a file's identity, time and size; empty when it does not exist.
+std::string Stamp(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+}
+
+// The one drive table of the program. It is built again when PLATFORM.INI changes (seen by the
+// settings watch, so with no file system call on each question), when the settings directory or the
+// mount table's file is another one, and when the mount table's contents change (read again at most
+// once a second), so media put in while the program runs get their letter. Between those every
+// question, from any window, is answered from the same table.
 class Table {
  public:
   static Table& Get() {
     static Table t;
     return t;
   }
-  std::vector<KxDrive> Drives() {
+  // Runs `use` on the table with the lock held, so one call sees one table throughout.
+  template <typename Use>
+  auto With(Use use) {
     std::lock_guard<std::mutex> guard(lock_);
-    std::string ini = KxSettingsDirectory() + "/" + kPlatformIni;
-    struct stat st{};
-    std::string stamp = ini;
-    if (stat(ini.c_str(), &st) == 0)
-      stamp += ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-               std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
-    auto now = std::chrono::steady_clock::now();
-    if (stamp != stamp_ || now - scanned_ > std::chrono::seconds(2)) {
-      mounts_ = ReadMounts();
-      std::vector<KxDrive> configured = Configured(mounts_);
-      drives_ = configured.empty() ? Default(mounts_) : configured;
-      std::sort(drives_.begin(), drives_.end(), [](const KxDrive& a, const KxDrive& b) { return a.letter < b.letter; });
-      stamp_ = stamp;
-      scanned_ = now;
-    }
-    return drives_;
+    Refresh();
+    return use(drives_, mounts_);
   }
-  std::vector<Mount> Mounts() {
-    Drives();
-    std::lock_guard<std::mutex> guard(lock_);
-    return mounts_;
+  unsigned Generation() {
+    return With([this](const std::vector<KxDrive>&, const std::vector<Mount>&) { return generation_; });
   }
 
  private:
+  void Refresh() {
+    std::string dir = KxSettingsDirectoryName();
+    std::string key = dir + '\n' + MountTableFile();
+    bool stale = key != key_ || watch_.Changed() || watch_.Lost();
+    auto now = std::chrono::steady_clock::now();
+    if (!stale && now - checked_ < std::chrono::seconds(1)) return;
+    checked_ = now;
+    std::string ini = dir + "/" + KxMatchName(dir, kPlatformIni);
+    std::string mountText;
+    KxReadWholeFile(MountTableFile(), mountText);
+    // Without a watch the settings file is looked at with the mount table, once a second.
+    std::string sources = mountText + '\n' + (watch_.Watching() ? "" : Stamp(ini));
+    if (!stale && sources == sources_) return;
+    if (key != key_ || watch_.Lost()) {
+      // Another settings directory is another configuration: no letter is kept from the last one.
+      if (key.compare(0, dir.size() + 1, key_, 0, dir.size() + 1) != 0) letters_.clear();
+      KxSettingsDirectory();
+      watch_.Start(dir);
+      key_ = key;
+      sources = mountText + '\n' + (watch_.Watching() ? "" : Stamp(ini));
+    }
+    sources_ = sources;
+    mounts_ = ParseMounts(mountText);
+    std::vector<KxDrive> configured = Configured(mounts_);
+    std::vector<KxDrive> drives = configured.empty() ? Default(mounts_, letters_) : configured;
+    std::sort(drives.begin(), drives.end(), [](const KxDrive& a, const KxDrive& b) { return a.letter < b.letter; });
+    auto same = [](const KxDrive& a, const KxDrive& b) {
+      return a.letter == b.letter && a.root == b.root && a.type == b.type && a.remote == b.remote;
+    };
+    if (!std::equal(drives.begin(), drives.end(), drives_.begin(), drives_.end(), same)) ++generation_;
+    drives_ = std::move(drives);
+  }
+
   std::mutex lock_;
-  std::string stamp_;
-  std::chrono::steady_clock::time_point scanned_;
+  std::string key_, sources_;
+  SettingsWatch watch_;
+  std::chrono::steady_clock::time_point checked_;
+  std::map<std::string, char> letters_;
+  unsigned generation_ = 0;
   std::vector<Mount> mounts_;
   std::vector<KxDrive> drives_;
 };
 
 bool DriveOf(unsigned number, KxDrive& drive) {
   if (number < 1 || number > 26) return false;
-  for (const KxDrive& d : Table::Get().Drives())
-    if (d.letter == static_cast<char>('A' + number - 1)) {
-      drive = d;
-      return true;
-    }
-  return false;
+  char letter = static_cast<char>('A' + number - 1);
+  return Table::Get().With([&](const std::vector<KxDrive>& drives, const std::vector<Mount>&) {
+    for (const KxDrive& d : drives)
+      if (d.letter == letter) {
+        drive = d;
+        return true;
+      }
+    return false;
+  });
 }
 
 std::string LabelOfDevice(const std::string& source) {
@@ -233,9 +344,16 @@ std::string LabelOfDevice(const std::string& source) {
   return label;
 }
 
+// A drive on a network file system, whatever class the settings give it.
+bool Network(const KxDrive& d) { return d.type == DRIVE_REMOTE || !d.remote.empty(); }
+
 }  // namespace
 
-std::vector<KxDrive> KxDrives() { return Table::Get().Drives(); }
+std::vector<KxDrive> KxDrives() {
+  return Table::Get().With([](const std::vector<KxDrive>& drives, const std::vector<Mount>&) { return drives; });
+}
+
+unsigned KxDriveTableGeneration() { return Table::Get().Generation(); }
 
 bool KxDriveRoot(char letter, std::string& root) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -248,17 +366,25 @@ bool KxDriveRoot(char letter, std::string& root) {
 UINT GetDriveType(int drive) {
   KxDrive d;
   if (drive < 0 || !DriveOf(static_cast<unsigned>(drive + 1), d)) return DRIVE_UNKNOWN;
-  struct stat st;
-  if (stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DRIVE_NO_ROOT_DIR;
-  return d.type;
+  // A share that does not answer is still a network drive; WNetGetConnection tells it is down.
+  return KxReachDirectory(d.root, Network(d)) == KxReach::kMissing ? DRIVE_NO_ROOT_DIR : d.type;
 }
 
 std::string KxVolumeLabel(unsigned drive) {
   KxDrive d;
-  if (!DriveOf(drive, d)) return {};
-  std::vector<Mount> mounts = Table::Get().Mounts();
-  const Mount* m = MountOf(mounts, d.root);
-  std::string label = m ? LabelOfDevice(m->source) : "";
+  std::string source;
+  bool known = Table::Get().With([&](const std::vector<KxDrive>& drives, const std::vector<Mount>& mounts) {
+    for (const KxDrive& each : drives)
+      if (drive >= 1 && drive <= 26 && each.letter == static_cast<char>('A' + drive - 1)) {
+        d = each;
+        const Mount* m = MountOf(mounts, d.root);
+        source = m ? m->source : "";
+        return true;
+      }
+    return false;
+  });
+  if (!known) return {};
+  std::string label = LabelOfDevice(source);
   if (label.empty() && d.type == DRIVE_RAMDISK) label = "RAMDISK";
   return label;
 }
@@ -266,7 +392,9 @@ std::string KxVolumeLabel(unsigned drive) {
 bool KxDiskSpace(unsigned drive, uint64_t& freeBytes, uint64_t& totalBytes) {
   KxDrive d;
   struct statvfs vfs;
-  if (!DriveOf(drive, d) || statvfs(d.root.c_str(), &vfs) != 0) return false;
+  if (!DriveOf(drive, d) || KxReachDirectory(d.root, Network(d)) != KxReach::kAnswers ||
+      statvfs(d.root.c_str(), &vfs) != 0)
+    return false;
   freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
   return true;
@@ -294,8 +422,7 @@ UINT WNetGetConnection(LPCSTR localName, LPSTR remoteName, UINT* size) {
   if (!DriveOf(static_cast<unsigned>(std::toupper(static_cast<unsigned char>(localName[0])) - 'A' + 1), d))
     return WN_BAD_LOCALNAME;
   if (d.type != DRIVE_REMOTE) return WN_NOT_CONNECTED;
-  struct statvfs vfs;
-  if (statvfs(d.root.c_str(), &vfs) != 0) return WN_NET_ERROR;
+  if (KxReachDirectory(d.root, true) != KxReach::kAnswers) return WN_NET_ERROR;
   UINT need = static_cast<UINT>(d.remote.size() + 1);
   if (*size < need) {
     *size = need;

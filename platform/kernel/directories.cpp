@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/kernel.h"
+#include "platform/kernel/settings_directory.h"
 #include "platform/kernel/text_out.h"
 
 namespace {
@@ -64,10 +65,15 @@ std::string PerUserProgramDirectory(const std::string& installed) {
 
 }  // namespace
 
-std::string KxSettingsDirectory() {
+std::string KxSettingsDirectoryName() {
   const char* windir = std::getenv("KX_WINDIR");
   std::string dir = windir && *windir ? std::string(windir) : XdgDir("XDG_CONFIG_HOME", ".config") + "/kestrix";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string KxSettingsDirectory() {
+  std::string dir = KxSettingsDirectoryName();
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) MakeDirectories(dir, 0700);
   return dir;

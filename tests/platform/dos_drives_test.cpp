@@ -1,7 +1,11 @@
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/drive_state.h"
+#include "platform/kernel.h"
 #include "tests/platform/kx_scratch.h"
 
 namespace {
@@ -115,6 +119,110 @@ TEST_F(MountedDrives, TheDefaultTableGivesLettersToMediaSharesAndRamDisks) {
   EXPECT_EQ(size, 15u);
   EXPECT_EQ(KxVolumeLabel(7), "RAMDISK");
   EXPECT_EQ(HostPathToDos(t + "/media/Stick 1/a.zip"), "E:\\a.zip");
+}
+
+}  // namespace
+
+namespace {
+
+class NetworkDrives : public KxDosTree {
+ protected:
+  void SetUp() override {
+    KxDosTree::SetUp();
+    std::filesystem::create_directories(tree_ / "net");
+    Write(root_ / "mounts", "/dev/vda / ext4 rw 0 0\nserver:/export " + (tree_ / "net").string() + " nfs rw 0 0\n");
+    std::filesystem::remove(windir_ / "PLATFORM.INI");
+    setenv("KX_MOUNTS", (root_ / "mounts").c_str(), 1);
+  }
+  void TearDown() override {
+    Release();
+    KxSetMountProbe(nullptr, 0);
+    unsetenv("KX_MOUNTS");
+    KxDosTree::TearDown();
+  }
+  // A share that answers only once the test lets it.
+  static bool Hanging(const std::string&) {
+    std::unique_lock<std::mutex> guard(Gate().lock);
+    Gate().opened.wait(guard, [] { return Gate().open; });
+    return true;
+  }
+  static bool Answering(const std::string& dir) { return std::filesystem::is_directory(dir); }
+  struct Latch {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  static Latch& Gate() {
+    static Latch latch;
+    return latch;
+  }
+  static void Release() {
+    std::lock_guard<std::mutex> guard(Gate().lock);
+    Gate().open = true;
+    Gate().opened.notify_all();
+  }
+};
+
+TEST_F(NetworkDrives, AShareThatDoesNotAnswerIsDownAndNeverHangsTheCaller) {
+  ASSERT_EQ(KxDrives().size(), 2u);
+  char remote[64];
+  UINT size = sizeof remote;
+  KxSetMountProbe(Answering, 5000);
+  EXPECT_EQ(GetDriveType(3), static_cast<UINT>(DRIVE_REMOTE));
+  EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_SUCCESS));
+
+  // Each call below returns although the probe is still stuck in the share.
+  {
+    std::lock_guard<std::mutex> guard(Gate().lock);
+    Gate().open = false;
+  }
+  KxSetMountProbe(Hanging, 100);
+  EXPECT_EQ(GetDriveType(3), static_cast<UINT>(DRIVE_REMOTE));
+  EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_NET_ERROR));
+  uint64_t freeBytes = 0, total = 0;
+  EXPECT_FALSE(KxDiskSpace(4, freeBytes, total));
+  // Local drives are not held up by the share.
+  EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_TRUE(KxDiskSpace(3, freeBytes, total));
+}
+
+TEST_F(NetworkDrives, DrivesKeepTheirLettersWhenAnotherMountComes) {
+  std::string t = tree_.string();
+  for (const char* d : {"cd", "ram"}) std::filesystem::create_directories(tree_ / d);
+  Write(root_ / "mounts", "/dev/vda / ext4 rw 0 0\nserver:/export " + t + "/net nfs rw 0 0\nnone " + t +
+                              "/ram tmpfs rw 0 0\n");
+  auto table = [] {
+    std::vector<std::string> got;
+    for (const KxDrive& d : KxDrives()) got.push_back(std::string(1, d.letter) + " " + d.root);
+    return got;
+  };
+  EXPECT_EQ(table(), (std::vector<std::string>{"C /", "D " + t + "/net", "E " + t + "/ram"}));
+  unsigned generation = KxDriveTableGeneration();
+  EXPECT_EQ(KxDriveTableGeneration(), generation);
+  // A CD-ROM sorting first arrives: the drives already there stay where they were.
+  Write(root_ / "mounts2", "/dev/vda / ext4 rw 0 0\n/dev/sr0 " + t + "/cd iso9660 ro 0 0\nserver:/export " + t +
+                               "/net nfs rw 0 0\nnone " + t + "/ram tmpfs rw 0 0\n");
+  setenv("KX_MOUNTS", (root_ / "mounts2").c_str(), 1);
+  EXPECT_EQ(table(), (std::vector<std::string>{"C /", "D " + t + "/net", "E " + t + "/ram", "F " + t + "/cd"}));
+  EXPECT_NE(KxDriveTableGeneration(), generation);
+  // The letter of a drive that went away is free again for the next one.
+  setenv("KX_MOUNTS", (root_ / "mounts").c_str(), 1);
+  EXPECT_EQ(table(), (std::vector<std::string>{"C /", "D " + t + "/net", "E " + t + "/ram"}));
+}
+
+TEST_F(NetworkDrives, TheSettingsFileIsSeenAtOnceByEveryCaller) {
+  EXPECT_EQ(KxDrives().size(), 2u);
+  unsigned generation = KxDriveTableGeneration();
+  // Written by this process and by another writer, in any spelling: each is seen at the next question.
+  ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
+  EXPECT_EQ(KxDrives().size(), 1u);
+  EXPECT_NE(KxDriveTableGeneration(), generation);
+  std::filesystem::remove(windir_ / "PLATFORM.INI");
+  Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nU=" + tree_.string() + "\n");
+  std::string host;
+  EXPECT_TRUE(DosPathToHost("U:\\MIXED", host));
+  EXPECT_EQ(GetDriveType(19), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_EQ(KxDrives().size(), 3u);
 }
 
 }  // namespace
