@@ -91,7 +91,7 @@ int WriteSelectedRows() {
   for (int i : rows) {
     std::string row = ListRowText(slot->focusList, i);
     if (IsCommentRow(row) || row.rfind("[-", 0) == 0 || row.rfind("[.", 0) == 0) continue;
-    std::string name(RowName(row));
+    std::string name(RowStoredName(row));  // the name as on disk or as stored, never the shown one
     if (!name.empty() && name[0] == '[') name = name.substr(1, name.find(']') - 1) + "\\*.*";
     if (Switches.pathStorage == PathStorage::Full)
       name = directory + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + name;

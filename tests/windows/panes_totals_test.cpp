@@ -51,7 +51,8 @@ TEST_F(Panes, SelectedRowsGoToTheListFileOneNameALine) {
   activeChild = window;
   std::filesystem::create_directories(root / "c/TEMP");
   SetField(Paths.tempDirectory, "C:\\TEMP");
-  for (const char* row : {"[-c-]\t[-c-]\t", "[..]\t[..]\t", "[DOCS]\t[DOCS]\t", "a.txt\ta.txt\t1\t01/01/99\t01:00a"})
+  for (const char* row : {"[-c-]\t[-c-]\t", "[..]\t[..]\t", "[DOCS]\t[DOCS]\t", "a.txt\ta.txt\t1\t01/01/1999\t01:00a",
+                          "makefile\tMakefile\t1\t01/01/1999\t01:00a", "makefile\tmakefile\t2\t01/01/1999\t01:00a"})
     SendMessage(list(), LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
   struct Case {
     std::vector<int> rows;
@@ -64,6 +65,8 @@ TEST_F(Panes, SelectedRowsGoToTheListFileOneNameALine) {
       {{0, 1, 2, 3}, PathStorage::Relative, 2, "DOCS\\*.*\r\na.txt\r\n"},
       {{2, 3}, PathStorage::Full, 2, "C:\\WORK\\DOCS\\*.*\r\nC:\\WORK\\a.txt\r\n"},
       {{0, 1}, PathStorage::Relative, 0, ""},
+      {{4, 5}, PathStorage::Relative, 2, "Makefile\r\nmakefile\r\n"},  // each its own file
+      {{4}, PathStorage::Full, 1, "C:\\WORK\\Makefile\r\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(root / "c/TEMP/kx5files");
