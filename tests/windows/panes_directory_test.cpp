@@ -166,4 +166,29 @@ TEST_F(Panes, DrivesAndDirectoriesChangeWithEachDrivesMemory) {
   EXPECT_TRUE(KxTestMessageBoxes().empty());
 }
 
+TEST_F(Panes, ALongDirectoryIsShownAndRememberedWhole) {
+  std::filesystem::path host = root / "c/WORK";
+  std::string dos = "C:\\WORK";
+  for (int level = 0; dos.size() < 400; ++level) {
+    std::string name = "Level " + std::to_string(level) + " of a Deep Tree";
+    host /= name;
+    dos += "\\" + name;
+  }
+  WriteFile(host / "Deep.txt", 4);
+  std::filesystem::create_directories(root / "c/WORK/SUB");
+  SetField(slot().directory, dos);
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(rows.back().substr(0, 18), "deep.txt\tDeep.txt\t");
+  char title[1024] = {};
+  GetWindowText(slot().directoryTitle, title, sizeof title);
+  EXPECT_EQ(title, dos);
+  ASSERT_TRUE(ChangePaneDirectory(window, "[-d-]\t[-d-]\t"));
+  EXPECT_EQ(DriveDirectory(slot(), 'C'), dos);
+  ASSERT_TRUE(ChangePaneDirectory(window, "[-c-]\t[-c-]\t"));
+  EXPECT_EQ(FieldText(slot().directory), dos) << "back where the pane was on C:, not at a cut path";
+  ASSERT_TRUE(ChangePaneDirectory(window, "[..]\t[..]\t"));
+  EXPECT_EQ(FieldText(slot().directory), dos.substr(0, dos.rfind('\\')));
+}
+
 }  // namespace

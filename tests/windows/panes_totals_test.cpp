@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kx52/catalogue/rows.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/directory_pane.h"
 #include "tests/windows/panes_fixture.h"
@@ -90,6 +93,27 @@ TEST_F(Panes, AListFileThatCannotBeMadeIsReported) {
   EXPECT_EQ(WriteSelectedRows(), 0);
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
   EXPECT_EQ(KxTestMessageBoxes()[0].text, "Kestrix didn't create the requested archive:\n c:\\work\\a.zip");
+}
+
+TEST_F(Panes, SizesPastFourGibibytesAreSummedWhole) {
+  activeChild = window;
+  WriteFile(root / "c/WORK/small.txt", 3);
+  const uintmax_t big = uintmax_t{5} << 30;
+  {
+    std::ofstream(root / "c/WORK/sparse.bin");
+    std::error_code error;
+    std::filesystem::resize_file(root / "c/WORK/sparse.bin", big, error);
+    if (error) GTEST_SKIP() << "this file system cannot hold a sparse 5 GiB file: " << error.message();
+  }
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  EXPECT_EQ(slot().directoryBytes, int64_t(big + 3));
+  std::vector<std::string> rows = Rows();
+  auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("sparse.bin\t", 0) == 0; });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(RowSize(*row), int64_t(big));
+  std::string summary;
+  ShowSelectAll(kSelectAllFiles, summary);
+  EXPECT_EQ(summary, "5368709123 Bytes In 2 Files.");
 }
 
 }  // namespace
