@@ -56,8 +56,8 @@ void EnterDirectoryOf(std::string_view name, bool keepSeparator) {
 
 void OpenNamed(std::string_view name, int kind) {
   SetField(OpenArchiveName, name);
-  std::string whole(name);  // the shared field names it in messages; the window gets it whole
-  OpenArchiveWindowWithDefaults(whole.data(), kind, "*.*", "*.*");
+  std::string path(name);
+  OpenArchiveWindowWithDefaults(path.data(), kind, "*.*", "*.*");
 }
 
 void DropFiles(HDROP drop) {
@@ -69,11 +69,12 @@ void DropFiles(HDROP drop) {
     DragFinish(drop);
     return;
   }
-  _getcwd(SavedDirectory.data(), kPathChars);
+  SavedDirectory = CurrentDosDirectory();
   UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    char name[kPathField] = "";
-    DragQueryFile(drop, i, name, kPathChars);
+    std::string whole(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+    whole.resize(DragQueryFile(drop, i, whole.data(), static_cast<UINT>(whole.size())));
+    const char* name = whole.c_str();
     int kind = 0;
     if (MatchFileMask(name, "*.ARJ")) kind = KIND_ARJ;
     else if (MatchFileMask(name, "*.ZIP") || (MatchFileMask(name, "*.EXE") && FileHoldsZip(name))) kind = KIND_ZIP;
@@ -160,7 +161,7 @@ void PaintFrame(HWND frame) {
 
 void ReopenSavedWindows() {
   ShowWindow(mdiClient, SW_HIDE);
-  _getcwd(SavedDirectory.data(), kPathChars);
+  SavedDirectory = CurrentDosDirectory();
   HWND toActivate = 0;
   bool maximised = false;
   for (int n = 1; n <= kSavedWindowCount; ++n) {
@@ -238,7 +239,7 @@ void OpenCommandLine(std::string_view commandLine, bool forwarded) {
   if (forwarded) return;
   if (!name.empty()) {
     ShowStringMessage(frameWindow, 3002);
-    CommandLineBuffer[0] = '\0';
+    CommandLineBuffer.clear();
   }
   // Also after a refused name, so that the program never runs without a window.
   if (!activeChild) OpenNamed("", KIND_ZIP);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "kx52/core/records.h"
 #include "platform/dos.h"
@@ -30,6 +32,11 @@ int ChangeToDirectory(const char* path) {
     directory = colon[1] ? colon + 1 : "\\";
   }
   return _chdir(directory) == 0 ? 0 : -1;
+}
+
+std::string CurrentDosDirectory() {
+  std::vector<char> buffer(PATH_MAX + 4);
+  return _getcwd(buffer.data(), static_cast<int>(buffer.size())) ? std::string(buffer.data()) : std::string();
 }
 
 std::string ExactDosPath(std::string_view path) {

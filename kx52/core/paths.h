@@ -13,6 +13,9 @@ std::string ProgramFilePath(std::string_view fileName);
 // entered.
 int ChangeToDirectory(const char* path);
 
+// The current drive's current directory ("C:\\WORK", "C:\\"), whole; empty when it cannot be read.
+std::string CurrentDosDirectory();
+
 // The DOS path of the file `path` names with each existing name spelt as on disk, so that it names
 // that file and no other whose name differs only in case; `path` itself when it names none.
 std::string ExactDosPath(std::string_view path);

@@ -91,20 +91,20 @@ struct ArchiveInfo {
   std::array<char, 264> headerSecond;
 };
 
-// Directories and programs, filled from the settings file at start-up.
+// Directories and programs, filled from the settings file at start-up; held whole.
 struct PathSettings {
-  PathText virusProgram;  // "None" when not set
-  PathText arcProgram;
-  PathText lzhProgram;
-  PathText keyboardProgram;  // the DOS launcher beside the program
-  PathText iniPath;
-  PathText workDirectory;
-  PathText tempDirectory;     // program directory + "\KX5TEMP"
-  PathText programDirectory;  // no trailing backslash
-  PathText targetDirectory;
-  PathText sourceDirectory;
-  PathText expressArchiveDirectory;
-  PathText expressFileDirectory;
+  std::string virusProgram;  // "None" when not set
+  std::string arcProgram;
+  std::string lzhProgram;
+  std::string keyboardProgram;  // the DOS launcher beside the program
+  std::string iniPath;
+  std::string workDirectory;
+  std::string tempDirectory;     // program directory + "\KX5TEMP"
+  std::string programDirectory;  // no trailing backslash
+  std::string targetDirectory;
+  std::string sourceDirectory;
+  std::string expressArchiveDirectory;
+  std::string expressFileDirectory;
   std::array<char, 264> expressScratch;
 };
 
@@ -127,9 +127,9 @@ extern uint8_t ConfirmFlags;
 constexpr int kMaxSelection = 1022;
 
 extern std::array<WORD, 1024> SelectionBuffer;
-extern PathText CommandLineBuffer;
-extern PathText OpenArchiveName;
-extern PathText SavedDirectory;
+extern std::string CommandLineBuffer;
+extern std::string OpenArchiveName;
+extern std::string SavedDirectory;
 extern WORD managerMode;  // 1 in Manager mode, 0 in Express mode
 extern HWND activeChild;  // the active archive window, 0 when none
 extern HWND frameWindow;

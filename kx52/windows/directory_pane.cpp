@@ -1,7 +1,6 @@
 #include "kx52/windows/directory_pane.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -26,9 +25,8 @@ constexpr int kStringFileRow = 3066;
 }  // namespace
 
 bool CurrentPaneDirectory(std::string& directory) {
-  std::vector<char> buffer(PATH_MAX + 4);
-  if (!_getcwd(buffer.data(), static_cast<int>(buffer.size()))) return false;
-  directory = buffer.data();
+  directory = CurrentDosDirectory();
+  if (directory.empty()) return false;
   if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
   if (directory.size() == 3 && directory[1] == ':' && directory[2] == '\\') directory.pop_back();
   return true;
