@@ -238,9 +238,7 @@ void ListNotification(HWND window, LPARAM lParam) {
   if (!slot || list != slot->focusList) return;
   if (HIWORD(lParam) == LBN_SELCHANGE && list == slot->archiveList) {
     LRESULT current = SendMessage(list, LB_GETCARETINDEX, 0, 0);
-    char text[1024] = "";
-    if (current >= 0) SendMessage(list, LB_GETTEXT, current, reinterpret_cast<LPARAM>(text));
-    currentName = RowName(text);
+    currentName = current >= 0 ? std::string(RowStoredName(ListRowText(list, static_cast<int>(current)))) : std::string();
   }
   if (HIWORD(lParam) == LBN_DBLCLK) ActivateRow(window, list);
 }
