@@ -59,6 +59,10 @@ UINT GetDriveType(int drive);
 std::string KxVolumeLabel(unsigned drive);
 // Free and total bytes of a drive (1 = A); false when it cannot be asked.
 bool KxDiskSpace(unsigned drive, uint64_t& freeBytes, uint64_t& totalBytes);
+// Bytes that new files can take in the directory a DOS path names: asked of the file system that
+// holds that directory (a drive's root may lie on another), or of its nearest existing parent when
+// it is yet to be made. A read-only file system has none. False when the path names no drive.
+bool KxDirectoryFreeSpace(std::string_view dosDirectory, uint64_t& freeBytes);
 
 struct _diskfree_t {
   unsigned total_clusters;

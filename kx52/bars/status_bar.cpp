@@ -273,13 +273,18 @@ void ShowStatusString(int stringId) {
 
 const char* CurrentStatusText() { return statusText.c_str(); }
 
-void ShowSelectionSummary(long bytes, int files) {
-  if (!statusSelectionPane) return;
+std::string SelectionSummaryText(int64_t bytes, int files) {
+  static_assert(sizeof(long) >= sizeof(int64_t), "string 3051 prints the bytes with %ld");
   std::string format;
-  LoadStringText(3051, format, 128);
+  if (!LoadStringText(3051, format, 128)) return {};
   char text[160];
-  std::snprintf(text, sizeof text, format.c_str(), bytes, files);
-  SetWindowText(statusSelectionPane, text);
+  std::snprintf(text, sizeof text, format.c_str(), static_cast<long>(bytes), files);
+  return text;
+}
+
+void ShowSelectionSummary(int64_t bytes, int files) {
+  if (!statusSelectionPane) return;
+  SetWindowText(statusSelectionPane, SelectionSummaryText(bytes, files).c_str());
 }
 
 void ShowArchiveSummary(int files, double percent) {

@@ -1,6 +1,9 @@
 // The frame's status bar and the progress gauge: two small 3-D controls with their own font copy.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/windef.h"
 
 constexpr char kStatusBarClass[] = "statusbar3D";
@@ -56,5 +59,6 @@ void ShowStatusString(int stringId);
 // The text the message pane shows (kept for the pointer and the layout).
 const char* CurrentStatusText();
 // The selection pane's "bytes in files" and the archive pane's "files at per cent" texts.
-void ShowSelectionSummary(long bytes, int files);
+std::string SelectionSummaryText(int64_t bytes, int files);
+void ShowSelectionSummary(int64_t bytes, int files);
 void ShowArchiveSummary(int files, double percent);

@@ -1,5 +1,7 @@
 #include "kx52/catalogue/arj_format.h"
 
+#include "kx52/catalogue/rows.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -80,10 +82,9 @@ ArjTime ArjHeaderTime(const ArjHeader& header) {
     const std::time_t when = std::time_t(header.stamp);
     std::tm local{};
     if (localtime_r(&when, &local)) {
-      return {local.tm_mon + 1, local.tm_mday, local.tm_year, local.tm_hour, local.tm_min};
+      return {local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min};
     }
   }
-  const WORD time = LOWORD(header.stamp);
-  const WORD date = HIWORD(header.stamp);
-  return {(date >> 5) & 0x0F, date & 0x1F, 80 + (date >> 9), time >> 11, (time >> 5) & 0x3F};
+  const DosStamp s = DosStampFields(HIWORD(header.stamp), LOWORD(header.stamp));
+  return {s.month, s.day, s.year, s.hour, s.minute};
 }

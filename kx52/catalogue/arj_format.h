@@ -56,7 +56,7 @@ ArjRead ReadArjHeader(const ByteSource& source, int64_t offset, BYTE* block, siz
                       ArjHeader& header);
 
 struct ArjTime {
-  int month, day, year;  // year counted from 1900, as DOS years are shown (80 + the DOS year)
+  int month, day, year;  // four-digit year
   int hour, minute;
 };
 

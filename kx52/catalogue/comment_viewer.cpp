@@ -39,7 +39,7 @@ void ShowArchiveComment(HWND owner) {
   LRESULT current = SendMessage(slot->archiveList, LB_GETCARETINDEX, 0, 0);
   std::string row = current >= 0 ? ListRowText(slot->archiveList, static_cast<int>(current)) : std::string();
   std::string text;
-  if (!ReadArchiveComment(FieldText(slot->archivePath), static_cast<int>(ReadArchiveWord(activeChild, WW_KIND)), row,
+  if (!ReadArchiveComment(slot->archiveFile, static_cast<int>(ReadArchiveWord(activeChild, WW_KIND)), row,
                           text)) {
     ShowStringMessage(owner, kStringCannotRead);
     dialogCancelled = 1;

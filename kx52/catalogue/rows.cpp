@@ -46,13 +46,13 @@ std::string MemberRowStart(const CatalogueEntry& e) {
   return row;
 }
 
-// mm?dd?yy\t
+// mm?dd?yyyy\t
 void AppendDate(std::string& row, const CatalogueEntry& e, char separator) {
   AppendNumber(row, e.month, 2, '0');
   row += separator;
   AppendNumber(row, e.day, 2, '0');
   row += separator;
-  AppendNumber(row, e.year, 2, '0');
+  AppendNumber(row, e.year, 4, '0');
   row += '\t';
 }
 
@@ -97,15 +97,18 @@ int CompressionRatio(int64_t uncompressed, int64_t compressed) {
   return static_cast<int>(100 - compressed * 100 / uncompressed);
 }
 
-void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
-  entry.month = (dosDate >> 5) & 0x0F;
-  entry.day = dosDate & 0x1F;
-  entry.year = 80 + (dosDate >> 9);
-  entry.hour = dosTime >> 11;
-  entry.minute = (dosTime >> 5) & 0x3F;
+DosStamp DosStampFields(unsigned dosDate, unsigned dosTime) {
+  return {int(dosDate >> 5) & 0x0F, int(dosDate) & 0x1F, 1980 + int((dosDate >> 9) & 0x7F), int(dosTime >> 11) & 0x1F,
+          int(dosTime >> 5) & 0x3F};
 }
 
-// "%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c"
+void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
+  DosStamp s = DosStampFields(dosDate, dosTime);
+  entry.month = s.month, entry.day = s.day, entry.year = s.year;
+  entry.hour = s.hour, entry.minute = s.minute;
+}
+
+// "%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%04d\t%2d:%02d%c"
 std::string ZipMemberRow(const CatalogueEntry& e) {
   std::string row = MemberRowStart(e);
   AppendNumber(row, e.ratio, 2, '0');
@@ -119,7 +122,7 @@ std::string ZipMemberRow(const CatalogueEntry& e) {
   return row;
 }
 
-// "%s\t%s\t%ld\t%ld\t%02d/%02d/%02d\t%02d:%02d%c"
+// "%s\t%s\t%ld\t%ld\t%02d/%02d/%04d\t%02d:%02d%c"
 std::string ArjMemberRow(const CatalogueEntry& e) {
   std::string row = MemberRowStart(e);
   AppendDate(row, e, '/');

@@ -3,8 +3,8 @@
 // A row is tab-separated. The first field is the name shown (lower case, '\' separators), the second
 // the member's name exactly as the archive stores it (never shown; it spells the member for the
 // engines), then the columns:
-//   ZIP member   name \t stored \t length \t size \t ratio% \t mm-dd-yy \t hh:mm{a|p}
-//   ARJ member   name \t stored \t length \t size \t mm/dd/yy \t hh:mm{a|p}
+//   ZIP member   name \t stored \t length \t size \t ratio% \t mm-dd-yyyy \t hh:mm{a|p}
+//   ARJ member   name \t stored \t length \t size \t mm/dd/yyyy \t hh:mm{a|p}
 // A row that starts with '>' is a comment row, one that starts with '[' a drive or directory row of
 // the directory pane. Readers build rows with the formatters below and hand them to a sink.
 #pragma once
@@ -27,7 +27,7 @@ struct CatalogueEntry {
   int64_t uncompressed = 0;
   int64_t compressed = 0;
   int ratio = 0;  // percent; ZIP rows only
-  int month = 0, day = 0, year = 0;  // year is 80 + the DOS year, so 2003 is 103
+  int month = 0, day = 0, year = 0;  // four-digit year
   int hour = 0, minute = 0;          // 24-hour clock; the row formatters make it 12-hour
   int64_t commentOffset = 0;  // file offset of the member's comment
   int commentLength = 0;      // 0 when it has none
@@ -36,6 +36,13 @@ struct CatalogueEntry {
 
 // 100 - compressed * 100 / uncompressed, truncated toward zero; 0 for an empty member.
 int CompressionRatio(int64_t uncompressed, int64_t compressed);
+
+// The calendar fields of a DOS date (year in four digits) and time: how every row shows a date.
+struct DosStamp {
+  int month, day, year;
+  int hour, minute;
+};
+DosStamp DosStampFields(unsigned dosDate, unsigned dosTime);
 
 // Fills month, day, year, hour and minute from a DOS date and time.
 void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kStringDirectorySummary = 3051;
 constexpr int kStringNotCreated = 3006;
 constexpr char kListFileName[] = "kx5files";
 
@@ -34,16 +33,12 @@ std::string DirectorySummary(HWND list) {
   bool all = rows.empty();
   if (all)
     for (int i = 0, n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); i < n; ++i) rows.push_back(i);
-  uint32_t bytes = 0;
+  int64_t bytes = 0;
   for (int i : rows) {
     std::string row = ListRowText(list, i);
-    if (!IsCommentRow(row) && !IsDirectoryRow(row)) bytes += static_cast<uint32_t>(RowSize(row));
+    if (!IsCommentRow(row) && !IsDirectoryRow(row)) bytes += RowSize(row);
   }
-  std::string format;
-  if (!LoadStringText(kStringDirectorySummary, format, 128)) return {};
-  char text[160];
-  snprintf(text, sizeof text, format.c_str(), static_cast<long>(static_cast<int32_t>(bytes)), static_cast<int>(rows.size()));
-  return text;
+  return SelectionSummaryText(bytes, static_cast<int>(rows.size()));
 }
 
 }  // namespace
@@ -96,7 +91,7 @@ int WriteSelectedRows() {
   for (int i : rows) {
     std::string row = ListRowText(slot->focusList, i);
     if (IsCommentRow(row) || row.rfind("[-", 0) == 0 || row.rfind("[.", 0) == 0) continue;
-    std::string name(RowName(row));
+    std::string name(RowStoredName(row));  // the name as on disk or as stored, never the shown one
     if (!name.empty() && name[0] == '[') name = name.substr(1, name.find(']') - 1) + "\\*.*";
     if (Switches.pathStorage == PathStorage::Full)
       name = directory + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + name;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kx52/core/records.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ struct PartViews {
 };
 
 PartViews SplitViews(std::string_view path) {
-  path = path.substr(0, std::min<size_t>(path.size(), kPathChars));
   PartViews parts;
   size_t colon = path.find(':');
   size_t rest = 0;

@@ -14,6 +14,7 @@
 #include "kx52/core/busy.h"
 #include "kx52/core/dispatch.h"
 #include "kx52/core/file_mask.h"
+#include "kx52/core/letter_case.h"
 #include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
@@ -55,7 +56,8 @@ void EnterDirectoryOf(std::string_view name, bool keepSeparator) {
 
 void OpenNamed(std::string_view name, int kind) {
   SetField(OpenArchiveName, name);
-  OpenArchiveWindowWithDefaults(OpenArchiveName.data(), kind, "*.*", "*.*");
+  std::string path(name);
+  OpenArchiveWindowWithDefaults(path.data(), kind, "*.*", "*.*");
 }
 
 void DropFiles(HDROP drop) {
@@ -67,11 +69,12 @@ void DropFiles(HDROP drop) {
     DragFinish(drop);
     return;
   }
-  _getcwd(SavedDirectory.data(), kPathChars);
+  SavedDirectory = CurrentDosDirectory();
   UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    char name[kPathField] = "";
-    DragQueryFile(drop, i, name, kPathChars);
+    std::string whole(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+    whole.resize(DragQueryFile(drop, i, whole.data(), static_cast<UINT>(whole.size())));
+    const char* name = whole.c_str();
     int kind = 0;
     if (MatchFileMask(name, "*.ARJ")) kind = KIND_ARJ;
     else if (MatchFileMask(name, "*.ZIP") || (MatchFileMask(name, "*.EXE") && FileHoldsZip(name))) kind = KIND_ZIP;
@@ -101,7 +104,7 @@ void SaveWindowSections() {
   int n = 1;
   for (const WindowSlot& slot : WindowTable) {
     if (!slot.inUse) continue;
-    std::string directory(FieldText(slot.directory)), archive(FieldText(slot.archivePath));
+    std::string directory(FieldText(slot.directory)), archive(slot.archiveFile);
     if (RemovableDrive(directory) || RemovableDrive(archive)) continue;
     SavedWindow saved;
     saved.directory = directory;
@@ -142,7 +145,7 @@ void RefreshPaneTexts() {
   if (statusMessagePane) SetWindowText(statusMessagePane, CurrentStatusText());
   if (managerMode && activeChild) {
     if (WindowSlot* slot = SlotOfWindow(activeChild))
-      ShowSelectionSummary(static_cast<long>(slot->directoryBytes), static_cast<int>(slot->directoryFileCount));
+      ShowSelectionSummary(slot->directoryBytes, static_cast<int>(slot->directoryFileCount));
     ShowArchiveSummary(static_cast<int>(ReadArchiveWord(activeChild, WW_MEMBER_COUNT)), ArchiveCompression(activeChild));
   }
 }
@@ -158,18 +161,18 @@ void PaintFrame(HWND frame) {
 
 void ReopenSavedWindows() {
   ShowWindow(mdiClient, SW_HIDE);
-  _getcwd(SavedDirectory.data(), kPathChars);
+  SavedDirectory = CurrentDosDirectory();
   HWND toActivate = 0;
   bool maximised = false;
   for (int n = 1; n <= kSavedWindowCount; ++n) {
     SavedWindow saved;
     if (!ReadWindowSection(n, saved)) continue;
     ChangeToDirectory(saved.directory.data());
-    std::string archive = saved.archive;
-    for (char& c : archive) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string archive = saved.archive;  // as on disk
+    const std::string lower = LowerCase(archive);
     int kind = 0;
-    if (archive.find(".zip") != std::string::npos) kind = KIND_ZIP;
-    else if (archive.find(".arj") != std::string::npos) kind = KIND_ARJ;
+    if (lower.find(".zip") != std::string::npos) kind = KIND_ZIP;
+    else if (lower.find(".arj") != std::string::npos) kind = KIND_ARJ;
     else if (strcasecmp(saved.archive.c_str(), kEmptyArchiveName) == 0) {
       kind = KIND_ZIP;
       archive.clear();
@@ -184,7 +187,7 @@ void ReopenSavedWindows() {
       maximised = true;
     }
     SetField(OpenArchiveName, archive);
-    HWND window = OpenArchiveWindow(OpenArchiveName.data(), kind, saved.dirMask.c_str(), saved.archiveMask.c_str(),
+    HWND window = OpenArchiveWindow(archive.data(), kind, saved.dirMask.c_str(), saved.archiveMask.c_str(),
                                     style, saved.x, saved.y, saved.width, saved.height, saved.split);
     if (window == kNoArchiveWindow) continue;
     if (saved.active) toActivate = window;
@@ -236,7 +239,7 @@ void OpenCommandLine(std::string_view commandLine, bool forwarded) {
   if (forwarded) return;
   if (!name.empty()) {
     ShowStringMessage(frameWindow, 3002);
-    CommandLineBuffer[0] = '\0';
+    CommandLineBuffer.clear();
   }
   // Also after a refused name, so that the program never runs without a window.
   if (!activeChild) OpenNamed("", KIND_ZIP);

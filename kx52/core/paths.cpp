@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "kx52/core/records.h"
 #include "platform/dos.h"
@@ -18,18 +20,28 @@ std::string ProgramFilePath(std::string_view fileName) {
   return path.append(fileName);
 }
 
-int ChangeToDirectory(char* path) {
-  for (char* c = path; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+int ChangeToDirectory(const char* path) {
   const char* directory = path;
+  // Names keep their case: on a case-sensitive disk an upper-cased path can name another directory.
   if (const char* colon = std::strchr(path, ':')) {
     if (colon > path) {
-      int drive = colon[-1] - 'A' + 1;
+      int drive = std::toupper(static_cast<unsigned char>(colon[-1])) - 'A' + 1;
       if (drive != _getdrive()) _chdrive(drive);
       if (drive != _getdrive()) return -1;
     }
     directory = colon[1] ? colon + 1 : "\\";
   }
-  std::array<char, kPathField> copy{};
-  SetField(copy, directory);
-  return _chdir(copy.data()) == 0 ? 0 : -1;
+  return _chdir(directory) == 0 ? 0 : -1;
+}
+
+std::string CurrentDosDirectory() {
+  std::vector<char> buffer(PATH_MAX + 4);
+  return _getcwd(buffer.data(), static_cast<int>(buffer.size())) ? std::string(buffer.data()) : std::string();
+}
+
+std::string ExactDosPath(std::string_view path) {
+  std::string host;
+  if (path.empty() || !DosPathToHost(path, host)) return std::string(path);
+  std::string exact = HostPathToDos(host);
+  return exact.empty() ? std::string(path) : exact;
 }

@@ -8,7 +8,14 @@
 // characters it ends in "?" instead of the name, so that it names no file.
 std::string ProgramFilePath(std::string_view fileName);
 
-// Upper-cases the path in place, selects its drive (when it names one) and changes to its directory;
-// a bare drive ("C:") means its root. 0 on success, -1 when the drive cannot be selected or the
-// directory cannot be entered.
-int ChangeToDirectory(char* path);
+// Selects the path's drive (when it names one) and changes to its directory; a bare drive ("C:")
+// means its root. 0 on success, -1 when the drive cannot be selected or the directory cannot be
+// entered.
+int ChangeToDirectory(const char* path);
+
+// The current drive's current directory ("C:\\WORK", "C:\\"), whole; empty when it cannot be read.
+std::string CurrentDosDirectory();
+
+// The DOS path of the file `path` names with each existing name spelt as on disk, so that it names
+// that file and no other whose name differs only in case; `path` itself when it names none.
+std::string ExactDosPath(std::string_view path);

@@ -2,13 +2,16 @@
 
 #include <cctype>
 
+#include "kx52/core/letter_case.h"
+#include "kx52/core/paths.h"
+
 std::array<WindowSlot, kMaxWindows> WindowTable;
 PathSettings Paths;
 uint8_t ConfirmFlags;
 std::array<WORD, 1024> SelectionBuffer;
-PathText CommandLineBuffer;
-PathText OpenArchiveName;
-PathText SavedDirectory;
+std::string CommandLineBuffer;
+std::string OpenArchiveName;
+std::string SavedDirectory;
 WORD managerMode;
 HWND activeChild;
 HWND frameWindow;
@@ -32,14 +35,15 @@ void ReleaseSlot(int index) {
   if (index < 0 || index >= kMaxWindows) return;
   WindowSlot& slot = WindowTable[index];
   slot.inUse = 0;
-  slot.archivePath.fill('\0');
-  slot.directory.fill('\0');
-  for (auto& block : slot.driveDirectories) block.fill('\0');
+  slot.archivePath.clear();
+  slot.archiveFile.clear();
+  slot.directory.clear();
+  for (std::string& directory : slot.driveDirectories) directory.clear();
 }
 
 void SetSlotArchivePath(WindowSlot& slot, std::string_view path) {
-  SetField(slot.archivePath, path);
-  for (char& c : slot.archivePath) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  slot.archiveFile = ExactDosPath(path);
+  slot.archivePath = LowerCase(path);
 }
 
 namespace {
@@ -55,9 +59,7 @@ void RememberDriveDirectory(WindowSlot& slot, std::string_view directory) {
   if (directory.size() < 2 || directory[1] != ':') return;
   int drive = DriveIndex(directory[0]);
   if (drive < 0) return;
-  auto& block = slot.driveDirectories[drive];
-  SetField(block, directory);
-  for (char& c : block) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  slot.driveDirectories[drive] = directory;
 }
 
 std::string_view DriveDirectory(const WindowSlot& slot, char driveLetter) {
@@ -71,9 +73,9 @@ void ResetSharedRecords() {
   Paths = {};
   ConfirmFlags = 0;
   SelectionBuffer = {};
-  CommandLineBuffer = {};
-  OpenArchiveName = {};
-  SavedDirectory = {};
+  CommandLineBuffer.clear();
+  OpenArchiveName.clear();
+  SavedDirectory.clear();
   managerMode = 0;
   activeChild = 0;
   frameWindow = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/windef.h"
@@ -23,7 +24,6 @@ enum ArchiveKind : int {
 
 constexpr int kMaxWindows = 32;
 constexpr int kDriveLetters = 26;
-constexpr int kDriveDirectoryChars = 150;
 
 // Control ids of the lists of slot i: archive pane 1000 + i, directory pane 1032 + i.
 constexpr int kArchiveListId = 1000;
@@ -51,16 +51,18 @@ struct WindowSlot {
   HWND archiveHeader;
   HWND directoryTitle;
   WNDPROC archiveListProc;
-  PathText directory;      // directory pane; a drive root reads "C:"
-  PathText archivePath;    // lower case; empty for an untitled window
+  // Paths are held whole, each name of `directory` and `archiveFile` spelt as on disk.
+  std::string directory;    // directory pane; a drive root reads "C:"
+  std::string archivePath;  // lower case, for showing and comparing; empty for an untitled window
+  std::string archiveFile;  // the same archive as on disk: what every operation opens
   PathText directoryMask;  // one or more masks separated by ';'
   PathText archiveMask;
   WORD directoryFileCount;
-  LONG directoryBytes;
+  int64_t directoryBytes;  // sum of the file rows' sizes
   WORD splitX;
   WORD restoreX, restoreY, restoreWidth, restoreHeight;
-  // Last directory shown on each drive, upper case, indexed by letter - 'A'; empty when none.
-  std::array<std::array<char, kDriveDirectoryChars>, kDriveLetters> driveDirectories;
+  // Last directory shown on each drive, indexed by letter - 'A'; empty when none.
+  std::array<std::string, kDriveLetters> driveDirectories;
   std::array<WORD, 6> directoryColumns;  // size, date, time
   std::array<WORD, 6> arjColumns;        // length, size, date, time
   std::array<WORD, 6> zipColumns;        // length, size, ratio, date, time
@@ -89,20 +91,20 @@ struct ArchiveInfo {
   std::array<char, 264> headerSecond;
 };
 
-// Directories and programs, filled from the settings file at start-up.
+// Directories and programs, filled from the settings file at start-up; held whole.
 struct PathSettings {
-  PathText virusProgram;  // "None" when not set
-  PathText arcProgram;
-  PathText lzhProgram;
-  PathText keyboardProgram;  // the DOS launcher beside the program
-  PathText iniPath;
-  PathText workDirectory;
-  PathText tempDirectory;     // program directory + "\KX5TEMP"
-  PathText programDirectory;  // no trailing backslash
-  PathText targetDirectory;
-  PathText sourceDirectory;
-  PathText expressArchiveDirectory;
-  PathText expressFileDirectory;
+  std::string virusProgram;  // "None" when not set
+  std::string arcProgram;
+  std::string lzhProgram;
+  std::string keyboardProgram;  // the DOS launcher beside the program
+  std::string iniPath;
+  std::string workDirectory;
+  std::string tempDirectory;     // program directory + "\KX5TEMP"
+  std::string programDirectory;  // no trailing backslash
+  std::string targetDirectory;
+  std::string sourceDirectory;
+  std::string expressArchiveDirectory;
+  std::string expressFileDirectory;
   std::array<char, 264> expressScratch;
 };
 
@@ -125,9 +127,9 @@ extern uint8_t ConfirmFlags;
 constexpr int kMaxSelection = 1022;
 
 extern std::array<WORD, 1024> SelectionBuffer;
-extern PathText CommandLineBuffer;
-extern PathText OpenArchiveName;
-extern PathText SavedDirectory;
+extern std::string CommandLineBuffer;
+extern std::string OpenArchiveName;
+extern std::string SavedDirectory;
 extern WORD managerMode;  // 1 in Manager mode, 0 in Express mode
 extern HWND activeChild;  // the active archive window, 0 when none
 extern HWND frameWindow;
@@ -141,6 +143,10 @@ void SetField(std::array<char, N>& field, std::string_view text) {
   std::copy_n(text.data(), n, field.data());
   field[n] = '\0';
 }
+
+// Fields held whole.
+inline void SetField(std::string& field, std::string_view text) { field.assign(text); }
+inline std::string_view FieldText(const std::string& field) { return field; }
 
 // The text of a field, up to its terminator (or its full width when a writer forgot one).
 template <size_t N>
@@ -159,11 +165,11 @@ int FindFreeSlot();
 // per-drive directories.
 void ReleaseSlot(int index);
 
-// The archive path of a slot, kept in lower case.
+// The archive of a slot: its path in lower case and, for operations, its spelling on disk (each
+// existing name of `path` in its own case).
 void SetSlotArchivePath(WindowSlot& slot, std::string_view path);
 
-// The last directory a window showed on the drive of `directory` (upper case); ignored without a
-// drive letter.
+// The last directory a window showed on the drive of `directory`; ignored without a drive letter.
 void RememberDriveDirectory(WindowSlot& slot, std::string_view directory);
 std::string_view DriveDirectory(const WindowSlot& slot, char driveLetter);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kOnOffBuffer = 5;
 constexpr int kTrueFalseBuffer = 6;
 constexpr int kPathBuffer = 261;
+// A saved window's directory and archive are read whole: a cut path can name another file.
+constexpr int kWholePathBuffer = PATH_MAX + 1;
 constexpr int kShortBuffer = 11;  // numbers and short words: 10 characters
 constexpr int kFaceBuffer = 33;
 
@@ -130,7 +133,7 @@ constexpr const char* kWindowSectionRead = "window%d";
 constexpr struct {
   const char* key;
   int bufferSize;
-} kWindowDirectory{"Directory", 257}, kWindowArchive{"Archive", kPathBuffer},
+} kWindowDirectory{"Directory", kWholePathBuffer}, kWindowArchive{"Archive", kWholePathBuffer},
     kWindowMinMax{"MinMax", kShortBuffer}, kWindowCoords{"Coords", 151}, kWindowDirMask{"DirMask", 67},
     kWindowArchiveMask{"ArchiveMask", 67}, kWindowActive{"ActiveWindow", kTrueFalseBuffer};
 constexpr const char* kWindowRestored = "Restored";

@@ -138,7 +138,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   _mkdir(temp.c_str());
   GreyMailCommands(GetMenu(frame), kMapiLoaded);
 
-  const bool haveCommandLine = CommandLineBuffer[0] != '\0';
+  const bool haveCommandLine = !CommandLineBuffer.empty();
   SwitchMode(frame, StartInManagerMode(ReadModeSetting(), haveCommandLine) ? "Manager" : "Express");
   char module[kPathField] = "";
   GetModuleFileName(0, module, kPathChars);

@@ -1,6 +1,7 @@
 #include "kx52/programs/open_dialog.h"
 
 #include <array>
+#include <climits>
 
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/records.h"
@@ -12,12 +13,14 @@ namespace {
 constexpr char kTitle[] = "Select An Archive File";
 constexpr char kFilter[] = "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0";
 constexpr int kBufferBytes = 514;
+// The chosen path is taken whole, as long as the host allows.
+constexpr int kFileBytes = PATH_MAX + 1;
 
 // The dialog's record and its buffers, kept between uses so that the dialog comes back with the
 // type last chosen.
 struct OpenDialogRecord {
   OPENFILENAME ofn;
-  std::array<char, kBufferBytes> file;
+  std::array<char, kFileBytes> file;
   std::array<char, kBufferBytes> fileTitle;
   std::array<char, kBufferBytes> customFilter;
 };
@@ -35,7 +38,7 @@ void InitRecord(HWND owner) {
   ofn.hwndOwner = owner;
   ofn.lpstrTitle = kTitle;
   ofn.lpstrFile = record.file.data();
-  ofn.nMaxFile = kPathChars;
+  ofn.nMaxFile = kFileBytes;
   ofn.lpstrFileTitle = record.fileTitle.data();
   ofn.nMaxFileTitle = kBufferBytes;
   ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK;

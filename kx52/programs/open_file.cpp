@@ -31,8 +31,7 @@ FileKind KindOfFile(std::string_view path) {
 }
 
 HWND OpenArchiveInNewWindow(std::string_view path, int kind) {
-  PathText name{};
-  SetField(name, path);
+  std::string name(path);
   HWND window = OpenArchiveWindowWithDefaults(name.data(), kind, "*.*", "*.*");
   return window == kNoArchiveWindow ? HWND(0) : window;
 }

@@ -15,7 +15,7 @@ void RefreshArchiveWindow(int slotIndex) {
   WindowSlot& slot = WindowTable[slotIndex];
   HWND window = slot.childWindow;
   if (!slot.inUse || !IsWindow(window) || FieldText(slot.archivePath).empty()) return;
-  std::string path(FieldText(slot.archivePath));
+  const std::string path = slot.archiveFile;
   OFSTRUCT probe{};
   if (OpenFile(path.c_str(), &probe, OF_EXIST) == HFILE_ERROR) {
     if (ReadArchiveWord(window, WW_MEMBER_COUNT) > 0) PostMessage(frameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, 0);

@@ -13,6 +13,7 @@
 #include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/frame.h"
+#include "kx52/core/letter_case.h"
 #include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
@@ -57,7 +58,7 @@ HWND CreateChild(HWND parent, const char* className, LONG style, int id) {
 }
 
 void PublishDirectorySummary(const WindowSlot& slot) {
-  ShowSelectionSummary(static_cast<long>(slot.directoryBytes), static_cast<int>(slot.directoryFileCount));
+  ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
 }
 
 // The saving over the packed bytes (the frame's layout uses the archive's size instead).
@@ -83,7 +84,7 @@ bool FileExists(const char* path) {
 
 // Reads the archive into the archive pane; false when the reader failed.
 bool LoadArchive(HWND window, WindowSlot& slot, int kind) {
-  std::string path(FieldText(slot.archivePath));
+  const std::string& path = slot.archiveFile;
   if (path.empty()) return true;
   std::string name = path.substr(path.find_last_of('\\') + 1);
   std::string host;
@@ -123,15 +124,13 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   SetListKind(slot.directoryTitle, KIND_DIRECTORY);
   WriteArchiveWord(window, WW_KIND, pendingKind);
 
-  char directory[kPathField] = "";
-  _getcwd(directory, kPathChars);
-  size_t length = std::strlen(directory);
-  if (length > 0 && directory[length - 1] == '\\') directory[--length] = '\0';
+  std::string directory;
+  CurrentPaneDirectory(directory);
   SetField(slot.directory, directory);
   RememberDriveDirectory(slot, directory);
 
   std::string path = pendingPath;
-  if (!path.empty() && path.find('\\') == std::string::npos) path = std::string(directory) + "\\" + path;
+  if (!path.empty() && path.find('\\') == std::string::npos) path = directory + "\\" + path;
   SetSlotArchivePath(slot, path);
 
   HGLOBAL block = GlobalAlloc(GHND, sizeof(ArchiveInfo));
@@ -149,7 +148,7 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   HWND controls[] = {slot.archiveList, slot.directoryList, slot.archiveHeader, slot.directoryTitle};
   for (HWND control : controls)
     if (control) SendMessage(control, WM_SETFONT, Frame.listFont, 0);
-  SetWindowText(slot.directoryTitle, directory);
+  SetWindowText(slot.directoryTitle, directory.c_str());
   return 0;
 }
 
@@ -239,9 +238,7 @@ void ListNotification(HWND window, LPARAM lParam) {
   if (!slot || list != slot->focusList) return;
   if (HIWORD(lParam) == LBN_SELCHANGE && list == slot->archiveList) {
     LRESULT current = SendMessage(list, LB_GETCARETINDEX, 0, 0);
-    char text[1024] = "";
-    if (current >= 0) SendMessage(list, LB_GETTEXT, current, reinterpret_cast<LPARAM>(text));
-    currentName = RowName(text);
+    currentName = current >= 0 ? std::string(RowStoredName(ListRowText(list, static_cast<int>(current)))) : std::string();
   }
   if (HIWORD(lParam) == LBN_DBLCLK) ActivateRow(window, list);
 }
@@ -427,14 +424,15 @@ HWND OpenArchiveWindow(char* path, int kind, const char* directoryMask, const ch
   WindowSlot& slot = WindowTable[index];
   SetField(slot.directoryMask, directoryMask);
   SetField(slot.archiveMask, archiveMask);
-  for (char* c = path; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  const std::string exact = ExactDosPath(path);
   for (const WindowSlot& other : WindowTable)
-    if (other.inUse && *path && FieldText(other.archivePath) == path) {
+    if (other.inUse && *path && other.archiveFile == exact) {
       Report(StringMessage(3003, ""));
       EndBusy();
       return kNoArchiveWindow;
     }
-  MDICREATESTRUCT create{kArchiveWindowClass, *path ? path : kTextUntitled, Frame.instance, x, y, width, height, style, split};
+  const std::string title = LowerCase(path);
+  MDICREATESTRUCT create{kArchiveWindowClass, *path ? title.c_str() : kTextUntitled, Frame.instance, x, y, width, height, style, split};
   pendingPath = path;
   pendingKind = kind;
   HWND window = static_cast<HWND>(SendMessage(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));

@@ -24,7 +24,7 @@ HWND OpenArchiveWindow(char* path, int kind, const char* directoryMask, const ch
 // The same with no style, the default place and size and the default split.
 HWND OpenArchiveWindowWithDefaults(char* path, int kind, const char* directoryMask, const char* archiveMask);
 
-// The name of the member last selected in an archive list.
+// The name, as the archive stores it, of the member last selected in an archive list.
 const std::string& CurrentMemberName();
 // The item height of the pane lists.
 int ListItemHeight();

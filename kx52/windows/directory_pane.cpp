@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kx52/catalogue/rows.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
@@ -21,21 +22,19 @@ namespace {
 constexpr int kStringTooManyFiles = 3049;
 constexpr int kStringFileRow = 3066;
 
-// The current directory as the pane keeps it: upper case, a root without its backslash ("C:").
+}  // namespace
+
 bool CurrentPaneDirectory(std::string& directory) {
-  char buffer[kPathField];
-  if (!_getcwd(buffer, sizeof buffer)) return false;
-  directory = UpperCase(buffer);
+  directory = CurrentDosDirectory();
+  if (directory.empty()) return false;
   if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
   if (directory.size() == 3 && directory[1] == ':' && directory[2] == '\\') directory.pop_back();
   return true;
 }
 
-int ChangeTo(std::string_view directory) {
-  PathText buffer;
-  SetField(buffer, directory);
-  return ChangeToDirectory(buffer.data());
-}
+namespace {
+
+int ChangeTo(std::string_view directory) { return ChangeToDirectory(std::string(directory).c_str()); }
 
 // Adds the listing of every pattern of a mask list ("*.exe; *.com"): each pattern its own matches,
 // so a file that two patterns match is listed twice.
@@ -58,14 +57,15 @@ void ListMaskedFiles(HWND list, std::string_view masks) {
 std::string FileRowText(std::string_view name, long size, unsigned dosDate, unsigned dosTime) {
   std::string format;
   if (!LoadStringText(kStringFileRow, format, 128)) return {};
-  int month = (dosDate >> 5) & 0x0F, day = dosDate & 0x1F, year = 80 + int(dosDate >> 9);
-  int hour = int(dosTime >> 11) & 0x1F, minute = (dosTime >> 5) & 0x3F;
+  DosStamp stamp = DosStampFields(dosDate, dosTime);
+  int hour = stamp.hour;
   char half = hour >= 12 ? 'p' : 'a';
   if (hour > 12) hour -= 12;
-  std::string lower = LowerCase(name);
+  // Shown in lower case; the second field keeps the name as on disk for every operation.
+  std::string lower = LowerCase(name), exact(name);
   std::vector<char> row(lower.size() * 2 + 64);
-  snprintf(row.data(), row.size(), format.c_str(), lower.c_str(), lower.c_str(), size, month, day, year, hour,
-           minute, half);
+  snprintf(row.data(), row.size(), format.c_str(), lower.c_str(), exact.c_str(), size, stamp.month, stamp.day, stamp.year,
+           hour, stamp.minute, half);
   std::string text(row.data());
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
@@ -80,7 +80,7 @@ void FormatDirectoryRows(HWND list) {
     count = kMaxDirectoryRows;
   }
   std::vector<std::string> drives, directories, files;
-  uint32_t bytes = 0;
+  int64_t bytes = 0;
   for (int i = 0; i < count; ++i) {
     std::string entry = ListRowText(list, i);
     if (entry.empty()) continue;
@@ -91,7 +91,7 @@ void FormatDirectoryRows(HWND list) {
     _find_t found;
     // The row's name is a name, never a pattern: "a*b.txt" is that file alone.
     if (KxFindName("", entry.c_str(), _A_NORMAL, &found) != 0) continue;  // gone since it was listed
-    bytes += static_cast<uint32_t>(found.size);
+    bytes += found.size;
     files.push_back(FileRowText(entry, found.size, found.wr_date, found.wr_time));
   }
   SendMessage(list, LB_RESETCONTENT, 0, 0);
@@ -100,7 +100,7 @@ void FormatDirectoryRows(HWND list) {
       SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row.c_str()));
   if (slot) {
     slot->directoryFileCount = static_cast<WORD>(SendMessage(list, LB_GETCOUNT, 0, 0));
-    slot->directoryBytes = static_cast<LONG>(bytes);
+    slot->directoryBytes = bytes;
   }
 }
 

@@ -11,9 +11,14 @@
 // At most this many rows are shown; a longer listing is cut and string 3049 shown.
 constexpr int kMaxDirectoryRows = 1022;
 
-// The row of a file (string 3066 without its newline): lower-case name twice, size, the last-write
-// date as month/day/year - 1900 and the time in 12-hour form ending in 'a' or 'p'.
+// The row of a file (string 3066 without its newline): the name in lower case as shown, the name as
+// on disk, size, the last-write date as month/day/four-digit year and the time in 12-hour form
+// ending in 'a' or 'p'.
 std::string FileRowText(std::string_view name, long size, unsigned dosDate, unsigned dosTime);
+
+// The current directory as the pane keeps it: each name as on disk, a root without its backslash
+// ("C:"). False when it cannot be read.
+bool CurrentPaneDirectory(std::string& directory);
 
 // Rebuilds the directory pane of the slot from the disk. FALSE when the program's current directory
 // cannot be read or the pane's directory cannot be entered (the pane then keeps its rows).

@@ -9,8 +9,8 @@
 #include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/file_mask.h"
-#include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
@@ -29,8 +29,9 @@ constexpr int kStringAlreadyOpen = 3003;
 constexpr int kStringArchiveInArchive = 3065;
 
 bool OpenElsewhere(std::string_view path) {
+  const std::string exact = ExactDosPath(path);
   for (const WindowSlot& slot : WindowTable)
-    if (slot.inUse && FieldText(slot.archivePath) == path) return true;
+    if (slot.inUse && !slot.archiveFile.empty() && slot.archiveFile == exact) return true;
   return false;
 }
 
@@ -43,7 +44,7 @@ void SetWindowKind(HWND window, WindowSlot& slot, int kind) {
 
 void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path) {
   SetSlotArchivePath(slot, path);
-  SetWindowText(window, path.empty() ? kTextUntitled : std::string(path).c_str());
+  SetWindowText(window, path.empty() ? kTextUntitled : slot.archivePath.c_str());
   if (HGLOBAL block = static_cast<HGLOBAL>(ReadArchiveWord(window, WW_INFO)))
     if (auto* info = static_cast<ArchiveInfo*>(GlobalLock(block))) {
       SetField(info->archiveName, path);
@@ -63,8 +64,9 @@ bool LoadIntoUntitled(HWND window, WindowSlot& slot, const std::string& path, in
   SetWindowKind(window, slot, kind);
   SetWindowArchive(window, slot, path);
   std::string mask(FieldText(slot.archiveMask));
-  int result = kind == KIND_ARJ ? ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0)
-                                : LoadZipCatalogue(kind, path, slot.archiveList, mask, 0);
+  const std::string file = slot.archiveFile;
+  int result = kind == KIND_ARJ ? ReadArjCatalogue(window, file, slot.archiveList, true, mask, 0)
+                                : LoadZipCatalogue(kind, file, slot.archiveList, mask, 0);
   if (result < 0) {
     SendMessage(slot.archiveList, LB_RESETCONTENT, 0, 0);
     ClearArchiveTotals(window);
@@ -78,7 +80,7 @@ bool LoadIntoUntitled(HWND window, WindowSlot& slot, const std::string& path, in
 }
 
 void ActivateFileRow(HWND window, WindowSlot& slot, std::string_view row) {
-  std::string path = UpperCase(std::string(FieldText(slot.directory)) + "\\" + std::string(RowName(row)));
+  std::string path = slot.directory + "\\" + std::string(RowStoredName(row));
   switch (KindOfFile(path)) {
     case FileKind::ZipArchive:
     case FileKind::ZipProgram: OpenArchiveFromRow(window, path, KIND_ZIP); break;
@@ -89,7 +91,7 @@ void ActivateFileRow(HWND window, WindowSlot& slot, std::string_view row) {
     case FileKind::OtherProgram: break;
     case FileKind::Document:
       OpenWithAssociation(window, SW_SHOWNORMAL, path);
-      ShowSelectionSummary(static_cast<long>(slot.directoryBytes), static_cast<int>(slot.directoryFileCount));
+      ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
       break;
   }
 }
@@ -109,7 +111,7 @@ void ActivateMemberRow(HWND window, std::string_view row) {
 
 bool OpenArchiveFromRow(HWND window, std::string_view path, int kind) {
   WindowSlot* slot = SlotOfWindow(window);
-  if (slot && FieldText(slot->archivePath).empty()) return LoadIntoUntitled(window, *slot, LowerCase(path), kind);
+  if (slot && FieldText(slot->archivePath).empty()) return LoadIntoUntitled(window, *slot, std::string(path), kind);
   return OpenArchiveInNewWindow(path, kind) != 0;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -397,6 +398,22 @@ bool KxDiskSpace(unsigned drive, uint64_t& freeBytes, uint64_t& totalBytes) {
     return false;
   freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  return true;
+}
+
+bool KxDirectoryFreeSpace(std::string_view dosDirectory, uint64_t& freeBytes) {
+  KxDosPath path;
+  std::string root;
+  if (!KxResolveDos(dosDirectory, path) || !KxDriveRoot(path.letter, root)) return false;
+  struct statvfs vfs;
+  // A directory to be made gets the space of the file system it will be made on, within the drive.
+  while (statvfs(path.host.c_str(), &vfs) != 0) {
+    if (errno != ENOENT || path.parts.empty()) return false;
+    path.parts.pop_back();
+    path.host = root;
+    for (const std::string& part : path.parts) path.host = KxJoinHost(path.host, part);
+  }
+  freeBytes = (vfs.f_flag & ST_RDONLY) ? 0 : static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   return true;
 }
 

@@ -56,9 +56,9 @@ class ArjCatalogue : public ArjTest {
     ResetSharedRecords();
     Lists().clear();
     ASSERT_TRUE(KxRegisterResourceDirectory(KX_SOURCE_DIR "/kx52/resources"));
-    kxtest::registerRecordingClass("kxarjwindow", CS_DBLCLKS, kArchiveWindowBytes);
-    kxtest::registerRecordingClass("kxlistbox");
-    kxtest::registerRecordingClass("kxarjdialoglist");
+    classes_.recording("kxarjwindow", CS_DBLCLKS, kArchiveWindowBytes);
+    classes_.recording("kxlistbox");
+    classes_.recording("kxarjdialoglist");
     window_ = CreateWindow("kxarjwindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
     pane_ = CreateWindow("kxlistbox", "", WS_CHILD, 0, 20, 600, 300, window_, 0, 0, nullptr);
     dialogList_ = CreateWindow("kxarjdialoglist", "", WS_CHILD, 0, 0, 100, 100, window_, 0, 0, nullptr);
@@ -81,6 +81,7 @@ class ArjCatalogue : public ArjTest {
     SetSlotArchivePath(WindowTable[kSlot], dosArchive_);
   }
   void TearDown() override {
+    fixtures::LeaveProgramDrive();
     DestroyWindow(window_);
     GlobalFree(info_);
     ResetSharedRecords();
@@ -97,6 +98,7 @@ class ArjCatalogue : public ArjTest {
     return rows;
   }
 
+  kxtest::TestClasses classes_;
   HWND window_ = 0, pane_ = 0, dialogList_ = 0;
   HGLOBAL info_ = 0;
   fs::path archive_;

@@ -56,7 +56,7 @@ TEST_F(ArjFormat, MembersAndTimesMatchArjListingForUnixAndDosStamps) {
       EXPECT_EQ(long(h.compressedSize), l.compressed);
       const ArjTime t = ArjHeaderTime(h);
       EXPECT_EQ(t.year % 100, l.year) << h.name;
-      EXPECT_EQ(t.year >= 100, l.year < 80) << h.name;
+      EXPECT_EQ(t.year >= 2000, l.year < 80) << h.name;
       EXPECT_EQ(t.month, l.month) << h.name;
       EXPECT_EQ(t.day, l.day) << h.name;
       EXPECT_EQ(t.hour, l.hour) << h.name;

@@ -105,17 +105,18 @@ TEST_F(ArjReader, PaneRowsAndTotalsAgreeWithArjListing) {
       EXPECT_EQ(month, listed[i].month);
       EXPECT_EQ(day, listed[i].day);
       EXPECT_EQ(year % 100, listed[i].year);
+      EXPECT_EQ(f[4].size(), 10u) << f[4];
       EXPECT_EQ(minute, listed[i].minute);
       EXPECT_EQ(half, listed[i].hour >= 12 ? 'p' : 'a');
       EXPECT_EQ(hour, listed[i].hour > 12 ? listed[i].hour - 12 : listed[i].hour);
     }
-    // Midnight keeps its 00, noon is 12p, and years go on past 99.
+    // Midnight keeps its 00, noon is 12p, and years show all four digits.
     const std::string rows = std::accumulate(r.rows.begin(), r.rows.end(), std::string(), [](auto a, auto b) {
       return a + b + "\n";
     });
     EXPECT_NE(rows.find("early.txt\tEarly.TXT\t19\t"), std::string::npos) << rows;
-    EXPECT_NE(rows.find("\t03/05/124\t00:30a\n"), std::string::npos) << rows;
-    EXPECT_NE(rows.find("\t11/30/119\t12:30p\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\t03/05/2024\t00:30a\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\t11/30/2019\t12:30p\n"), std::string::npos) << rows;
     EXPECT_NE(rows.find("docs\\deep\\late.txt\tDocs/Deep/late.txt\t"), std::string::npos) << rows;
 
     ASSERT_TRUE(r.totalsSet);

@@ -23,4 +23,10 @@ inline void UseProgramDriveP(const std::filesystem::path& hostRoot, WindowSlot& 
   ASSERT_EQ(_chdir("C:\\"), 0);
 }
 
+// Back on C: at its root, so that no later test starts on a drive whose files went with this test.
+inline void LeaveProgramDrive() {
+  _chdrive(3);
+  _chdir("C:\\");
+}
+
 }  // namespace fixtures

@@ -29,13 +29,8 @@ class ZipCatalogueTest : public kxtest::Headless {
     kxtest::Headless::SetUp();
     ResetSharedRecords();
     // The archive pane's class: the platform's list box under the program's name.
-    WNDCLASS list{};
-    if (!GetClassInfo(0, "kxlistbox", &list)) {
-      ASSERT_TRUE(GetClassInfo(0, "listbox", &list));
-      list.lpszClassName = "kxlistbox";
-      ASSERT_NE(RegisterClass(&list), 0);
-    }
-    kxtest::registerRecordingClass("kxtestarchive", CS_DBLCLKS, kArchiveWindowBytes);
+    ASSERT_TRUE(classes.copy("kxlistbox", "listbox"));
+    classes.recording("kxtestarchive", CS_DBLCLKS, kArchiveWindowBytes);
     window = track(CreateWindow("kxtestarchive", "a.zip", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr));
     header = CreateWindow("static", "", WS_CHILD, 0, 0, 600, 20, window, 0, 0, nullptr);
     pane = CreateWindow("kxlistbox", "", WS_CHILD | WS_VSCROLL, 0, 20, 600, 300, window, 0, 0, nullptr);
@@ -52,6 +47,7 @@ class ZipCatalogueTest : public kxtest::Headless {
               0);
   }
   void TearDown() override {
+    fixtures::LeaveProgramDrive();
     GlobalFree(info);
     ResetSharedRecords();
     kxtest::Headless::TearDown();
@@ -72,6 +68,7 @@ class ZipCatalogueTest : public kxtest::Headless {
     return r;
   }
   fixtures::TempDir files;
+  kxtest::TestClasses classes;
   HWND window = 0, header = 0, pane = 0, dialogList = 0;
   HGLOBAL info = 0;
 };

@@ -27,8 +27,8 @@ def row(info):
     year, month, day, hour, minute, _ = info.date_time
     h12 = 12 if hour == 0 else (hour - 12 if hour > 12 else hour)
     half = 'p' if hour >= 12 else 'a'
-    return '%s\t%s\t%d\t%d\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c' % (
-        shown, stored, u, c, ratio, month, day, year - 1900, h12, minute, half)
+    return '%s\t%s\t%d\t%d\t%02d%%\t%02d-%02d-%04d\t%2d:%02d%c' % (
+        shown, stored, u, c, ratio, month, day, year, h12, minute, half)
 
 
 def main():

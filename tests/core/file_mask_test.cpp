@@ -71,10 +71,15 @@ TEST(FileMask, MatchesDosWildcards) {
   for (const Case& c : cases) EXPECT_EQ(MatchFileMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
 }
 
-TEST(FileMask, LooksAtTheFirst260CharactersOnly) {
+// A path is never cut: past 260 characters its name and extension are still its own.
+TEST(FileMask, LooksAtTheWholePath) {
   std::string longName = std::string(258, 'a') + ".zip";
-  EXPECT_EQ(SplitFileName(longName).extension, ".z");
-  EXPECT_EQ(MatchFileMask(longName, "*.z"), 1);
+  EXPECT_EQ(SplitFileName(longName).extension, ".zip");
+  EXPECT_EQ(MatchFileMask(longName, "*.zip"), 1);
+  EXPECT_EQ(MatchFileMask(longName, "*.z"), 0);
+  std::string deep = "C:\\" + std::string(400, 'd') + "\\Inner.ARJ";
+  EXPECT_EQ(SplitFileName(deep).name, "Inner");
+  EXPECT_EQ(MatchFileMask(deep, "*.ARJ"), 1);
 }
 
 }  // namespace

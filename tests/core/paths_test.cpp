@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/dos.h"
@@ -53,10 +54,16 @@ TEST_F(ChangeToDirectoryTest, DrivesAndDirectories) {
   std::string lower = dos;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(ChangeToDirectory(lower.data()), 0);
-  std::string upper = dos;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(lower, upper);  // upper-cased in place
   EXPECT_EQ(std::filesystem::current_path(), root_ / "Work" / "Sub");
+
+  // Names that differ only in case are different directories: each path enters its own.
+  std::filesystem::create_directories(root_ / "WORK" / "SUB");
+  for (const char* name : {"WORK/SUB", "Work/Sub", "WORK/SUB"}) {
+    std::string exact = HostPathToDos((root_ / name).string());
+    EXPECT_EQ(ChangeToDirectory(exact.c_str()), 0) << exact;
+    EXPECT_EQ(std::filesystem::current_path(), root_ / name);
+  }
+  ASSERT_EQ(ChangeToDirectory(dos.c_str()), 0);
 
   // Without a drive: the current drive; a relative path from the current directory.
   std::string parent = "..";
@@ -77,6 +84,28 @@ TEST_F(ChangeToDirectoryTest, DrivesAndDirectories) {
   std::string elsewhere = std::string(1, letter) + ":\\DATA";
   EXPECT_EQ(ChangeToDirectory(elsewhere.data()), -1);
   EXPECT_EQ(_getdrive(), before);
+}
+
+// Two files whose names differ only in case: the exact path of each spelling is that file's.
+TEST_F(ChangeToDirectoryTest, ExactPathsNameTheFileOfTheirOwnSpelling) {
+  std::filesystem::create_directories(root_ / "Arc");
+  for (const char* name : {"Data.ZIP", "data.zip"}) std::ofstream(root_ / "Arc" / name) << name;
+  std::string dos = HostPathToDos((root_ / "Arc").string());
+  std::string lowerDirectory = dos;
+  for (char& c : lowerDirectory) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string given, exact;
+  };
+  const Case cases[] = {
+      {dos + "\\Data.ZIP", dos + "\\Data.ZIP"},
+      {dos + "\\data.zip", dos + "\\data.zip"},
+      {lowerDirectory + "\\Data.ZIP", dos + "\\Data.ZIP"},     // the directory gets its own spelling
+      {lowerDirectory + "\\new.zip", dos + "\\new.zip"},       // a file yet to be made keeps its name
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExactDosPath(c.given), c.exact) << c.given;
+  }
 }
 
 }  // namespace

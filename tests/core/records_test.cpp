@@ -34,22 +34,28 @@ TEST_F(RecordsTest, ThirtyTwoSlotsThenNoneAndAReleasedSlotIsReusedFirst) {
   EXPECT_EQ(FieldText(seven.archiveMask), "*.TXT");
 }
 
-TEST_F(RecordsTest, FieldWritersCutAndConvertCase) {
+TEST_F(RecordsTest, PathsAreHeldWholeAndOnlyTheShownArchivePathIsLowered) {
   WindowSlot& slot = WindowTable[0];
-  SetSlotArchivePath(slot, "C:\\Work\\Mixed.ZIP");
-  EXPECT_EQ(FieldText(slot.archivePath), "c:\\work\\mixed.zip");
+  SetSlotArchivePath(slot, "C:\\Kx-No-Such-Directory\\Mixed.ZIP");
+  EXPECT_EQ(FieldText(slot.archivePath), "c:\\kx-no-such-directory\\mixed.zip");
+  EXPECT_EQ(slot.archiveFile, "C:\\Kx-No-Such-Directory\\Mixed.ZIP");  // no such file: kept as given
 
-  std::string longPath = "C:\\" + std::string(400, 'x');
+  std::string longPath = "C:\\" + std::string(400, 'X');
   SetSlotArchivePath(slot, longPath);
-  EXPECT_EQ(FieldText(slot.archivePath), "c:\\" + std::string(kPathField - 4, 'x'));
-  EXPECT_EQ(slot.archivePath.back(), '\0');
+  EXPECT_EQ(FieldText(slot.archivePath), "c:\\" + std::string(400, 'x'));
+  EXPECT_EQ(slot.archiveFile, longPath);
 
   RememberDriveDirectory(slot, "a:\\Docs\\Old");
-  EXPECT_EQ(DriveDirectory(slot, 'a'), "A:\\DOCS\\OLD");
-  EXPECT_EQ(DriveDirectory(slot, 'A'), "A:\\DOCS\\OLD");
+  EXPECT_EQ(DriveDirectory(slot, 'a'), "a:\\Docs\\Old");
+  EXPECT_EQ(DriveDirectory(slot, 'A'), "a:\\Docs\\Old");
+  std::string deep = "D:";
+  while (deep.size() < 400) deep += "\\Level" + std::to_string(deep.size());
+  RememberDriveDirectory(slot, deep);
+  EXPECT_EQ(DriveDirectory(slot, 'D'), deep);
+  RememberDriveDirectory(slot, "d:");
   RememberDriveDirectory(slot, "no drive");
   for (char letter = 'A'; letter <= 'Z'; ++letter)
-    if (letter != 'A') {
+    if (letter != 'A' && letter != 'D') {
       EXPECT_EQ(DriveDirectory(slot, letter), "") << letter;
     }
 }

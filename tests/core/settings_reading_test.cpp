@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string FieldString(const PathText& field) { return std::string(FieldText(field)); }
+std::string FieldString(const std::string& field) { return field; }
 
 using SettingsReading = SettingsTest;
 

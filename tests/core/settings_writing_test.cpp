@@ -148,6 +148,14 @@ TEST_F(SettingsWriting, WindowSectionsAreWrittenAndReadWithEitherCase) {
   ASSERT_TRUE(ReadWindowSection(1, r));
   EXPECT_FALSE(r.active);
 
+  // Long paths come back whole: a cut one could name another directory or archive.
+  a.directory = "C:\\" + std::string(300, 'D') + "\\Deeper";
+  a.archive = a.directory + "\\Mixed Case.ZIP";
+  WriteWindowSection(1, a);
+  ASSERT_TRUE(ReadWindowSection(1, r));
+  EXPECT_EQ(r.directory, a.directory);
+  EXPECT_EQ(r.archive, a.archive);
+
   DeleteWindowSections();
   EXPECT_FALSE(ReadWindowSection(1, r));
   EXPECT_FALSE(ReadWindowSection(2, r));

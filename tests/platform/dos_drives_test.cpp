@@ -1,5 +1,13 @@
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +87,61 @@ TEST_F(Drives, FreeSpaceFitsThirtyTwoBitsWithoutWrapping) {
   EXPECT_GE(product + cluster, std::min<uint64_t>(freeBytes, 0xFFFFFFFFull - cluster));
   EXPECT_EQ(uint32_t(space.avail_clusters * space.sectors_per_cluster * space.bytes_per_sector), product);
   EXPECT_EQ(_dos_getdiskfree(17, &space), 15u);
+}
+
+// Free space of directories on file systems of their own, mounted in a private mount namespace of a
+// child process so that nothing stays mounted whatever happens: a 4 MiB tmpfs inside drive T: and a
+// read-only view of it. The child reports each answer as a line: the path, 1 or 0, the bytes.
+TEST_F(Drives, FreeSpaceIsThatOfTheDirectorysOwnFileSystem) {
+  const std::filesystem::path ram = tree_ / "ram", readOnly = tree_ / "ro";
+  std::filesystem::create_directories(ram);
+  std::filesystem::create_directories(readOnly);
+  const char* paths[] = {"T:\\ram", "t:\\RAM\\not\\made\\yet", "T:\\ro", "T:\\Mixed"};
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("kxtest", ram.c_str(), "tmpfs", 0, "size=4m") != 0 ||
+        mount(ram.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      std::string why = std::string("skip ") + std::strerror(errno) + "\n";
+      (void)!write(out[1], why.data(), why.size());
+      _exit(0);
+    }
+    std::string report;
+    for (const char* path : paths) {
+      uint64_t bytes = 0;
+      bool known = KxDirectoryFreeSpace(path, bytes);
+      report += std::string(path) + "\t" + (known ? "1" : "0") + "\t" + std::to_string(bytes) + "\n";
+    }
+    (void)!write(out[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+  if (report.rfind("skip ", 0) == 0) GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << report.substr(5);
+  const std::string ramBytes = std::to_string(4u << 20);
+  std::istringstream lines(report);
+  std::string line;
+  std::vector<std::string> answers;
+  while (std::getline(lines, line)) answers.push_back(line.substr(line.find('\t') + 1));
+  ASSERT_EQ(answers.size(), 4u) << report;
+  EXPECT_EQ(answers[0], "1\t" + ramBytes) << "the tmpfs, not the disk that holds the drive's root";
+  EXPECT_EQ(answers[1], "1\t" + ramBytes) << "a directory yet to be made: the file system it goes on";
+  EXPECT_EQ(answers[2], "1\t0") << "a read-only file system has no room";
+  EXPECT_EQ(answers[3].substr(0, 2), "1\t");
+  EXPECT_NE(answers[3], "1\t" + ramBytes) << "beside the mounts: the disk";
+  uint64_t bytes = 7;
+  EXPECT_FALSE(KxDirectoryFreeSpace("Q:\\", bytes)) << "no such drive";
 }
 
 }  // namespace

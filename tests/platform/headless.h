@@ -82,7 +82,7 @@ inline LRESULT CALLBACK RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-inline void registerRecordingClass(const char* name, UINT style = CS_DBLCLKS, int wndExtra = 16,
+inline bool registerRecordingClass(const char* name, UINT style = CS_DBLCLKS, int wndExtra = 16,
                                    WNDPROC proc = RecordingProc) {
   WNDCLASS wc{};
   wc.style = style;
@@ -92,7 +92,36 @@ inline void registerRecordingClass(const char* name, UINT style = CS_DBLCLKS, in
   wc.hCursor = LoadCursor(0, IDC_ARROW);
   wc.lpszClassName = name;
   WNDCLASS existing;
-  if (!GetClassInfo(0, name, &existing)) RegisterClass(&wc);
+  return !GetClassInfo(0, name, &existing) && RegisterClass(&wc);
 }
+
+// The classes one test registers, unregistered when it ends (its windows gone by then), so that a
+// later test in the same binary meets the platform's classes and registers its own.
+class TestClasses {
+ public:
+  TestClasses() = default;
+  TestClasses(const TestClasses&) = delete;
+  TestClasses& operator=(const TestClasses&) = delete;
+  ~TestClasses() {
+    for (const std::string& name : names_) UnregisterClass(name.c_str(), 0);
+  }
+  // A class whose windows record their messages in seen().
+  void recording(const char* name, UINT style = CS_DBLCLKS, int wndExtra = 16) {
+    if (registerRecordingClass(name, style, wndExtra)) names_.push_back(name);
+  }
+  // A copy of an existing class under another name.
+  bool copy(const char* name, const char* of) {
+    WNDCLASS wc{};
+    if (GetClassInfo(0, name, &wc)) return true;
+    if (!GetClassInfo(0, of, &wc)) return false;
+    wc.lpszClassName = name;
+    if (!RegisterClass(&wc)) return false;
+    names_.push_back(name);
+    return true;
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
 
 }  // namespace kxtest

@@ -137,9 +137,21 @@ class ArchiveFrame : public kxtest::Headless {
     return -1;
   }
 
+  // The row whose second field (the name as on disk, or as stored) is `stored`.
+  static int StoredRowIndex(HWND list, const std::string& stored) {
+    std::vector<std::string> rows = Rows(list);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      size_t tab = rows[i].find('\t');
+      if (tab != std::string::npos && rows[i].substr(tab + 1, rows[i].find('\t', tab + 1) - tab - 1) == stored)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+
   // Double-clicks the row as the list reports it to its window (RowIndex finds it).
-  static void DoubleClick(HWND window, HWND list, const std::string& name) {
-    int index = RowIndex(list, name);
+  static void DoubleClick(HWND window, HWND list, const std::string& name) { DoubleClickRow(window, list, RowIndex(list, name), name); }
+
+  static void DoubleClickRow(HWND window, HWND list, int index, const std::string& name) {
     ASSERT_GE(index, 0) << name;
     SendMessage(list, LB_SETSEL, FALSE, -1);
     SendMessage(list, LB_SETSEL, TRUE, index);

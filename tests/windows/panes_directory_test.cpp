@@ -22,7 +22,7 @@ TEST_F(Panes, RowsAreDrivesThenDirectoriesThenFilesWithTheirTotals) {
   ASSERT_TRUE(RefreshDirectoryPane(0));
   std::vector<std::string> expected = {
       "[-c-]\t[-c-]\t", "[-d-]\t[-d-]\t", "[-e-]\t[-e-]\t", "[..]\t[..]\t", "[SUB]\t[SUB]\t", "[zed]\t[zed]\t",
-      "a.exe\ta.exe\t300\t12/31/95\t11:59p", "b.txt\tb.txt\t12\t02/03/101\t10:20a",
+      "a.exe\tA.exe\t300\t12/31/1995\t11:59p", "b.txt\tb.TXT\t12\t02/03/2001\t10:20a",
   };
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(slot().directoryFileCount, expected.size());
@@ -72,14 +72,15 @@ TEST_F(Panes, EveryPatternOfTheMaskAddsItsOwnMatches) {
   }
 }
 
-TEST_F(Panes, TimesAreTwelveHourAndYearsCountFrom1900) {
+TEST_F(Panes, TimesAreTwelveHourAndYearsShowFourDigits) {
   struct Case {
     int year, month, day, hour, minute;
     const char* shown;
   };
   const Case cases[] = {
-      {1996, 5, 6, 0, 5, "05/06/96\t00:05a"},   {2004, 7, 8, 12, 30, "07/08/104\t12:30p"},
-      {2005, 1, 2, 13, 7, "01/02/105\t01:07p"}, {1999, 11, 9, 11, 59, "11/09/99\t11:59a"},
+      {1996, 5, 6, 0, 5, "05/06/1996\t00:05a"},   {2004, 7, 8, 12, 30, "07/08/2004\t12:30p"},
+      {2005, 1, 2, 13, 7, "01/02/2005\t01:07p"}, {1999, 11, 9, 11, 59, "11/09/1999\t11:59a"},
+      {2026, 12, 24, 9, 0, "12/24/2026\t09:00a"},
   };
   int i = 0;
   for (const Case& c : cases) WriteFile(root / "c/WORK" / ("f" + std::to_string(i++)), 1, c.year, c.month, c.day, c.hour, c.minute);
@@ -124,9 +125,9 @@ TEST_F(Panes, EachFileRowHasItsOwnSizeAndAFileGoneSinceTheListingIsDropped) {
   std::filesystem::remove(root / "c/WORK/gone.txt");
   FormatDirectoryRows(list());
   std::vector<std::string> expected = {
-      "kept.txt\tkept.txt\t7\t02/03/101\t10:20a",
-      "note.txt\tnote.txt\t30\t02/03/101\t10:20a",
-      "note.txt\tnote.txt\t1\t02/03/101\t10:20a",
+      "kept.txt\tkept.txt\t7\t02/03/2001\t10:20a",
+      "note.txt\tNOTE.TXT\t30\t02/03/2001\t10:20a",
+      "note.txt\tNote.txt\t1\t02/03/2001\t10:20a",
   };
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(slot().directoryFileCount, 3);
@@ -163,6 +164,31 @@ TEST_F(Panes, DrivesAndDirectoriesChangeWithEachDrivesMemory) {
   std::vector<std::string> rows = Rows();
   EXPECT_EQ(rows.back().substr(0, 9), "on-d.txt\t");
   EXPECT_TRUE(KxTestMessageBoxes().empty());
+}
+
+TEST_F(Panes, ALongDirectoryIsShownAndRememberedWhole) {
+  std::filesystem::path host = root / "c/WORK";
+  std::string dos = "C:\\WORK";
+  for (int level = 0; dos.size() < 400; ++level) {
+    std::string name = "Level " + std::to_string(level) + " of a Deep Tree";
+    host /= name;
+    dos += "\\" + name;
+  }
+  WriteFile(host / "Deep.txt", 4);
+  std::filesystem::create_directories(root / "c/WORK/SUB");
+  SetField(slot().directory, dos);
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(rows.back().substr(0, 18), "deep.txt\tDeep.txt\t");
+  char title[1024] = {};
+  GetWindowText(slot().directoryTitle, title, sizeof title);
+  EXPECT_EQ(title, dos);
+  ASSERT_TRUE(ChangePaneDirectory(window, "[-d-]\t[-d-]\t"));
+  EXPECT_EQ(DriveDirectory(slot(), 'C'), dos);
+  ASSERT_TRUE(ChangePaneDirectory(window, "[-c-]\t[-c-]\t"));
+  EXPECT_EQ(FieldText(slot().directory), dos) << "back where the pane was on C:, not at a cut path";
+  ASSERT_TRUE(ChangePaneDirectory(window, "[..]\t[..]\t"));
+  EXPECT_EQ(FieldText(slot().directory), dos.substr(0, dos.rfind('\\')));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kx52/catalogue/rows.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/directory_pane.h"
 #include "tests/windows/panes_fixture.h"
@@ -51,7 +54,8 @@ TEST_F(Panes, SelectedRowsGoToTheListFileOneNameALine) {
   activeChild = window;
   std::filesystem::create_directories(root / "c/TEMP");
   SetField(Paths.tempDirectory, "C:\\TEMP");
-  for (const char* row : {"[-c-]\t[-c-]\t", "[..]\t[..]\t", "[DOCS]\t[DOCS]\t", "a.txt\ta.txt\t1\t01/01/99\t01:00a"})
+  for (const char* row : {"[-c-]\t[-c-]\t", "[..]\t[..]\t", "[DOCS]\t[DOCS]\t", "a.txt\ta.txt\t1\t01/01/1999\t01:00a",
+                          "makefile\tMakefile\t1\t01/01/1999\t01:00a", "makefile\tmakefile\t2\t01/01/1999\t01:00a"})
     SendMessage(list(), LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
   struct Case {
     std::vector<int> rows;
@@ -64,6 +68,8 @@ TEST_F(Panes, SelectedRowsGoToTheListFileOneNameALine) {
       {{0, 1, 2, 3}, PathStorage::Relative, 2, "DOCS\\*.*\r\na.txt\r\n"},
       {{2, 3}, PathStorage::Full, 2, "C:\\WORK\\DOCS\\*.*\r\nC:\\WORK\\a.txt\r\n"},
       {{0, 1}, PathStorage::Relative, 0, ""},
+      {{4, 5}, PathStorage::Relative, 2, "Makefile\r\nmakefile\r\n"},  // each its own file
+      {{4}, PathStorage::Full, 1, "C:\\WORK\\Makefile\r\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(root / "c/TEMP/kx5files");
@@ -87,6 +93,27 @@ TEST_F(Panes, AListFileThatCannotBeMadeIsReported) {
   EXPECT_EQ(WriteSelectedRows(), 0);
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
   EXPECT_EQ(KxTestMessageBoxes()[0].text, "Kestrix didn't create the requested archive:\n c:\\work\\a.zip");
+}
+
+TEST_F(Panes, SizesPastFourGibibytesAreSummedWhole) {
+  activeChild = window;
+  WriteFile(root / "c/WORK/small.txt", 3);
+  const uintmax_t big = uintmax_t{5} << 30;
+  {
+    std::ofstream(root / "c/WORK/sparse.bin");
+    std::error_code error;
+    std::filesystem::resize_file(root / "c/WORK/sparse.bin", big, error);
+    if (error) GTEST_SKIP() << "this file system cannot hold a sparse 5 GiB file: " << error.message();
+  }
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  EXPECT_EQ(slot().directoryBytes, int64_t(big + 3));
+  std::vector<std::string> rows = Rows();
+  auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("sparse.bin\t", 0) == 0; });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(RowSize(*row), int64_t(big));
+  std::string summary;
+  ShowSelectAll(kSelectAllFiles, summary);
+  EXPECT_EQ(summary, "5368709123 Bytes In 2 Files.");
 }
 
 }  // namespace

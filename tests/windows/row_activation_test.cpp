@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx52/catalogue/comment_viewer.h"
+#include "kx52/catalogue/rows.h"
 #include "kx52/core/messages.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/windows/list_classes.h"
@@ -204,6 +205,57 @@ TEST_F(RowActivation, KindsOfFilesByName) {
       {"C:\\WORK\\README", FileKind::Document},      {"C:\\WORK\\.ZIP", FileKind::Document},
   };
   for (const Case& c : cases) EXPECT_EQ(KindOfFile(c.path), c.kind) << c.path;
+}
+
+// Names that differ only in case are different files: each row opens, runs or lists its own.
+TEST_F(RowActivation, EachRowAddressesTheFileOfItsOwnSpelling) {
+  const std::string src = (root / "src").string();
+  Shell("cd '" + src + "' && zip -q '" + Work("Data.ZIP").string() + "' one.txt && echo upper | zip -qz '" +
+        Work("Data.ZIP").string() + "'");
+  Shell("cd '" + src + "' && zip -q '" + Work("data.zip").string() + "' two.txt && echo lower | zip -qz '" +
+        Work("data.zip").string() + "'");
+  const std::string upperMakefile = "all:\n", lowerMakefile = "all:\n\techo a longer makefile\n";
+  WriteFile(Work("Makefile"), upperMakefile);
+  WriteFile(Work("makefile"), lowerMakefile);
+  const std::filesystem::path opened = root / "document.opened";
+  WriteMarkerProgram(root / "c" / "TOOLS" / "opener", opened);
+  ASSERT_TRUE(WriteProfileString("Extensions", "txt", "C:\\TOOLS\\OPENER ^.txt"));
+  BuildAssociationTable();
+  WriteFile(Work("Report.txt"), "upper report\n");
+  WriteFile(Work("report.txt"), "lower report\n");
+
+  HWND first = Open("");
+  HWND pane = SlotOf(first).directoryList;
+  EXPECT_EQ(RowSize(ListRowText(pane, StoredRowIndex(pane, "Makefile"))), int64_t(upperMakefile.size()));
+  EXPECT_EQ(RowSize(ListRowText(pane, StoredRowIndex(pane, "makefile"))), int64_t(lowerMakefile.size()));
+
+  for (const char* name : {"Report.txt", "report.txt"}) {
+    std::filesystem::remove(opened);
+    DoubleClickRow(first, pane, StoredRowIndex(pane, name), name);
+    EXPECT_EQ(AwaitMarker(opened), Work(name).string() + "\n");
+  }
+
+  struct Case {
+    const char* stored;
+    const char* member;
+    const char* absent;
+    const char* comment;
+  };
+  const Case cases[] = {{"Data.ZIP", "one.txt", "two.txt", "upper"}, {"data.zip", "two.txt", "one.txt", "lower"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    KxTestClearMessageBoxes();
+    SendMessage(mdiClient, WM_MDIACTIVATE, first, 0);
+    DoubleClickRow(first, pane, StoredRowIndex(pane, c.stored), c.stored);
+    EXPECT_TRUE(KxTestMessageBoxes().empty()) << "not taken for the other, already open archive";
+    HWND window = activeChild;
+    EXPECT_EQ(SlotOf(window).archiveFile, "C:\\WORK\\" + std::string(c.stored));
+    EXPECT_GE(RowIndex(SlotOf(window).archiveList, c.member), 0);
+    EXPECT_LT(RowIndex(SlotOf(window).archiveList, c.absent), 0);
+    fixtures::DialogSeen seen = WhileDialog([&] { DoubleClick(window, SlotOf(window).archiveList, ">"); }, PressOk);
+    EXPECT_EQ(seen.Text(IDC_COMMENT_TEXT), c.comment);
+  }
+  EXPECT_EQ(WindowsOpen(), 2);
 }
 
 }  // namespace
