@@ -182,7 +182,9 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
       OutputItem& it = items[i];
       if (ui.Cancelled()) throw CancelledError();
       if (it.original) {
-        w.CopyMember(*from, *it.original, it.member);
+        w.CopyMember(*from, *it.original, it.member, [&] {
+          if (ui.Cancelled()) throw CancelledError();
+        });
         it.written = true;
         continue;
       }

@@ -153,6 +153,7 @@ void SplitArchive(int fd, const std::string& archive, uint64_t volumeSize, Engin
     m.disk = out.volume();
     m.localOffset = out.offset();
     for (uint64_t at = span.headerPos; at < span.end;) {
+      if (ui.Cancelled()) throw CancelledError();
       uint64_t n = std::min<uint64_t>(span.end - at, 1 << 20);
       buf.resize(size_t(n));
       r.Read(at, buf.data(), size_t(n));

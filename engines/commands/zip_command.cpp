@@ -176,6 +176,10 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
       if (cmd_.newestDate)
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
     }
+    // The data are on disk before the last chance to stop: a cancel during that wait still
+    // leaves the archive as it was.
+    fdatasync(pending.fd());
+    if (ui_.Cancelled()) throw CancelledError();
     if (cmd_.split) {
       SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_, RemovableDriveOf(cmd_.archive));
     } else {
