@@ -222,6 +222,25 @@ const char* KindOf(mode_t mode) {
 
 std::string Why(int error) { return std::strerror(error); }
 
+// The names in a directory, sorted, without "." and ".."; false (errno set) when it cannot be read.
+bool Entries(const std::string& dir, std::vector<std::string>* names) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names->push_back(n);
+  }
+  closedir(d);
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  Entries(dir, &names);
+  return names;
+}
+
 }  // namespace
 
 Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o) {
@@ -250,18 +269,11 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
   };
   // Entries of `dir` matching `pattern`, and with recursion those of its subdirectories.
   auto walk = [&](auto&& self, const std::string& dir, const std::string& pattern) -> void {
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
+    std::vector<std::string> names;
+    if (!Entries(dir, &names)) {
       if (errno != ENOENT) leaveOut(dir, "cannot be read (" + Why(errno) + "), nothing in it added");
       return;
     }
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
     std::vector<std::string> subdirs;
     for (const std::string& n : names) {
       if (!o.hidden && n[0] == '.') {
@@ -298,19 +310,24 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
     }
     std::string dirHost;
     bool resolved = ResolvePath(dirPart.empty() ? "." : dirPart, dirHost);
-    if (resolved && !HasWildcard(pattern)) {
-      std::string host = Join(dirHost, pattern);
-      std::string real;
-      if (ResolvePath(spec[0] == '/' ? spec : dirPart + pattern, real)) host = real;
-      struct stat st;
-      if (lstat(host.c_str(), &st) != 0) {
-        if (errno != ENOENT) leaveOut(host, "cannot be read (" + Why(errno) + "), not added");
-      } else if (S_ISDIR(st.st_mode)) {
-        walk(walk, host, "*.*");
-      } else {
-        take(host, st);
+    struct stat st;
+    if (!resolved) {
+      // Nothing to look in: the spec matches nothing.
+    } else if (std::string host = Join(dirHost, pattern); lstat(host.c_str(), &st) == 0) {
+      // The name as given, even when it holds '*' or '?'.
+      if (S_ISDIR(st.st_mode)) walk(walk, host, "*.*");
+      else take(host, st);
+    } else if (errno != ENOENT) {
+      leaveOut(host, "cannot be read (" + Why(errno) + "), not added");
+    } else if (!HasWildcard(pattern)) {
+      // No entry of that exact name: each one that has it in another case.
+      for (const std::string& n : Entries(dirHost)) {
+        std::string p = Join(dirHost, n);
+        if (FoldCase(n) != FoldCase(pattern) || lstat(p.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) walk(walk, p, "*.*");
+        else take(p, st);
       }
-    } else if (resolved) {
+    } else {
       walk(walk, dirHost, pattern);
     }
     if (g.files.size() == files && g.leftOut.size() == left) g.unmatched.push_back(spec);

@@ -84,6 +84,31 @@ TEST(Adding, ATreeKeepsEveryNameAndItsLinks) {
   EXPECT_EQ(ReadFile(dir / "x/inc/hard.mk"), "file Makefile\n");
 }
 
+// A name on the command line is the file of that name: another case only when no file has it
+// exactly, a pattern only when no file bears it literally.
+TEST(Adding, ANamedFileIsTheFileOfThatName) {
+  TempDir dir;
+  for (const char* f : {"Makefile", "makefile", "a*b.txt", "axxb.txt", "xt_mark.h", "xt_MARK.h"})
+    WriteFile(dir / (std::string("src/") + f), f);
+  struct Case {
+    const char* specs;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"makefile", {"makefile"}},
+      {"MAKEFILE", {"Makefile", "makefile"}},
+      {"'a*b.txt'", {"a*b.txt"}},
+      {"'a?xb.txt'", {"axxb.txt"}},
+      {"XT_MARK.H", {"xt_MARK.h", "xt_mark.h"}},
+      {"'*.h' Makefile", {"Makefile", "xt_MARK.h", "xt_mark.h"}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    std::string archive = "c" + std::to_string(i++) + ".zip", out;
+    EXPECT_EQ(Tool(dir / "src", "pkzip", "-a ../" + archive + " " + c.specs + " -q", &out), 0) << out;
+    EXPECT_EQ(Listing(dir / archive), c.want) << c.specs;
+  }
+}
+
 TEST(Adding, ANameDifferingInCaseIsANewMember) {
   TempDir dir;
   WriteFile(dir / "src/A.txt", "upper\n");
