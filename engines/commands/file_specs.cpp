@@ -139,10 +139,10 @@ MemberFilter::MemberFilter(const std::vector<std::string>& specs,
     std::string key = Normal(spec);
     bool plain = key.find('/') == std::string::npos;
     std::string keys[kLevels] = {key, FoldCase(key), key, FoldCase(key)};
-    int level = 0;
-    while (level < kLevels && (!(plain || level < kExactBase) || !present[level].count(keys[level])))
-      level++;
-    if (level < kLevels) literal_[level].insert(keys[level]);
+    int last = plain ? kFoldedBase : kFolded;  // last components answer only a plain name
+    int level = kExact;
+    while (level <= last && !present[level].count(keys[level])) level++;
+    if (level <= last) literal_[level].insert(keys[level]);
     else if (HasWildcard(key)) (plain ? baseGlobs_ : globs_).push_back(key);
   }
 }
@@ -310,10 +310,13 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
     }
     std::string dirHost;
     bool resolved = ResolvePath(dirPart.empty() ? "." : dirPart, dirHost);
+    std::string host = Join(dirHost, pattern);
+    if (resolved && (pattern.empty() || pattern == "." || pattern == ".."))
+      resolved = ResolvePath(spec[0] == '/' ? spec : dirPart + pattern, host);  // the directory itself
     struct stat st;
     if (!resolved) {
       // Nothing to look in: the spec matches nothing.
-    } else if (std::string host = Join(dirHost, pattern); lstat(host.c_str(), &st) == 0) {
+    } else if (lstat(host.c_str(), &st) == 0) {
       // The name as given, even when it holds '*' or '?'.
       if (S_ISDIR(st.st_mode)) walk(walk, host, "*.*");
       else take(host, st);
