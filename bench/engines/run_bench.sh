@@ -50,7 +50,7 @@ run() {  # run LABEL COMMAND...: wall seconds, peak memory
 size() { stat -c %s "$1"; }
 ratio() { echo "scale=3; $1 / $2" | bc; }
 
-rm -rf out-* *.zip
+rm -rf out-* *.zip names.lst
 cd "$corpus"
 echo "create (default level):"
 run zip zip -qr "$work/info.zip" .
@@ -68,6 +68,13 @@ mkdir -p out-unzip out-ours
 run unzip bash -c "cd out-unzip && unzip -qo ../info.zip"
 run ours-x bash -c "cd out-ours && '$bin/pkunzip' -d -o ../ours.zip -q"
 diff -r out-ours "$corpus" >/dev/null && echo "  extracted tree equals the corpus"
+echo "delete every other member, named in a list:"
+unzip -Z1 ours.zip | awk 'NR % 2' > names.lst
+cp ours.zip del-ours.zip
+cp info.zip del-info.zip
+run zip-d bash -c "zip -q -d del-info.zip -@ < names.lst"
+run ours-d "$bin/pkzip" -d del-ours.zip @names.lst -q
+[ "$(unzip -Z1 del-ours.zip)" = "$(unzip -Z1 ours.zip | awk 'NR % 2 == 0')" ] && echo "  exactly the other members are left"
 
 echo "one large file (1 GiB):"
 mkdir -p large
@@ -97,3 +104,4 @@ echo "  archive size ours/zip:       $(ratio "$(size ours.zip)" "$(size info.zip
 echo "  maximum size ours -ex/zip -9: $(ratio "$(size ours9.zip)" "$(size info9.zip)") (goal <= 1)"
 echo "  test time ours/unzip -t:     $(ratio "${wall[ours-t]}" "${wall[unzip-t]}") (goal <= 0.5)"
 echo "  extract time ours/unzip:     $(ratio "${wall[ours-x]}" "${wall[unzip]}") (goal <= 0.5)"
+echo "  delete by name ours/zip -d:  $(ratio "${wall[ours-d]}" "${wall[zip-d]}")"

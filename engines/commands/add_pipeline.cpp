@@ -1,6 +1,7 @@
 #include "engines/commands/add_pipeline.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,14 +63,25 @@ bool ReadAt(int fd, uint64_t pos, char* p, uint64_t n) {
   return true;
 }
 
-void RunTask(Task& t, const OutputItem& item, int level) {
-  int fd = open(item.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    t.error = std::string("cannot be read: ") + std::strerror(errno);
-    return;
+// The bytes of a task: a symbolic link's target, or a piece of a regular file (with the window
+// before it) opened without following a link put in its place since it was found.
+bool ReadTask(const Task& t, const OutputItem& item, uint64_t dict, std::string& in,
+              std::string& error) {
+  in.assign(size_t(dict + t.length), '\0');
+  if (item.link) {
+    ssize_t n = readlink(item.host.c_str(), in.data(), in.size());
+    bool ok = n >= 0 && uint64_t(n) == t.length;
+    if (!ok) error = n < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "changed while it was read";
+    return ok;
   }
-  uint64_t dict = t.whole ? 0 : std::min(t.offset, kDictionary);
-  std::string in(size_t(dict + t.length), '\0');
+  int fd = open(item.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = fd < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "changed while it was read";
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  errno = 0;
   bool ok = ReadAt(fd, t.offset - dict, in.data(), dict + t.length);
   if (ok && t.last) {
     char extra;
@@ -77,10 +89,14 @@ void RunTask(Task& t, const OutputItem& item, int level) {
   }
   int e = errno;
   close(fd);
-  if (!ok) {
-    t.error = e ? std::string("cannot be read: ") + std::strerror(e) : "changed while it was read";
-    return;
-  }
+  if (!ok) error = e ? std::string("cannot be read: ") + std::strerror(e) : "changed while it was read";
+  return ok;
+}
+
+void RunTask(Task& t, const OutputItem& item, int level) {
+  uint64_t dict = t.whole ? 0 : std::min(t.offset, kDictionary);
+  std::string in;
+  if (!ReadTask(t, item, dict, in, t.error)) return;
   std::string_view body(in.data() + dict, size_t(t.length));
   t.crc = Crc32(0, body.data(), body.size());
   if (t.whole) {
@@ -166,7 +182,9 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
       OutputItem& it = items[i];
       if (ui.Cancelled()) throw CancelledError();
       if (it.original) {
-        w.CopyMember(*from, *it.original, it.member);
+        w.CopyMember(*from, *it.original, it.member, [&] {
+          if (ui.Cancelled()) throw CancelledError();
+        });
         it.written = true;
         continue;
       }
@@ -179,6 +197,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
       Member m = it.member;
       for (size_t k = firstTask[i]; k < last; k++) {
         Task& t = tasks[k];
+        if (ui.Cancelled()) throw CancelledError();  // between the pieces of a large file too
         {
           std::unique_lock<std::mutex> lock(mu);
           while (!t.done) {

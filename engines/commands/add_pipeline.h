@@ -18,6 +18,7 @@ struct OutputItem {
   // Otherwise a disk file: `member` gives its name, times and attributes.
   std::string host;
   uint64_t size = 0;
+  bool link = false;  // a symbolic link: its target is the data
   kxzip::Member member;
   bool written = false;  // set once the item is in the archive
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -105,33 +107,57 @@ bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>
 
 namespace {
 
-std::string Folded(std::string s) {
-  std::replace(s.begin(), s.end(), '\\', '/');
+// A member name or spec as compared: '/' separators, no trailing '/'.
+std::string Normal(std::string_view s) {
+  std::string n(s);
+  std::replace(n.begin(), n.end(), '\\', '/');
+  while (n.size() > 1 && n.back() == '/') n.pop_back();
+  return n;
+}
+
+std::string FoldCase(std::string s) {
   for (char& c : s) c = Fold(c);
-  if (!s.empty() && s.back() == '/') s.pop_back();
   return s;
 }
+
+std::string BaseOf(const std::string& n) { return n.substr(n.rfind('/') + 1); }
 
 }  // namespace
 
 MemberFilter::MemberFilter(const std::vector<std::string>& specs,
                            const std::vector<kxzip::Member>& members) {
-  std::set<std::string> names;
-  for (const kxzip::Member& m : members) names.insert(Folded(m.name));
+  all_ = specs.empty();
+  std::set<std::string> present[kLevels];
+  for (const kxzip::Member& m : members) {
+    std::string n = Normal(m.name);
+    present[kExact].insert(n);
+    present[kFolded].insert(FoldCase(n));
+    present[kExactBase].insert(BaseOf(n));
+    present[kFoldedBase].insert(FoldCase(BaseOf(n)));
+  }
   for (const std::string& spec : specs) {
-    std::string p = Folded(spec);
-    bool whole = p.find('/') != std::string::npos || (!HasWildcard(p) && names.count(p));
-    specs_.push_back({p, whole});
+    std::string key = Normal(spec);
+    bool plain = key.find('/') == std::string::npos;
+    std::string keys[kLevels] = {key, FoldCase(key), key, FoldCase(key)};
+    int last = plain ? kFoldedBase : kFolded;  // last components answer only a plain name
+    int level = kExact;
+    while (level <= last && !present[level].count(keys[level])) level++;
+    if (level <= last) literal_[level].insert(keys[level]);
+    else if (HasWildcard(key)) (plain ? baseGlobs_ : globs_).push_back(key);
   }
 }
 
 bool MemberFilter::operator()(std::string_view name) const {
-  if (specs_.empty()) return true;
-  std::string n = Folded(std::string(name));
-  size_t slash = n.rfind('/');
-  std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
-  for (const Spec& s : specs_)
-    if (MatchWildcard(s.pattern, s.whole ? n : base)) return true;
+  if (all_) return true;
+  std::string n = Normal(name), folded = FoldCase(n);
+  std::string base = BaseOf(n), foldedBase = FoldCase(base);
+  const std::string* keys[kLevels] = {&n, &folded, &base, &foldedBase};
+  for (int level = 0; level < kLevels; level++)
+    if (literal_[level].count(*keys[level])) return true;
+  for (const std::string& g : globs_)
+    if (MatchWildcard(g, n)) return true;
+  for (const std::string& g : baseGlobs_)
+    if (MatchWildcard(g, base)) return true;
   return false;
 }
 
@@ -149,71 +175,130 @@ std::string StoredName(const std::string& host, bool storePaths) {
   return host.substr(i);
 }
 
-bool SafeRelativeName(std::string_view stored, std::string& rel) {
+namespace {
+
+// The relative path of a stored name, or why it has none.
+std::string Relative(std::string_view stored, std::string& rel) {
   std::string s(stored);
   std::replace(s.begin(), s.end(), '\\', '/');
-  if (s.empty() || s[0] == '/') return false;
-  if (s.size() >= 2 && s[1] == ':') return false;
   rel.clear();
+  if (!s.empty() && s[0] == '/') return "an absolute name would leave the target directory";
+  if (s.size() >= 2 && s[1] == ':') return "a drive letter would leave the target directory";
   size_t i = 0;
   while (i <= s.size()) {
     size_t j = s.find('/', i);
     if (j == std::string::npos) j = s.size();
     std::string comp = s.substr(i, j - i);
-    if (comp == "..") return false;
+    if (comp == "..") return "a \"..\" in the name would leave the target directory";
     if (!comp.empty() && comp != ".") {
       if (!rel.empty()) rel += '/';
       rel += comp;
     }
     i = j + 1;
   }
-  return !rel.empty();
+  if (rel.empty()) return "the name \"" + std::string(stored) + "\" names no file";
+  return "";
 }
 
-std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o,
-                                   std::vector<std::string>& unmatched) {
-  std::vector<FoundFile> found;
-  // Files are told apart by device and inode, so no spelling or link adds one twice, and the
-  // archive never goes into itself.
-  std::set<std::pair<dev_t, ino_t>> seen;
+}  // namespace
+
+bool SafeRelativeName(std::string_view stored, std::string& rel) {
+  return Relative(stored, rel).empty();
+}
+
+std::string UnsafeNameReason(std::string_view stored) {
+  std::string rel;
+  return Relative(stored, rel);
+}
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+std::string Why(int error) { return std::strerror(error); }
+
+// The names in a directory, sorted, without "." and ".."; false (errno set) when it cannot be read.
+bool Entries(const std::string& dir, std::vector<std::string>* names) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names->push_back(n);
+  }
+  closedir(d);
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  Entries(dir, &names);
+  return names;
+}
+
+}  // namespace
+
+Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o) {
+  Gathered g;
+  // The archive never goes into itself, under any name.
+  std::set<std::pair<dev_t, ino_t>> excluded;
   for (const std::string& x : o.exclude) {
     struct stat st;
-    if (stat(x.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
+    if (stat(x.c_str(), &st) == 0) excluded.insert({st.st_dev, st.st_ino});
   }
+  // A file reached twice under one member name comes once; hard links are names of their own.
+  std::set<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
   auto add = [&](const std::string& host, const struct stat& st) {
-    if (!seen.insert({st.st_dev, st.st_ino}).second) return;
-    found.push_back({host, StoredName(host, o.storePaths), st});
+    if (excluded.count({st.st_dev, st.st_ino})) return;
+    std::string stored = StoredName(host, o.storePaths);
+    if (!seen.insert({{st.st_dev, st.st_ino}, stored}).second) return;
+    g.files.push_back({host, stored, st});
   };
-  // Files of `dir` matching `pattern`, and with recursion those of its subdirectories.
+  auto leaveOut = [&](const std::string& what, const std::string& why) {
+    g.leftOut.push_back(what + ": " + why);
+  };
+  // Takes the entry at `p` (already lstat-ed) when it can be stored.
+  auto take = [&](const std::string& p, const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) add(p, st);
+    else leaveOut(p, std::string(KindOf(st.st_mode)) + ", not added");
+  };
+  // Entries of `dir` matching `pattern`, and with recursion those of its subdirectories.
   auto walk = [&](auto&& self, const std::string& dir, const std::string& pattern) -> void {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
     std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      if (!o.hidden && n[0] == '.') continue;
-      names.push_back(n);
+    if (!Entries(dir, &names)) {
+      if (errno != ENOENT) leaveOut(dir, "cannot be read (" + Why(errno) + "), nothing in it added");
+      return;
     }
-    closedir(d);
-    std::sort(names.begin(), names.end());
     std::vector<std::string> subdirs;
     for (const std::string& n : names) {
-      std::string p = Join(dir, n);
-      struct stat st;
-      if (lstat(p.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
-        subdirs.push_back(p);  // a link to a directory is not entered: no loops, no escapes
+      if (!o.hidden && n[0] == '.') {
+        g.hiddenSkipped = g.hiddenSkipped || o.recurse || MatchWildcard(pattern, n);
         continue;
       }
-      if (S_ISLNK(st.st_mode) && (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
-      if (S_ISREG(st.st_mode) && MatchWildcard(pattern, n)) add(p, st);
+      std::string p = Join(dir, n);
+      struct stat st;
+      if (lstat(p.c_str(), &st) != 0) {
+        leaveOut(p, "cannot be read (" + Why(errno) + "), not added");
+        continue;
+      }
+      bool isDir = S_ISDIR(st.st_mode);
+      if (!(isDir ? o.recurse : MatchWildcard(pattern, n))) continue;
+      if (n.find('\\') != std::string::npos) {
+        leaveOut(p, "the name holds a backslash, which DOS reads as a directory separator; not added");
+        continue;
+      }
+      if (isDir) subdirs.push_back(p);  // a link to a directory is a link: not entered
+      else take(p, st);
     }
-    if (o.recurse)
-      for (const std::string& sub : subdirs) self(self, sub, pattern);
+    for (const std::string& sub : subdirs) self(self, sub, pattern);
   };
   for (const std::string& spec : specs) {
-    size_t before = found.size();
+    size_t files = g.files.size(), left = g.leftOut.size();
     std::string s = spec;
     std::replace(s.begin(), s.end(), '\\', '/');
     size_t slash = s.rfind('/');
@@ -225,21 +310,32 @@ std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const 
     }
     std::string dirHost;
     bool resolved = ResolvePath(dirPart.empty() ? "." : dirPart, dirHost);
-    if (resolved && !HasWildcard(pattern)) {
-      std::string host = Join(dirHost, pattern);
-      std::string real;
-      if (ResolvePath(spec[0] == '/' ? spec : dirPart + pattern, real)) host = real;
-      struct stat st;
-      if (stat(host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) walk(walk, host, "*.*");
-        else if (S_ISREG(st.st_mode)) add(host, st);
+    std::string host = Join(dirHost, pattern);
+    if (resolved && (pattern.empty() || pattern == "." || pattern == ".."))
+      resolved = ResolvePath(spec[0] == '/' ? spec : dirPart + pattern, host);  // the directory itself
+    struct stat st;
+    if (!resolved) {
+      // Nothing to look in: the spec matches nothing.
+    } else if (lstat(host.c_str(), &st) == 0) {
+      // The name as given, even when it holds '*' or '?'.
+      if (S_ISDIR(st.st_mode)) walk(walk, host, "*.*");
+      else take(host, st);
+    } else if (errno != ENOENT) {
+      leaveOut(host, "cannot be read (" + Why(errno) + "), not added");
+    } else if (!HasWildcard(pattern)) {
+      // No entry of that exact name: each one that has it in another case.
+      for (const std::string& n : Entries(dirHost)) {
+        std::string p = Join(dirHost, n);
+        if (FoldCase(n) != FoldCase(pattern) || lstat(p.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) walk(walk, p, "*.*");
+        else take(p, st);
       }
-    } else if (resolved) {
+    } else {
       walk(walk, dirHost, pattern);
     }
-    if (found.size() == before) unmatched.push_back(spec);
+    if (g.files.size() == files && g.leftOut.size() == left) g.unmatched.push_back(spec);
   }
-  return found;
+  return g;
 }
 
 }  // namespace kxengine

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,28 +29,30 @@ bool HasWildcard(std::string_view s);
 bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>& out,
                  std::string& error);
 
-// Which members answer the specs. A spec with a directory part is matched against the whole
-// name; a plain name that some member bears in full picks that member alone (so "README.TXT" does
-// not also pick "SUB/README.TXT"); other specs are matched against the last component. No specs:
-// all members answer.
+// Which members answer the specs: the one selection rule of every command that picks members.
+// A spec names members as exactly as it can: the member whose whole name it is, in the same case;
+// failing that, in another case; failing that (a plain name), the members whose last component it
+// is, same case first. Only when no member bears the spec literally are '*' and '?' wildcards (DOS
+// rules, any case), matched against the whole name when the spec has a directory part, else
+// against the last component. '\' and '/' both separate; a directory's trailing '/' is not
+// needed. No specs: all members answer.
 class MemberFilter {
  public:
   MemberFilter(const std::vector<std::string>& specs, const std::vector<kxzip::Member>& members);
   bool operator()(std::string_view name) const;
 
  private:
-  struct Spec {
-    std::string pattern;
-    bool whole;  // matched against the whole name
-  };
-  std::vector<Spec> specs_;
+  enum Level { kExact, kFolded, kExactBase, kFoldedBase, kLevels };
+  bool all_ = false;
+  std::set<std::string> literal_[kLevels];  // names picked at each level
+  std::vector<std::string> globs_, baseGlobs_;
 };
 
 // A file found on disk for adding.
 struct FoundFile {
   std::string host;    // host path
   std::string stored;  // the member name it gets
-  struct stat st;
+  struct stat st;      // of the entry itself: a symbolic link is a link
 };
 
 struct GatherOptions {
@@ -59,17 +62,30 @@ struct GatherOptions {
   std::vector<std::string> exclude;  // host paths never added (the archive itself)
 };
 
-// Files that the specs name, each once, in the order found. Specs that match nothing are listed
-// in `unmatched`.
-std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o,
-                                   std::vector<std::string>& unmatched);
+struct Gathered {
+  std::vector<FoundFile> files;        // in the order found
+  std::vector<std::string> unmatched;  // specs that match nothing
+  std::vector<std::string> leftOut;    // "what: why" for each entry found but not added
+  bool hiddenSkipped = false;          // some hidden entry was passed over (no -w)
+};
+
+// Files that the specs name. Every name is kept: two spellings that differ in case, and hard
+// links, are separate files; a file reached twice under one member name comes once. Symbolic links
+// are gathered as links (stored as link members, their target as data), never followed, so a
+// recursion never leaves its tree or loops. Entries that cannot be stored (FIFOs, sockets,
+// devices, names holding '\', unreadable directories, paths the host cannot open) are left out
+// with the reason.
+Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o);
 
 // The member name for a host path: relative to the current directory when under it, else the
 // absolute path without its leading '/'; just the last component without `storePaths`.
 std::string StoredName(const std::string& host, bool storePaths);
 
 // Converts a stored name (either separator) into a safe relative path: false for absolute names,
-// drive letters and ".." components.
+// drive letters, ".." components and names that are no file ("." or empty).
 bool SafeRelativeName(std::string_view stored, std::string& rel);
+
+// Why SafeRelativeName refuses `stored`, in words for the user.
+std::string UnsafeNameReason(std::string_view stored);
 
 }  // namespace kxengine

@@ -131,7 +131,7 @@ bool UnzipRun::Plan(Job& job, TargetDir* target) {
   if (!target) return UnlockMember(job);
   std::string rel;
   if (!SafeRelativeName(m.name, rel)) {
-    job.error = "an absolute name or \"..\" would leave the target directory: not extracted";
+    job.error = UnsafeNameReason(m.name) + ": not extracted";
     return false;
   }
   if (!cmd_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);

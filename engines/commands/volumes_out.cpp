@@ -1,12 +1,14 @@
 #include "engines/commands/volumes_out.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engines/zip/bytes.h"
@@ -87,10 +89,15 @@ class VolumeWriter {
       uint64_t room = FreeSpace(archive_);
       size_ = std::max<uint64_t>(65536, limit_ ? std::min(limit_, room) : room);
     }
-    std::string temp = archive_ + ".kxvol" + std::to_string(temps_.size());
-    fd_ = open(temp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd_ < 0) ThrowSystemError("cannot create", temp);
+    // A new file of a name nobody can foresee, never an existing one or a link's target: the
+    // archive's directory may be writable by others.
+    std::string temp = archive_ + ".kxvol" + std::to_string(temps_.size()) + ".XXXXXX";
+    fd_ = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd_ < 0) ThrowSystemError("cannot create a volume beside", archive_);
     temps_.push_back(temp);
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_, 0644 & ~mask) != 0) ThrowSystemError("cannot create", temp);
     used_ = 0;
   }
   void WriteFully(const char* p, uint64_t n) {
@@ -146,6 +153,7 @@ void SplitArchive(int fd, const std::string& archive, uint64_t volumeSize, Engin
     m.disk = out.volume();
     m.localOffset = out.offset();
     for (uint64_t at = span.headerPos; at < span.end;) {
+      if (ui.Cancelled()) throw CancelledError();
       uint64_t n = std::min<uint64_t>(span.end - at, 1 << 20);
       buf.resize(size_t(n));
       r.Read(at, buf.data(), size_t(n));

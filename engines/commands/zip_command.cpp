@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,11 +24,6 @@ namespace {
 
 using namespace kxzip;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 uint32_t DosStamp(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
 
 // True when the disk file is newer than the member (to the two seconds DOS times can tell).
@@ -39,19 +34,29 @@ bool FileIsNewer(const struct stat& st, const Member& m) {
   return DosStamp(d, t) > DosStamp(m.dosDate, m.dosTime);
 }
 
-// The archive's host path; a name without an extension gets ".ZIP", as DOS archivers do.
-bool ArchivePath(const std::string& given, std::string& host) {
+// The archive's host path; a name without an extension gets ".ZIP", as DOS archivers do. Empty
+// when it has none, else why.
+std::string ArchivePath(const std::string& given, std::string& host) {
   std::string name = given;
   size_t sep = name.find_last_of("\\/:");
   std::string last = sep == std::string::npos ? name : name.substr(sep + 1);
   if (last.find('.') == std::string::npos) name += given[0] == '/' ? ".zip" : ".ZIP";
-  return ResolvePath(name, host);
+  if (!ResolvePath(name, host)) return "The archive path " + given + " is not valid.";
+  // An archive reached through a symbolic link is changed where it is: the link stays a link.
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return "";
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return "The archive " + given + " is a symbolic link to nothing: nothing was done.";
+  host = real;
+  free(real);
+  return "";
 }
 
 OutputItem FileItem(const FoundFile& f) {
   OutputItem it;
   it.host = f.host;
   it.size = uint64_t(f.st.st_size);
+  it.link = S_ISLNK(f.st.st_mode);
   it.member = MemberForFile(f.stored, f.st);
   return it;
 }
@@ -91,22 +96,27 @@ int ZipRun::Gather(std::vector<OutputItem>& items) {
   o.storePaths = cmd_.storePaths;
   o.hidden = cmd_.hidden;
   o.exclude = {archive_};
-  std::vector<std::string> unmatched;
   std::vector<std::string> specs = specs_.empty() ? std::vector<std::string>{"*.*"} : specs_;
-  std::vector<FoundFile> found = GatherFiles(specs, o, unmatched);
-  for (const std::string& u : unmatched) {
+  Gathered g = GatherFiles(specs, o);
+  for (const std::string& u : g.unmatched) {
     ui_.Report("No file matches " + u + ".");
     warned_ = true;
   }
-  std::map<std::string, size_t> byName;  // DOS names: case does not tell members apart
+  for (const std::string& l : g.leftOut) {
+    ui_.Report(l + ".");
+    warned_ = true;
+  }
+  if (g.hiddenSkipped) ui_.Report("Hidden files and directories were left out (-w adds them).");
+  // Members are named exactly: a.txt and A.txt are two members.
+  std::map<std::string, size_t> byName;
   if (old_)
     for (const Member& m : old_->members()) {
-      byName[Lower(m.name)] = items.size();
+      byName[m.name] = items.size();
       items.push_back(KeptItem(m));
     }
   bool changed = false;
-  for (const FoundFile& f : found) {
-    auto at = byName.find(Lower(f.stored));
+  for (const FoundFile& f : g.files) {
+    auto at = byName.find(f.stored);
     if (at != byName.end()) {
       OutputItem& kept = items[at->second];
       if (!kept.original) continue;  // the same name twice in one command
@@ -117,7 +127,7 @@ int ZipRun::Gather(std::vector<OutputItem>& items) {
       changed = true;
       continue;
     }
-    byName[Lower(f.stored)] = items.size();
+    byName[f.stored] = items.size();
     items.push_back(FileItem(f));
     changed = true;
   }
@@ -133,8 +143,8 @@ int ZipRun::Freshen(std::vector<OutputItem>& items) {
     if (m.isDirectory() || !wanted(m.name)) continue;
     std::string rel, host;
     struct stat st;
-    if (!SafeRelativeName(m.name, rel) || !ResolvePath(rel, host) || stat(host.c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode) || !FileIsNewer(st, m))
+    if (!SafeRelativeName(m.name, rel) || !ResolvePath(rel, host) || lstat(host.c_str(), &st) != 0 ||
+        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) || !FileIsNewer(st, m))
       continue;
     OutputItem it = FileItem({host, m.name, st});
     it.member.comment = m.comment;
@@ -166,6 +176,10 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
       if (cmd_.newestDate)
         for (const Member& m : w.members()) mtime = std::max(mtime, m.mtime);
     }
+    // The data are on disk before the last chance to stop: a cancel during that wait still
+    // leaves the archive as it was.
+    fdatasync(pending.fd());
+    if (ui_.Cancelled()) throw CancelledError();
     if (cmd_.split) {
       SplitArchive(pending.fd(), archive_, cmd_.volumeSize, ui_, RemovableDriveOf(cmd_.archive));
     } else {
@@ -188,9 +202,8 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
 }
 
 int ZipRun::Run() {
-  if (!ArchivePath(cmd_.archive, archive_))
-    return Fail(KX_ENGINE_BAD_COMMAND, "The archive path " + cmd_.archive + " is not valid.");
-  std::string error;
+  std::string error = ArchivePath(cmd_.archive, archive_);
+  if (!error.empty()) return Fail(KX_ENGINE_BAD_COMMAND, error);
   if (!ExpandLists(cmd_.specs, specs_, error)) return Fail(KX_ENGINE_BAD_COMMAND, error);
   struct stat st;
   bool exists = stat(archive_.c_str(), &st) == 0;

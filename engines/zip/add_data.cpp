@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engines/zip/codec.h"
@@ -48,11 +49,9 @@ Member MemberForFile(const std::string& name, const struct stat& st) {
   m.externalAttr = uint32_t(st.st_mode & 0xffff) << 16;
   if (dir) m.externalAttr |= 0x10;
   if (!(st.st_mode & S_IWUSR)) m.externalAttr |= 0x01;
-  for (unsigned char c : m.name)
-    if (c >= 0x80) {
-      m.flags |= kFlagUtf8;
-      break;
-    }
+  // Flag 11 only on names that need it and are UTF-8 indeed; other bytes are stored as they are.
+  bool ascii = std::all_of(m.name.begin(), m.name.end(), [](char c) { return uint8_t(c) < 0x80; });
+  if (!ascii && IsUtf8(m.name)) m.flags |= kFlagUtf8;
   return m;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace kxzip {
 
@@ -39,6 +40,10 @@ constexpr uint8_t kHostUnix = 3;
 
 constexpr uint32_t k32Max = 0xffffffffu;
 constexpr uint16_t k16Max = 0xffffu;
+
+// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF):
+// only such names may carry flag 11.
+bool IsUtf8(std::string_view s);
 
 // One member as the central directory describes it. Sizes and offsets are the true 64-bit values
 // after ZIP64 fields are applied; `name` is UTF-8 with '/' separators.

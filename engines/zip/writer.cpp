@@ -202,7 +202,8 @@ void ZipWriter::AbandonMember() {
   if (ftruncate(fd_, off_t(start)) != 0) ThrowSystemError("cannot write the archive", "");
 }
 
-void ZipWriter::CopyMember(const ZipReader& from, const Member& original, const Member& m) {
+void ZipWriter::CopyMember(const ZipReader& from, const Member& original, const Member& m,
+                           const std::function<void()>& betweenChunks) {
   if (open_) throw ZipError("internal error: a member is still open");
   DataSpan span = from.Locate(original);
   Member rec = m;
@@ -217,6 +218,7 @@ void ZipWriter::CopyMember(const ZipReader& from, const Member& original, const 
     Write(chunk.data(), n);
     at += n;
     left -= n;
+    if (betweenChunks && left > 0) betweenChunks();
   }
   members_.push_back(std::move(rec));
 }

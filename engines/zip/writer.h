@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,10 @@ class ZipWriter {
   void AbandonMember();
 
   // Copies a member of another archive as it is stored; `m` is the member as the new central
-  // directory shall describe it (its comment may differ from the original's).
-  void CopyMember(const ZipReader& from, const Member& original, const Member& m);
+  // directory shall describe it (its comment may differ from the original's). `betweenChunks`,
+  // when given, runs after each megabyte copied and may throw to stop inside a large member.
+  void CopyMember(const ZipReader& from, const Member& original, const Member& m,
+                  const std::function<void()>& betweenChunks = nullptr);
 
   // Writes the central directory and the end records, then flushes.
   void Finish(std::string_view comment);

@@ -71,6 +71,15 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+inline std::string Bin(const std::string& tool) { return Quote(std::string(KX_BIN_DIR) + "/" + tool); }
+
+// Runs a stand-in (pkzip, pkunzip) in `dir` with its arguments; returns the exit status.
+inline int Tool(const std::string& dir, const std::string& tool, const std::string& args,
+                std::string* out = nullptr, const std::string& input = "") {
+  std::string feed = input.empty() ? " </dev/null" : " <<'KXEOF'\n" + input + "\nKXEOF\n";
+  return Shell("cd " + Quote(dir) + " && " + Bin(tool) + " " + args + " 2>&1" + feed, out);
+}
+
 // Text that compresses, and bytes that do not.
 inline std::string SampleText(size_t size, unsigned seed = 1) {
   std::string s;

@@ -17,15 +17,6 @@ using namespace kxtest;
 
 namespace {
 
-std::string Bin(const std::string& tool) { return Quote(std::string(KX_BIN_DIR) + "/" + tool); }
-
-// Runs a stand-in in `dir` with its arguments; returns the exit status.
-int Tool(const std::string& dir, const std::string& tool, const std::string& args,
-         std::string* out = nullptr, const std::string& input = "") {
-  std::string feed = input.empty() ? " </dev/null" : " <<'KXEOF'\n" + input + "\nKXEOF\n";
-  return Shell("cd " + Quote(dir) + " && " + Bin(tool) + " " + args + " 2>&1" + feed, out);
-}
-
 // Every file under `root`, with a digest of its bytes, its mode and its time.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
