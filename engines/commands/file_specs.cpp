@@ -149,27 +149,6 @@ std::string StoredName(const std::string& host, bool storePaths) {
   return host.substr(i);
 }
 
-bool SafeRelativeName(std::string_view stored, std::string& rel) {
-  std::string s(stored);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  if (s.empty() || s[0] == '/') return false;
-  if (s.size() >= 2 && s[1] == ':') return false;
-  rel.clear();
-  size_t i = 0;
-  while (i <= s.size()) {
-    size_t j = s.find('/', i);
-    if (j == std::string::npos) j = s.size();
-    std::string comp = s.substr(i, j - i);
-    if (comp == "..") return false;
-    if (!comp.empty() && comp != ".") {
-      if (!rel.empty()) rel += '/';
-      rel += comp;
-    }
-    i = j + 1;
-  }
-  return !rel.empty();
-}
-
 std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o,
                                    std::vector<std::string>& unmatched) {
   std::vector<FoundFile> found;

@@ -68,8 +68,4 @@ std::vector<FoundFile> GatherFiles(const std::vector<std::string>& specs, const 
 // absolute path without its leading '/'; just the last component without `storePaths`.
 std::string StoredName(const std::string& host, bool storePaths);
 
-// Converts a stored name (either separator) into a safe relative path: false for absolute names,
-// drive letters and ".." components.
-bool SafeRelativeName(std::string_view stored, std::string& rel);
-
 }  // namespace kxengine
