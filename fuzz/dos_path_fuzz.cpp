@@ -7,14 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
 
 namespace {
 
 const std::string& Tree() {
   static std::string tree = [] {
-    char tmpl[] = "/tmp/kxpathfuzzXXXXXX";
-    std::string root = mkdtemp(tmpl);
+    std::string root = ScratchDir();
     std::string t = root + "/tree";
     std::filesystem::create_directories(t + "/Mixed/SubDir");
     std::filesystem::create_directories(t + "/UPPER/lower");
@@ -22,8 +22,12 @@ const std::string& Tree() {
     std::filesystem::create_directories(root + "/windir");
     std::ofstream(root + "/windir/PLATFORM.INI") << "[Drives]\nT=" << t << "\n";
     setenv("KX_WINDIR", (root + "/windir").c_str(), 1);
+    // The DOS current directory is the platform's own; the process keeps its working directory,
+    // where the fuzzer writes what it finds.
+    std::filesystem::path here = std::filesystem::current_path();
     _chdrive(20);
     _chdir("T:\\Mixed");
+    std::filesystem::current_path(here);
     return t;
   }();
   return tree;

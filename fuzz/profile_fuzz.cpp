@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
 
@@ -18,8 +19,7 @@ namespace {
 
 std::string Dir() {
   static std::string dir = [] {
-    char tmpl[] = "/tmp/kxprofilefuzzXXXXXX";
-    std::string d = mkdtemp(tmpl);
+    std::string d = ScratchDir();
     setenv("KX_WINDIR", d.c_str(), 1);
     return d;
   }();

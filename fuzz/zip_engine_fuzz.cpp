@@ -1,6 +1,6 @@
 // Arbitrary bytes as a ZIP archive for the engines: the reader and every member's decoding fail
 // cleanly.
-#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,12 +11,10 @@
 #include "engines/zip/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kx-zip-fuzz-" + std::to_string(getpid()) + ".zip";
-  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  if (fd < 0) return 0;
-  bool ok = write(fd, data, size) == ssize_t(size);
-  close(fd);
-  if (!ok) return 0;
+  // The archive lives in memory: the reader opens it by its /proc name, nothing lands on disk.
+  static const int fd = memfd_create("kx-zip-fuzz", MFD_CLOEXEC);
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) return 0;
   try {
     kxzip::ZipReader r(path);
     for (const kxzip::Member& m : r.members()) {

@@ -186,3 +186,13 @@ int OemToAnsi(LPCSTR oem, LPSTR ansi, int size);
 int AnsiToOem(LPCSTR ansi, LPSTR oem, int size);
 std::string KxOemToUtf8(std::string_view oem);
 std::string KxUtf8ToOem(std::string_view utf8);
+// Control characters (below 0x20, and DEL) in a name from outside would split a row, a line or a
+// log entry, or drive a terminal; wherever such a name is shown, each one becomes '_'. Inline, so
+// that programs without this library (the self-extractor) show names by the same rule.
+inline bool KxIsControlChar(unsigned char c) { return c < 0x20 || c == 0x7F; }
+inline std::string KxPrintable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (KxIsControlChar(static_cast<unsigned char>(c))) c = '_';
+  return out;
+}

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/dos.h"
+
 namespace kxengine {
 namespace {
 
@@ -32,9 +34,11 @@ ConsoleUi::ConsoleUi() : tty_(isatty(STDERR_FILENO)) {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-void ConsoleUi::Report(std::string_view line) { std::cerr << line << std::endl; }
+// Every line may carry a name from an archive or a disk: no control character of it reaches the
+// terminal.
+void ConsoleUi::Report(std::string_view line) { std::cerr << KxPrintable(line) << std::endl; }
 
-void ConsoleUi::List(std::string_view line) { std::cout << line << std::endl; }
+void ConsoleUi::List(std::string_view line) { std::cout << KxPrintable(line) << std::endl; }
 
 void ConsoleUi::BeginProgress(std::string_view title, uint64_t total) {
   total_ = total;
@@ -46,10 +50,10 @@ void ConsoleUi::BeginProgress(std::string_view title, uint64_t total) {
 void ConsoleUi::Progress(std::string_view file, uint64_t done) {
   int percent = total_ ? int(done * 100 / total_) : 100;
   if (file == file_ && (percent == percent_ || !tty_)) return;
-  if (file != file_ && !tty_) std::cerr << "  " << file << std::endl;
+  if (file != file_ && !tty_) std::cerr << "  " << KxPrintable(file) << std::endl;
   file_ = file;
   percent_ = percent;
-  if (tty_) std::cerr << "\r  " << percent << "%  " << file << "\x1b[K" << std::flush;
+  if (tty_) std::cerr << "\r  " << percent << "%  " << KxPrintable(file) << "\x1b[K" << std::flush;
 }
 
 void ConsoleUi::EndProgress() {
@@ -75,7 +79,7 @@ std::optional<std::string> ConsoleUi::AskComment(std::string_view prompt, std::s
 }
 
 OverwriteAnswer ConsoleUi::AskOverwrite(std::string_view path) {
-  std::cerr << path << " exists. Overwrite it: (y)es, (n)o, (a)ll, n(e)ver? " << std::flush;
+  std::cerr << KxPrintable(path) << " exists. Overwrite it: (y)es, (n)o, (a)ll, n(e)ver? " << std::flush;
   std::string line;
   if (!ReadLine(line) || line.empty()) return OverwriteAnswer::No;
   switch (line[0]) {
@@ -118,26 +122,6 @@ std::optional<std::string> ConsoleUi::AskPassword(std::string_view prompt) {
   close(fd);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
-}
-
-}  // namespace kxengine
-
-#include <malloc.h>
-
-#include <vector>
-
-#include "engines/commands/run.h"
-
-namespace kxengine {
-
-int RunConsoleEngine(int argc, char** argv, bool zip) {
-  // Buffers of a few MiB come and go on every thread: served by mmap, they go back to the system
-  // when freed instead of piling up in per-thread heaps.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  std::vector<std::string> items(argv + 1, argv + argc);
-  ConsoleUi ui;
-  return zip ? RunZipItems(items, ui, PasswordSource::EnvironmentThenAsk)
-             : RunUnzipItems(items, ui, PasswordSource::EnvironmentThenAsk);
 }
 
 }  // namespace kxengine

@@ -177,42 +177,6 @@ std::string StoredName(const std::string& host, bool storePaths) {
 
 namespace {
 
-// The relative path of a stored name, or why it has none.
-std::string Relative(std::string_view stored, std::string& rel) {
-  std::string s(stored);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  rel.clear();
-  if (!s.empty() && s[0] == '/') return "an absolute name would leave the target directory";
-  if (s.size() >= 2 && s[1] == ':') return "a drive letter would leave the target directory";
-  size_t i = 0;
-  while (i <= s.size()) {
-    size_t j = s.find('/', i);
-    if (j == std::string::npos) j = s.size();
-    std::string comp = s.substr(i, j - i);
-    if (comp == "..") return "a \"..\" in the name would leave the target directory";
-    if (!comp.empty() && comp != ".") {
-      if (!rel.empty()) rel += '/';
-      rel += comp;
-    }
-    i = j + 1;
-  }
-  if (rel.empty()) return "the name \"" + std::string(stored) + "\" names no file";
-  return "";
-}
-
-}  // namespace
-
-bool SafeRelativeName(std::string_view stored, std::string& rel) {
-  return Relative(stored, rel).empty();
-}
-
-std::string UnsafeNameReason(std::string_view stored) {
-  std::string rel;
-  return Relative(stored, rel);
-}
-
-namespace {
-
 const char* KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISSOCK(mode)) return "a socket";

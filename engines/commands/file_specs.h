@@ -81,11 +81,4 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
 // absolute path without its leading '/'; just the last component without `storePaths`.
 std::string StoredName(const std::string& host, bool storePaths);
 
-// Converts a stored name (either separator) into a safe relative path: false for absolute names,
-// drive letters, ".." components and names that are no file ("." or empty).
-bool SafeRelativeName(std::string_view stored, std::string& rel);
-
-// Why SafeRelativeName refuses `stored`, in words for the user.
-std::string UnsafeNameReason(std::string_view stored);
-
 }  // namespace kxengine

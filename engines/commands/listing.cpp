@@ -64,13 +64,13 @@ int ListArchive(const kxzip::ZipReader& r, const std::vector<std::string>& specs
     time_t t = m->mtime;
     localtime_r(&t, &tm);
     int ratio = m->size ? int(100 - (m->compressedSize * 100) / m->size) : 0;
-    std::snprintf(line, sizeof line, "%7llu  %-7s %7llu  %3d%%  %02d-%02d-%04d  %02d:%02d  %08x %s%s",
+    std::snprintf(line, sizeof line, "%7llu  %-7s %7llu  %3d%%  %02d-%02d-%04d  %02d:%02d  %08x %s",
                   static_cast<unsigned long long>(m->size),
                   m->method == 0 ? "Stored" : m->method == 8 ? "Deflate" : "Other",
                   static_cast<unsigned long long>(m->compressedSize), ratio, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, m->crc,
-                  m->encrypted() ? "*" : "", m->name.c_str());
-    ui.List(line);
+                  m->encrypted() ? "*" : "");
+    ui.List(line + m->name);  // the name whole, however long
     total += m->size;
     packed += m->compressedSize;
     count++;
@@ -79,7 +79,19 @@ int ListArchive(const kxzip::ZipReader& r, const std::vector<std::string>& specs
                 static_cast<unsigned long long>(total), static_cast<unsigned long long>(packed),
                 total ? int(100 - packed * 100 / total) : 0, count);
   ui.List(line);
-  if (!r.comment().empty()) ui.List("Comment: " + r.comment());
+  // The comment line by line: its line breaks are the archive's, not control characters to hide.
+  if (!r.comment().empty()) {
+    std::string text = r.comment(), label = "Comment: ";
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string piece = text.substr(start, end - start);
+      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+      ui.List(label + piece);
+      label = "         ";
+      start = end + 1;
+    }
+  }
   return count ? KX_ENGINE_OK : KX_ENGINE_NOTHING;
 }
 

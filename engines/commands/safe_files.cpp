@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string_view>
 
 #include "engines/zip/error.h"
 
@@ -29,6 +32,45 @@ std::string TempName(const std::string& base) {
   char buf[32];
   std::snprintf(buf, sizeof buf, ".kx%012llx", static_cast<unsigned long long>(rng() & 0xffffffffffffull));
   return base + buf;
+}
+
+// The process's umask as the kernel reports it; asked with umask() only where it does not say,
+// since asking changes it for a moment for every thread.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Gives the unnamed file `fd` the name `name` in `dirfd`.
+bool NameUnnamed(int fd, int dirfd, const std::string& name) {
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, proc, dirfd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A link at `rel` to `target` stays inside the tree when the target is relative and climbs, with
+// ".." first only, no higher than the link's own directory: such a climb passes only through real
+// directories (nothing is written through a link), and a descent then never climbs again, so no
+// chain of links inside the tree leads out of it.
+bool LinkStaysInside(const std::string& rel, const std::string& target) {
+  if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos) return false;
+  size_t depth = size_t(std::count(rel.begin(), rel.end(), '/')), up = 0;
+  bool descended = false;
+  for (size_t i = 0; i <= target.size();) {
+    size_t j = std::min(target.find('/', i), target.size());
+    std::string_view comp(target.data() + i, j - i);
+    if (comp == "..") {
+      if (descended || ++up > depth) return false;
+    } else if (!comp.empty() && comp != ".") {
+      descended = true;
+    }
+    i = j + 1;
+  }
+  return true;
 }
 
 void WriteAll(int fd, const char* p, size_t n, const std::string& what) {
@@ -72,14 +114,7 @@ PendingArchive::~PendingArchive() {
 
 void PendingArchive::Commit(time_t mtime) {
   struct stat old;
-  mode_t mode = 0666;
-  if (stat(target_.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
+  mode_t mode = stat(target_.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
   if (fchmod(fd_, mode) != 0) ThrowSystemError("cannot set the permissions of", target_);
   if (mtime) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
@@ -89,10 +124,7 @@ void PendingArchive::Commit(time_t mtime) {
   std::string name = named_;
   if (name.empty()) {
     name = TempName(target_);
-    char proc[64];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
-    if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      ThrowSystemError("cannot write", target_);
+    if (!NameUnnamed(fd_, AT_FDCWD, name)) ThrowSystemError("cannot write", target_);
   }
   if (rename(name.c_str(), target_.c_str()) != 0) {
     int e = errno;
@@ -103,7 +135,43 @@ void PendingArchive::Commit(time_t mtime) {
   committed_ = true;
 }
 
-TargetDir::TargetDir(const std::string& hostDir) : path_(hostDir) {
+namespace {
+
+// The relative path of a stored name, or why it has none.
+std::string Relative(std::string_view stored, std::string& rel) {
+  std::string s(stored);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  rel.clear();
+  if (!s.empty() && s[0] == '/') return "an absolute name would leave the target directory";
+  if (s.size() >= 2 && s[1] == ':') return "a drive letter would leave the target directory";
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    std::string comp = s.substr(i, j - i);
+    if (comp == "..") return "a \"..\" in the name would leave the target directory";
+    if (!comp.empty() && comp != ".") {
+      if (!rel.empty()) rel += '/';
+      rel += comp;
+    }
+    i = j + 1;
+  }
+  if (rel.empty()) return "the name \"" + std::string(stored) + "\" names no file";
+  return "";
+}
+
+}  // namespace
+
+bool SafeRelativeName(std::string_view stored, std::string& rel) {
+  return Relative(stored, rel).empty();
+}
+
+std::string UnsafeNameReason(std::string_view stored) {
+  std::string rel;
+  return Relative(stored, rel);
+}
+
+TargetDir::TargetDir(const std::string& hostDir) : umask_(CurrentUmask()), path_(hostDir) {
   root_ = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) ThrowSystemError("cannot open the target directory", hostDir);
 }
@@ -163,8 +231,29 @@ void TargetDir::MakeDirs(const std::string& rel, bool whole) {
   close(fd);
 }
 
+void TargetDir::MakeLink(const std::string& rel, const std::string& linkTarget) {
+  if (!LinkStaysInside(rel, linkTarget))
+    throw ZipError("a link to " + linkTarget + " could lead out of the target directory: not extracted");
+  std::string leaf;
+  int fd = OpenParent(rel, true, leaf);
+  // Made beside its place and renamed into it, so it replaces a file but never a directory.
+  std::string temp = TempName("");
+  if (symlinkat(linkTarget.c_str(), fd, temp.c_str()) != 0) {
+    close(fd);
+    ThrowSystemError("cannot create", path_ + "/" + rel);
+  }
+  if (renameat(fd, temp.c_str(), fd, leaf.c_str()) != 0) {
+    int e = errno;
+    unlinkat(fd, temp.c_str(), 0);
+    close(fd);
+    errno = e;
+    ThrowSystemError("cannot create", path_ + "/" + rel);
+  }
+  close(fd);
+}
+
 TargetDir::File::File(TargetDir& dir, const std::string& rel, uint64_t sizeHint)
-    : display_(dir.path_ + "/" + rel) {
+    : umask_(dir.umask_), display_(dir.path_ + "/" + rel) {
   dirfd_ = dir.OpenParent(rel, true, name_);
   struct stat st;
   if (fstatat(dirfd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
@@ -172,15 +261,13 @@ TargetDir::File::File(TargetDir& dir, const std::string& rel, uint64_t sizeHint)
     dirfd_ = -1;
     throw ZipError(display_ + " is a directory: the member is not extracted");
   }
-  // A new file is written under its own name (removed again on failure); one that replaces a
-  // file goes to a temporary name first, so the old one stays until the new one is complete.
-  temp_ = name_;
-  fd_ = openat(dirfd_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0 && errno == EEXIST) {
-    temp_ = TempName(name_);
+  fd_ = openat(dirfd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    temp_ = TempName("");
     fd_ = openat(dirfd_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   if (fd_ < 0) {
+    temp_.clear();
     close(dirfd_);
     dirfd_ = -1;
     ThrowSystemError("cannot create", display_);
@@ -189,10 +276,8 @@ TargetDir::File::File(TargetDir& dir, const std::string& rel, uint64_t sizeHint)
 }
 
 TargetDir::File::~File() {
-  if (fd_ >= 0) {
-    close(fd_);
-    unlinkat(dirfd_, temp_.c_str(), 0);
-  }
+  if (fd_ >= 0) close(fd_);
+  if (!temp_.empty()) unlinkat(dirfd_, temp_.c_str(), 0);
   if (dirfd_ >= 0) close(dirfd_);
 }
 
@@ -208,28 +293,20 @@ void TargetDir::File::Write(const void* data, size_t size) {
 void TargetDir::File::Finish(time_t mtime, uint32_t mode) {
   WriteAll(fd_, buffer_.data(), buffer_.size(), display_);
   buffer_.clear();
-  // Permissions as stored, but never set-id or sticky bits from an archive.
-  mode_t m = mode ? mode_t(mode & 0777) : 0666;
-  if (!mode) {
-    mode_t mask = umask(0);
-    umask(mask);
-    m &= ~mask;
-  }
-  fchmod(fd_, m);
+  // Permissions as stored within the user's umask, but never set-id or sticky bits from an archive.
+  fchmod(fd_, mode_t(mode ? mode & 0777 : 0666) & ~umask_);
   struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
   futimens(fd_, times);
-  if (close(fd_) != 0) {
-    fd_ = -1;
-    unlinkat(dirfd_, temp_.c_str(), 0);
-    ThrowSystemError("cannot write", display_);
+  if (temp_.empty()) {
+    std::string temp = TempName("");
+    if (!NameUnnamed(fd_, dirfd_, temp)) ThrowSystemError("cannot create", display_);
+    temp_ = temp;
   }
+  int closed = close(fd_);
   fd_ = -1;
-  if (temp_ != name_ && renameat(dirfd_, temp_.c_str(), dirfd_, name_.c_str()) != 0) {
-    int e = errno;
-    unlinkat(dirfd_, temp_.c_str(), 0);
-    errno = e;
-    ThrowSystemError("cannot create", display_);
-  }
+  if (closed != 0) ThrowSystemError("cannot write", display_);
+  if (renameat(dirfd_, temp_.c_str(), dirfd_, name_.c_str()) != 0) ThrowSystemError("cannot create", display_);
+  temp_.clear();
 }
 
 }  // namespace kxengine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace kxengine {
 
@@ -32,6 +33,13 @@ class PendingArchive {
   bool committed_ = false;
 };
 
+// Converts a stored name (either separator) into a safe relative path: false for absolute names,
+// drive letters, ".." components and names that are no file ("." or empty).
+bool SafeRelativeName(std::string_view stored, std::string& rel);
+
+// Why SafeRelativeName refuses `stored`, in words for the user.
+std::string UnsafeNameReason(std::string_view stored);
+
 // Extraction into one target directory. Paths are relative and checked; no component is
 // followed through a symbolic link, so nothing lands outside the target.
 class TargetDir {
@@ -46,8 +54,13 @@ class TargetDir {
   // Creates the directories of `rel` (all of it when `whole`).
   void MakeDirs(const std::string& rel, bool whole);
 
-  // A file being extracted to `rel`, complete only after Finish: dropped unfinished, it is
-  // removed, and a file it replaces stays as it was.
+  // Makes `rel` a symbolic link to `linkTarget`, replacing a file there. Refused (ZipError) when
+  // the target is absolute or could lead out of this directory.
+  void MakeLink(const std::string& rel, const std::string& linkTarget);
+
+  // A file being extracted to `rel`. It is written unnamed (or under a temporary name when the file
+  // system has no unnamed files) and takes its name only in Finish: dropped unfinished, by an
+  // error, a cancel or a kill, it leaves nothing, and a file it replaces stays as it was.
   class File {
    public:
     // `sizeHint`: the size the file will have, to size its write buffer.
@@ -61,7 +74,8 @@ class TargetDir {
    private:
     int dirfd_ = -1;
     int fd_ = -1;
-    std::string name_, temp_, display_;
+    mode_t umask_;
+    std::string name_, temp_, display_;  // temp_ empty while the file is unnamed
     std::string buffer_;
   };
 
@@ -69,6 +83,7 @@ class TargetDir {
   // Opens the directory holding `rel`, creating missing levels when `create`; -1 when absent.
   int OpenParent(const std::string& rel, bool create, std::string& leaf) const;
   int root_ = -1;
+  mode_t umask_;  // read once: asking for it changes it for a moment, for every thread
   std::string path_;
 };
 

@@ -2,40 +2,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
 
 #include "engines/commands/command_line.h"
+#include "engines/commands/extraction.h"
 #include "engines/commands/file_specs.h"
 #include "engines/commands/listing.h"
-#include "engines/commands/password.h"
 #include "engines/commands/run.h"
 #include "engines/commands/safe_files.h"
 #include "engines/engine.h"
-#include "engines/zip/member_data.h"
 
 namespace kxengine {
 namespace {
 
 using namespace kxzip;
-
-constexpr uint64_t kMemoryBudget = 160ull << 20;
-
-struct Job {
-  const Member* member = nullptr;
-  DataSpan span;
-  std::string rel;  // target path; empty when testing
-  // Results, written by the worker.
-  Fault fault = Fault::None;
-  std::string error;
-};
 
 bool ArchiveHostPath(const std::string& given, std::string& host) {
   if (!ResolvePath(given, host)) return false;
@@ -50,7 +31,7 @@ bool ArchiveHostPath(const std::string& given, std::string& host) {
 class UnzipRun {
  public:
   UnzipRun(const UnzipCommand& cmd, EngineUi& ui, PasswordSource source)
-      : cmd_(cmd), ui_(ui), source_(source), password_(cmd.password) {}
+      : cmd_(cmd), ui_(ui), source_(source) {}
   int Run();
 
  private:
@@ -58,178 +39,12 @@ class UnzipRun {
     ui_.Report(text);
     return code;
   }
-  // Finds members whose stored bytes overlap another's or run into the central directory.
-  void MarkOverlaps(std::vector<Job>& jobs);
-  bool Plan(Job& job, TargetDir* target);
-  bool UnlockMember(Job& job);
-  void RunJobs(std::vector<Job>& jobs, TargetDir* target);
 
   const UnzipCommand& cmd_;
   EngineUi& ui_;
   PasswordSource source_;
-  std::string password_;
-  bool askedPassword_ = false;
   std::unique_ptr<ZipReader> reader_;
-  OverwriteAnswer sticky_ = OverwriteAnswer::Yes;
-  bool stickySet_ = false;
-  int failed_ = 0;
-  bool cancelled_ = false;
 };
-
-void UnzipRun::MarkOverlaps(std::vector<Job>& jobs) {
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
-  for (const Member& m : reader_->members()) {
-    try {
-      DataSpan s = reader_->Locate(m);
-      spans.push_back({s.headerPos, s.dataPos + m.compressedSize});
-    } catch (const ZipError&) {
-    }
-  }
-  std::sort(spans.begin(), spans.end());
-  for (Job& j : jobs) {
-    if (j.fault != Fault::None) continue;
-    uint64_t start = j.span.headerPos, end = j.span.dataPos + j.member->compressedSize;
-    if (end > reader_->centralStart()) {
-      j.fault = end > reader_->volumes().Size() ? Fault::Truncated : Fault::Overlap;
-      continue;
-    }
-    auto it = std::lower_bound(spans.begin(), spans.end(), std::make_pair(start, uint64_t(0)));
-    // Another member starting inside this one's bytes, or one before it reaching into them.
-    bool overlap = (it + 1 != spans.end() && it != spans.end() && (it + 1)->first < end) ||
-                   (it != spans.begin() && (it - 1)->second > start);
-    if (it != spans.end() && it + 1 != spans.end() && (it + 1)->first == start) overlap = true;
-    if (overlap) j.fault = Fault::Overlap;
-  }
-}
-
-bool UnzipRun::UnlockMember(Job& job) {
-  const Member& m = *job.member;
-  if (!m.encrypted()) return true;
-  if (password_.empty() && !askedPassword_) {
-    askedPassword_ = true;
-    std::optional<std::string> pw = ObtainPassword(ui_, source_, "Password for " + m.name);
-    if (pw) password_ = *pw;
-  }
-  while (!password_.empty() && !PasswordFits(*reader_, m, job.span, password_)) {
-    std::optional<std::string> pw = ui_.AskPassword("Wrong password for " + m.name + ". Password");
-    if (!pw || pw->empty()) {
-      job.fault = Fault::WrongPassword;
-      return false;
-    }
-    password_ = *pw;
-  }
-  if (password_.empty()) {
-    job.fault = Fault::NeedPassword;
-    return false;
-  }
-  return true;
-}
-
-bool UnzipRun::Plan(Job& job, TargetDir* target) {
-  const Member& m = *job.member;
-  if (job.fault != Fault::None) return false;
-  if (!target) return UnlockMember(job);
-  std::string rel;
-  if (!SafeRelativeName(m.name, rel)) {
-    job.error = UnsafeNameReason(m.name) + ": not extracted";
-    return false;
-  }
-  if (!cmd_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);
-  job.rel = rel;
-  // With -o nothing needs asking: the file itself refuses what is in the way, and replaces
-  // what may be replaced, without following links.
-  if (cmd_.overwrite && !cmd_.newerOnly) return UnlockMember(job);
-  time_t existing = 0;
-  int what = target->Probe(rel, existing);
-  if (what == 2) {
-    job.error = "a directory, link or other non-file is in the way: not extracted";
-    return false;
-  }
-  if (what == 1) {
-    if (cmd_.newerOnly && m.mtime <= existing) return false;  // quietly kept: not newer
-    if (!cmd_.overwrite && !cmd_.newerOnly) {
-      OverwriteAnswer a = stickySet_ ? sticky_ : ui_.AskOverwrite(rel);
-      if (a == OverwriteAnswer::All || a == OverwriteAnswer::None) {
-        sticky_ = a;
-        stickySet_ = true;
-      }
-      if (a == OverwriteAnswer::No || a == OverwriteAnswer::None) return false;
-    }
-  }
-  return UnlockMember(job);
-}
-
-void UnzipRun::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
-  std::mutex mu;
-  std::condition_variable cv;
-  size_t next = 0, finished = 0;
-  uint64_t inFlight = 0;
-  std::atomic<bool> cancel{false};
-  std::atomic<uint64_t> bytes{0};
-  std::string current;
-  auto worker = [&] {
-    while (true) {
-      size_t k;
-      uint64_t cost;
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] {
-          return cancel || next >= jobs.size() || inFlight == 0 ||
-                 inFlight + DecodeMemory(*jobs[next].member) <= kMemoryBudget;
-        });
-        if (cancel || next >= jobs.size()) return;
-        k = next++;
-        cost = DecodeMemory(*jobs[k].member);
-        inFlight += cost;
-        current = jobs[k].member->name;
-      }
-      Job& j = jobs[k];
-      try {
-        if (target) {
-          TargetDir::File f(*target, j.rel, j.member->size);
-          j.fault = DecodeMember(*reader_, *j.member, j.span, password_,
-                                 [&](const uint8_t* p, size_t n) {
-                                   f.Write(p, n);
-                                   bytes += n;
-                                 },
-                                 &cancel);
-          if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
-        } else {
-          j.fault = DecodeMember(*reader_, *j.member, j.span, password_,
-                                 [&](const uint8_t*, size_t n) { bytes += n; }, &cancel);
-        }
-      } catch (const std::exception& e) {
-        j.error = e.what();
-      }
-      std::lock_guard<std::mutex> lock(mu);
-      inFlight -= cost;
-      finished++;
-      cv.notify_all();
-    }
-  };
-  uint64_t total = 0;
-  for (const Job& j : jobs) total += j.member->size;
-  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), unsigned(jobs.size())));
-  if (!cmd_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
-  if (ui_.Cancelled()) cancel = true;
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < n; i++) pool.emplace_back(worker);
-  {
-    std::unique_lock<std::mutex> lock(mu);
-    while (finished < jobs.size() && !(cancel && finished + (jobs.size() - next) >= jobs.size())) {
-      cv.wait_for(lock, std::chrono::milliseconds(100));
-      std::string name = current;
-      lock.unlock();
-      if (!cmd_.quiet) ui_.Progress(name, bytes);
-      if (ui_.Cancelled()) cancel = true;
-      lock.lock();
-      if (cancel) cv.notify_all();
-    }
-  }
-  for (std::thread& t : pool) t.join();
-  if (!cmd_.quiet) ui_.EndProgress();
-  cancelled_ = cancel;
-}
 
 int UnzipRun::Run() {
   std::string host;
@@ -270,77 +85,14 @@ int UnzipRun::Run() {
     }
   }
 
-  std::vector<Job> jobs;
-  for (const Member* m : chosen) {
-    Job j;
-    j.member = m;
-    try {
-      j.span = reader_->Locate(*m);
-    } catch (const ZipError&) {
-      j.fault = Fault::Damaged;
-    }
-    jobs.push_back(std::move(j));
-  }
-  MarkOverlaps(jobs);
-  std::vector<Job> work;
-  int skipped = 0;
-  for (Job& j : jobs) {
-    if (j.member->isDirectory()) {
-      if (target && cmd_.restoreDirs) {
-        std::string rel;
-        if (SafeRelativeName(j.member->name, rel)) {
-          try {
-            target->MakeDirs(rel, true);
-          } catch (const ZipError& e) {
-            ui_.Report(e.what());
-            failed_++;
-          }
-        }
-      }
-      continue;
-    }
-    if (Plan(j, target.get())) {
-      work.push_back(j);
-    } else if (j.fault != Fault::None || !j.error.empty()) {
-      ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) + ".");
-      failed_++;
-    } else {
-      skipped++;
-    }
-  }
-  // Two members bound for one file (names without their directories): the later one is the one
-  // that would remain, and only it is written, so no two writers meet at one file.
-  if (target) {
-    std::set<std::string> seen;
-    std::vector<Job> last;
-    for (size_t i = work.size(); i-- > 0;)
-      if (seen.insert(work[i].rel).second) last.push_back(work[i]);
-      else skipped++;
-    work.assign(last.rbegin(), last.rend());
-  }
-  RunJobs(work, target.get());
-  int ok = 0;
-  for (const Job& j : work) {
-    if (j.fault == Fault::None && j.error.empty()) {
-      ok++;
-      if (cmd_.action == UnzipAction::Test && !cmd_.quiet) ui_.List("Testing " + j.member->name + "  OK");
-      continue;
-    }
-    if (j.fault == Fault::Cancelled) continue;
-    ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) +
-               (target ? ". The file was not kept." : "."));
-    failed_++;
-  }
-  std::string verb = target ? " extracted" : " tested OK";
-  std::string summary = std::to_string(ok) + " file(s)" + verb;
-  if (failed_) summary += ", " + std::to_string(failed_) + " failed";
-  if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
-  if (cancelled_) {
-    ui_.Report(summary + ". Cancelled: the rest was not done.");
-    return KX_ENGINE_CANCELLED;
-  }
-  if (!cmd_.quiet || failed_) ui_.Report(summary + ".");
-  return failed_ ? KX_ENGINE_WARNING : KX_ENGINE_OK;
+  ExtractOptions options;
+  options.restoreDirs = cmd_.restoreDirs;
+  options.overwrite = cmd_.overwrite;
+  options.newerOnly = cmd_.newerOnly;
+  options.quiet = cmd_.quiet;
+  options.password = cmd_.password;
+  options.source = source_;
+  return ExtractMembers(*reader_, chosen, target.get(), options, ui_);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ struct Member {
   uint8_t host() const { return versionMadeBy >> 8; }
   // Unix permission bits when the member carries them, else 0.
   uint32_t unixMode() const;
+  // A symbolic link, its target as the data (Unix file type bits 0120000).
+  bool isSymlink() const { return (unixMode() & 0170000) == 0120000; }
 };
 
 // DOS date and time (local time, two-second steps) to and from time_t.

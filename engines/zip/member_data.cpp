@@ -36,7 +36,7 @@ const char* FaultText(Fault f) {
     case Fault::WrongPassword: return "wrong password";
     case Fault::Crc: return "CRC error (damaged data or wrong password)";
     case Fault::Size: return "size differs from the one recorded";
-    case Fault::Damaged: return "compressed data are damaged";
+    case Fault::Damaged: return "damaged data";
     case Fault::Truncated: return "truncated (the archive ends inside it)";
     case Fault::Overlap: return "overlaps another member (possible zip bomb)";
     case Fault::Unsupported: return "compression method not supported";
@@ -99,12 +99,12 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
     if (cipher) cipher->Decrypt(reinterpret_cast<uint8_t*>(in.data()), in.size());
     std::vector<uint8_t> out(size_t(m.size));
     if (!InflateWhole(in, out.data(), out.size())) {
-      // Not exactly the declared size or not inflatable: find out which, without writing more
-      // than declared.
+      // Not inflatable, or not exactly the declared size: a whole stream whose CRC is the
+      // recorded one only has a wrong size on record, anything else is damaged data.
       StreamInflater probe;
-      uint64_t n = 0;
-      bool ok = probe.Feed(in.data(), in.size(), [&](const uint8_t*, size_t k) { n += k; });
-      return !ok || !probe.finished() ? Fault::Damaged : Fault::Size;
+      uint32_t whole = 0;
+      bool ok = probe.Feed(in.data(), in.size(), [&](const uint8_t* p, size_t k) { whole = Crc32(whole, p, k); });
+      return ok && probe.finished() && whole == m.crc ? Fault::Size : Fault::Damaged;
     }
     deliver(out.data(), out.size());
   } else {
@@ -122,12 +122,13 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
       } else if (!inflater.Feed(buf.data(), n, deliver)) {
         return Fault::Damaged;
       }
-      if (tooLong) return Fault::Size;
+      // Stored data have the declared size, so only inflating can run past it.
+      if (tooLong) return Fault::Damaged;
       if (m.method == kMethodDeflated && inflater.finished()) break;
     }
     if (m.method == kMethodDeflated && !inflater.finished()) return Fault::Damaged;
   }
-  if (tooLong || produced != m.size) return Fault::Size;
+  if (produced != m.size) return crc == m.crc ? Fault::Size : Fault::Damaged;
   if (crc != m.crc) return Fault::Crc;
   return Fault::None;
 }

@@ -36,9 +36,6 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return overlong || invalid ? 0 : n;
 }
 
-// A tab, CR or LF inside a name would split its row, so control characters never pass.
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 }  // namespace
 
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
@@ -49,11 +46,12 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     std::string_view piece;
     size_t used = 1;
-    if (IsControl(b)) {
+    if (KxIsControlChar(b)) {  // a tab, CR or LF would split the row
       piece = "_";
     } else if (b < 0x80) {
       // A run of plain ASCII goes over in one piece.
-      while (used < bytes.size() - i && bytes[i + used] > 0x1F && bytes[i + used] < 0x7F) ++used;
+      auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !KxIsControlChar(c); };
+      while (used < bytes.size() - i && plain(bytes[i + used])) ++used;
       used = std::min(used, kMemberNameBytes - out.size());
       if (used == 0) break;
       piece = bytes.substr(i, used);

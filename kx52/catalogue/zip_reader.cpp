@@ -280,7 +280,7 @@ ByteSource MemorySource(std::string_view bytes) {
   ByteSource source;
   source.size = static_cast<int64_t>(bytes.size());
   source.read = [bytes](int64_t offset, void* buffer, size_t length) {
-    std::memcpy(buffer, bytes.data() + offset, length);
+    if (length) std::memcpy(buffer, bytes.data() + offset, length);  // an empty view has no data()
     return true;
   };
   return source;
