@@ -1,5 +1,6 @@
 // Menus and accelerators: resources, item states, the keyboard of bars and pop-ups, the
 // messages a menu sends its owner, and accelerator tables.
+#include <algorithm>
 #include <string>
 
 #include "tests/platform/headless.h"
@@ -171,3 +172,56 @@ TEST_F(Menus, TheSystemMenuFollowsTheWindowState) {
 }
 
 }  // namespace
+
+// A frame that only validates in WM_PAINT, as an MDI frame covered by its children does.
+LRESULT CALLBACK ValidatingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    ValidateRect(h, nullptr);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// Pixels of the menu text's colour in the bar's row.
+int barInk(HWND hwnd) {
+  int w = 0, h = 0;
+  auto pix = KxTestWindowPixels(hwnd, &w, &h);
+  COLORREF c = GetSysColor(COLOR_MENUTEXT);
+  DWORD ink = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int barBottom = origin.y - wr.top - 1;  // above the line under the bar
+  int n = 0;
+  for (int y = std::max(0, barBottom - GetSystemMetrics(SM_CYMENU) + 1); y < barBottom; ++y)
+    for (int x = 0; x < w; ++x) n += pix[size_t(y) * w + x] == ink;
+  return n;
+}
+
+TEST_F(Menus, TheBarIsDrawnWithItsItemsAtStartAfterANewMenuAndAfterAResize) {
+  WNDCLASS wc{};
+  WNDCLASS existing;
+  wc.lpfnWndProc = ValidatingProc;
+  wc.lpszClassName = "kxvalidatingframe";
+  if (!GetClassInfo(0, wc.lpszClassName, &existing)) RegisterClass(&wc);
+  HWND frame = track(CreateWindow("kxvalidatingframe", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0,
+                                  LoadMenu(0, "MAIN"), 0, nullptr));
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "at start";
+  HMENU other = CreateMenu();
+  AppendMenu(other, MF_STRING, 1, "&Express");
+  AppendMenu(other, MF_STRING, 2, "&View");
+  HMENU first = GetMenu(frame);
+  SetMenu(frame, other);
+  DrawMenuBar(frame);
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "after another menu was set";
+  MoveWindow(frame, 0, 0, 500, 360, TRUE);
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "after a resize";
+  SetMenu(frame, first);
+  DestroyMenu(other);
+}
