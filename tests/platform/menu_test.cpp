@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/gdi.h"
 #include "tests/platform/headless.h"
 
 using namespace kxtest;
@@ -28,7 +29,8 @@ struct Seen {
 std::vector<Seen> log;
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_MENUSELECT || m == WM_SYSCOMMAND)
+  if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_MENUSELECT || m == WM_SYSCOMMAND ||
+      m == WM_KEYDOWN)
     log.push_back(Seen{m, w, l});
   return DefWindowProc(h, m, w, l);
 }
@@ -116,6 +118,42 @@ TEST_F(Menus, TheMouseOpensATitleAndChoosesAnItem) {
   KxTestClick(owner, 300, 250);  // outside: the menu closes
   KxTestRunUntilIdle();
   EXPECT_TRUE(commands().empty());
+}
+
+// The keys that reached the owner after the menu announced its end.
+std::vector<WPARAM> keysAfterTheMenu() {
+  std::vector<WPARAM> out;
+  bool ended = false;
+  for (const Seen& s : log) {
+    if (s.msg == WM_MENUSELECT && LOWORD(s.l) == 0xFFFF && HIWORD(s.l) == 0) ended = true;
+    if (ended && s.msg == WM_KEYDOWN) out.push_back(s.w);
+  }
+  return out;
+}
+
+TEST_F(Menus, ASubmenuOpenedByAClickStaysOpenAndAGreyedItemInItEndsTheMenu) {
+  HDC dc = GetDC(0);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(0, dc);
+  int item = tm.tmHeight + tm.tmExternalLeading + 4;
+  // File drops below its title; Recent is its fourth item, after a separator of 8.
+  KxTestClick(owner, 12, -8);
+  KxTestClick(owner, 30, 1 + 2 * item + 8 + item / 2);
+  // Down reaches the submenu's only item, None (inactive); without the submenu it would
+  // reach Exit.
+  KxTestKeys(owner, {"Down", "Enter", "Esc", "Esc", "Esc"});
+  KxTestRunUntilIdle();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(keysAfterTheMenu(), (std::vector<WPARAM>{VK_ESCAPE, VK_ESCAPE, VK_ESCAPE})) << "Enter on the inactive item ended the menu";
+  EXPECT_EQ(FindWindow("#32768", nullptr), HWND(0)) << "no pop-up is left on the screen";
+  log.clear();
+  KxTestKeys(owner, {"Alt+F", "Down", "Enter", "Esc", "Esc"});
+  KxTestRunUntilIdle();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(keysAfterTheMenu(), (std::vector<WPARAM>{VK_ESCAPE, VK_ESCAPE})) << "so does the greyed Close";
 }
 
 TEST_F(Menus, APopupTracksKeysAndPostsItsCommand) {
