@@ -148,7 +148,8 @@ bool routeInput(const RawInput& in, MSG& out) {
     UINT msg = in.message;
     if (isButtonDown(msg)) {
       Window* w = window(target);
-      bool dbl = w && (w->cls->style & CS_DBLCLKS) && !s.lastWasDouble &&
+      // Frames and captions take double clicks whatever the class says.
+      bool dbl = w && ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT) && !s.lastWasDouble &&
                  s.lastDownWindow == target && s.lastDownMessage == msg &&
                  in.time - s.lastDownTime <= GetDoubleClickTime() &&
                  std::abs(in.screen.x - s.lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&

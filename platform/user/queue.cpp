@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/window.h"
 
 namespace kx {
@@ -278,6 +279,7 @@ LRESULT WINAPI DispatchMessage(const MSG* msg) {
       w->ncDirty = false;
       SendMessage(msg->hwnd, WM_NCPAINT, 1, 0);
     }
+  if (msg->message == WM_PAINT && paintMinimised(msg->hwnd)) return 0;
   LRESULT r = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
     // A window procedure that paints nothing must not keep the queue busy for ever.
