@@ -256,6 +256,55 @@ TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
   EXPECT_EQ(outside, 0) << "and nothing outside it";
 }
 
+// Ink runs along a row band: each letter of a legible word is one, apart from its neighbours.
+int InkRuns(const std::vector<DWORD>& pix, int width, int left, int top, int right, int bottom) {
+  int runs = 0;
+  bool inRun = false;
+  for (int x = left; x < right; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom; ++y) ink = ink || pix[size_t(y) * size_t(width) + size_t(x)] == 0;
+    runs += ink && !inRun;
+    inRun = ink;
+  }
+  return runs;
+}
+
+TEST_F(Paint, SmallSansTextTakesAFaceDrawnForItsSizeAndStaysLegible) {
+  struct Case {
+    const char* face;
+    int height;
+    int weight;
+    int cell;  // what the face drawn for the size measures
+  } cases[] = {{"Helv", 8, FW_NORMAL, 10},          {"Helv", 8, FW_BOLD, 10},
+               {"MS Sans Serif", -8, FW_NORMAL, 10}, {"MS Sans Serif", -10, FW_NORMAL, 12},
+               {"Helv", 12, FW_NORMAL, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + (c.weight == FW_BOLD ? " bold" : ""));
+    HFONT f = CreateFont(c.height, 0, 0, 0, c.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, c.face);
+    ASSERT_NE(f, 0);
+    HDC dc = GetDC(top);
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, c.cell);
+    SIZE size;
+    GetTextExtentPoint(dc, "Size", 4, &size);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 4, 4, "Size", 4);
+    SelectObject(dc, old);
+    ReleaseDC(top, dc);
+    DeleteObject(f);
+    pixels = KxTestWindowPixels(top, &w, &h);
+    EXPECT_EQ(InkRuns(pixels, w, 0, 4, 4 + size.cx + 2, 4 + tm.tmHeight), 4) << "S, i, z and e each stand apart";
+    int inkRows = 0;
+    for (int y = 4; y < 4 + tm.tmHeight; ++y) inkRows += InkRuns(pixels, w, 0, y, 4 + size.cx + 2, y + 1) > 0;
+    EXPECT_GE(inkRows, 7) << "the capital keeps its height";
+  }
+}
+
 TEST_F(Paint, DrawTextAlignsWrapsAndMeasures) {
   HDC dc = GetDC(top);
   SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
