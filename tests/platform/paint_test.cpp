@@ -1,4 +1,5 @@
 // Painting: invalid areas, WM_PAINT and WM_ERASEBKGND, clipping of children, GDI drawing and text.
+#include <cstring>
 #include <fstream>
 
 #include "platform/gdi.h"
@@ -200,6 +201,16 @@ TEST_F(Paint, MemoryBitmapsBlitWithRasterOperations) {
   EXPECT_EQ(at(150 + 8, 8), 0x000000u);
 }
 
+// Draws a word in black at 4,4 on the window's context and gives the context and the font back.
+void DrawWordAndRelease(HWND hwnd, HDC dc, HGDIOBJ oldFont, HFONT font, const char* word) {
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, 4, 4, word, int(std::strlen(word)));
+  SelectObject(dc, oldFont);
+  ReleaseDC(hwnd, dc);
+  DeleteObject(font);
+}
+
 TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
   struct Case {
     const char* face;
@@ -237,12 +248,7 @@ TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
   SIZE b;
   GetTextExtentPoint(dc, "b", 1, &b);
   EXPECT_EQ(int(LOWORD(tabbed)), 60 + b.cx);
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  TextOut(dc, 4, 4, "Kestrix", 7);
-  SelectObject(dc, old);
-  ReleaseDC(top, dc);
-  DeleteObject(sans);
+  DrawWordAndRelease(top, dc, old, sans, "Kestrix");
   refresh();
   int inked = 0, outside = 0;
   for (int y = 0; y < 40; ++y)
@@ -291,12 +297,7 @@ TEST_F(Paint, SmallSansTextTakesAFaceDrawnForItsSizeAndStaysLegible) {
     EXPECT_EQ(tm.tmHeight, c.cell);
     SIZE size;
     GetTextExtentPoint(dc, "Size", 4, &size);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOut(dc, 4, 4, "Size", 4);
-    SelectObject(dc, old);
-    ReleaseDC(top, dc);
-    DeleteObject(f);
+    DrawWordAndRelease(top, dc, old, f, "Size");
     pixels = KxTestWindowPixels(top, &w, &h);
     EXPECT_EQ(InkRuns(pixels, w, 0, 4, 4 + size.cx + 2, 4 + tm.tmHeight), 4) << "S, i, z and e each stand apart";
     int inkRows = 0;
