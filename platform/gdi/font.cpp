@@ -13,6 +13,8 @@
 #include <mutex>
 #include <tuple>
 
+#include <unistd.h>
+
 #include "platform/gdi/objects.h"
 
 namespace kx {
@@ -108,6 +110,29 @@ FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact)
   return choice;
 }
 
+// Small sans text takes a face drawn for its size when one is installed: an outline drawn in one
+// bit at 8 to 10 pixels an em loses strokes and runs letters together, a bitmap face keeps them.
+struct Strike {
+  int em;    // pixels an em
+  int cell;  // ascent and descent
+  const char* size;
+};
+const Strike kSansStrikes[] = {{8, 10, "08"}, {10, 12, "10"}};
+const char kBitmapSansDir[] = "/usr/share/fonts/X11/75dpi/";
+
+// The strike for a request by em (em > 0) or by cell height (cell > 0), if it is a small one.
+const Strike* smallSansStrike(int em, int cell) {
+  if (em > 0) return em >= 7 && em <= 9 ? &kSansStrikes[0] : em == 10 ? &kSansStrikes[1] : nullptr;
+  if (cell > 0) return cell >= 8 && cell <= 11 ? &kSansStrikes[0] : cell == 12 ? &kSansStrikes[1] : nullptr;
+  return nullptr;
+}
+
+std::string bitmapSansFile(const Strike& strike, bool bold, bool italic) {
+  std::string file = std::string(kBitmapSansDir) + "helv" + (bold ? "B" : "") + (italic ? "O" : "") +
+                     (bold || italic ? "" : "R") + strike.size + "-ISO8859-1.pcf.gz";
+  return access(file.c_str(), R_OK) == 0 ? file : std::string();
+}
+
 }  // namespace
 
 FontFace::FontFace(std::string file, int index, int emPixels, int cellPixels, bool fixedPitch)
@@ -180,6 +205,15 @@ std::shared_ptr<FontFace> matchFont(const LOGFONT& lf) {
   int em = lf.lfHeight < 0 ? -lf.lfHeight : 0;
   int cell = lf.lfHeight > 0 ? lf.lfHeight : 0;
   if (lf.lfHeight == 0) em = 11;
+  if (fam == Family::Sans)
+    if (const Strike* strike = smallSansStrike(em, cell)) {
+      std::string file = bitmapSansFile(*strike, bold, italic);
+      if (!file.empty()) {
+        choice = FileChoice{file, 0};
+        em = strike->em;
+        cell = 0;
+      }
+    }
   bool fixed = fam == Family::Mono;
   std::lock_guard<std::mutex> lock(m);
   auto key = std::make_tuple(choice.file, choice.index, lf.lfHeight == 0 ? -11 : lf.lfHeight,

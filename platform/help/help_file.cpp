@@ -55,9 +55,23 @@ std::vector<std::pair<std::string, const HelpTopic*>> HelpFile::byKeyword(std::s
   return out;
 }
 
+const HelpTopic* HelpFile::named(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  std::string n(name);
+  for (const HelpTopic& t : topics)
+    if (strcasecmp(t.title.c_str(), n.c_str()) == 0) return &t;
+  if (auto hits = byKeyword(name, true); !hits.empty()) return hits.front().second;
+  for (const HelpTopic& t : topics)
+    if (strncasecmp(t.title.c_str(), n.c_str(), n.size()) == 0) return &t;
+  return nullptr;
+}
+
 bool parseHelpFile(std::string_view text, HelpFile& out, std::string& error) {
   out = HelpFile{};
   int lineNo = 0;
+  // The last body line was paragraph text: a plain line after it goes on the same paragraph,
+  // since the source's own line breaks only wrap it. Indented lines (lists) keep their breaks.
+  bool inParagraph = false;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     std::string_view raw = text.substr(0, nl);
@@ -79,6 +93,7 @@ bool parseHelpFile(std::string_view text, HelpFile& out, std::string& error) {
       size_t i = 0;
       if (rest.empty() || rest[0] != '"' || !readQuoted(rest, i, t.title)) return fail("TOPIC needs a quoted title");
       out.topics.push_back(std::move(t));
+      inParagraph = false;
     } else if (startsWord(line, "KEYWORDS")) {
       if (out.topics.empty()) return fail("KEYWORDS before any TOPIC");
       std::string_view rest = trimmed(line.substr(8));
@@ -98,7 +113,14 @@ bool parseHelpFile(std::string_view text, HelpFile& out, std::string& error) {
       if (!number(trimmed(line.substr(8)), out.contents, used)) return fail("CONTENTS needs a context number");
     } else if (!out.topics.empty()) {
       std::string& body = out.topics.back().text;
-      if (!body.empty() || !line.empty()) body.append(raw).append("\r\n");
+      bool indented = !raw.empty() && std::isspace(static_cast<unsigned char>(raw.front()));
+      if (inParagraph && !line.empty() && !indented) {
+        body.resize(body.size() - 2);
+        body.append(" ").append(line).append("\r\n");
+      } else if (!body.empty() || !line.empty()) {
+        body.append(raw).append("\r\n");
+      }
+      inParagraph = !line.empty() && !indented;
     } else if (!line.empty()) {
       return fail("text before the first TOPIC");
     }

@@ -13,7 +13,9 @@ struct HelpTopic {
   DWORD context = 0;
   std::string title;
   std::vector<std::string> keywords;
-  std::string text;  // lines joined with CR LF, as a multi-line edit shows them
+  // Paragraphs and list lines joined with CR LF, as a multi-line edit shows them: the edit wraps
+  // each paragraph to the window.
+  std::string text;
 };
 
 struct HelpFile {
@@ -25,6 +27,9 @@ struct HelpFile {
   const HelpTopic* contentsTopic() const;
   // Topics with a keyword starting with the key (case-blind); exact matches only when asked.
   std::vector<std::pair<std::string, const HelpTopic*>> byKeyword(std::string_view key, bool exact) const;
+  // The topic a name in a list of topics stands for: by its title, a keyword, or the start of its
+  // title (case-blind); null when none.
+  const HelpTopic* named(std::string_view name) const;
 };
 
 bool parseHelpFile(std::string_view text, HelpFile& out, std::string& error);

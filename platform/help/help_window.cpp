@@ -25,12 +25,17 @@ const char* const kHelpOnHelp =
     "KEYWORDS \"help\" \"search\" \"contents\"\n"
     "Help shows one topic at a time.\n"
     "\n"
-    "Contents shows the list of the main topics of the help file.\n"
+    "Contents shows the list of the main topics of the help file: click one to read it.\n"
+    "\n"
     "Search finds topics by their keywords: type the first letters of a word and choose a topic.\n"
-    "Back returns to the topic shown before this one.\n";
+    "\n"
+    "Back returns to the topic shown before this one. Esc closes the help window.\n";
 const char* const kHelpOnHelpKey = "<help on help>";
 
 const int kButtonW = 80, kButtonH = 24, kPad = 4;
+const int kHelpWidth = 520, kHelpHeight = 480, kScreenMargin = 8;
+// Posted after a click in the text, once the text has put its caret where the click was.
+const UINT kFollowLink = WM_USER + 1;
 
 struct HelpWindow {
   std::string key;  // the help file's host path, lower case
@@ -85,6 +90,50 @@ const char kSearchTemplate[] =
     "CONTROL \"&Go To\" 1 button BS_DEFPUSHBUTTON | WS_TABSTOP 164 18 50 14\n"
     "CONTROL \"Cancel\" 2 button BS_PUSHBUTTON | WS_TABSTOP 164 36 50 14\n";
 
+// Widens the list (and the dialog, whose buttons move along) until every row of the file's
+// keywords shows whole, as far as the screen allows.
+void fitSearchList(HWND dlg, const Search& s, int tabUnits) {
+  HWND list = GetDlgItem(dlg, lst1);
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, HFONT(SendMessage(list, WM_GETFONT, 0, 0)));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int tab = std::max(1, tabUnits * std::max(1, int(tm.tmAveCharWidth)) / 4);
+  int widest = 0;
+  for (const auto& [k, t] : s.file->byKeyword("", false)) {
+    SIZE key, title;
+    GetTextExtentPoint(dc, k.c_str(), int(k.size()), &key);
+    GetTextExtentPoint(dc, t->title.c_str(), int(t->title.size()), &title);
+    widest = std::max(widest, 2 + (int(key.cx) / tab + 1) * tab + int(title.cx));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  RECT c;
+  GetClientRect(list, &c);
+  int grow = widest + 4 - c.right;
+  RECT d;
+  GetWindowRect(dlg, &d);
+  grow = std::min(grow, GetSystemMetrics(SM_CXSCREEN) - int(d.right - d.left));
+  if (grow <= 0) return;
+  RECT lr;
+  GetWindowRect(list, &lr);
+  SetWindowPos(list, 0, 0, 0, lr.right - lr.left + grow, lr.bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);
+  HWND edit = GetDlgItem(dlg, edt1);
+  RECT er;
+  GetWindowRect(edit, &er);
+  SetWindowPos(edit, 0, 0, 0, er.right - er.left + grow, er.bottom - er.top, SWP_NOMOVE | SWP_NOZORDER);
+  for (int id : {IDOK, IDCANCEL}) {
+    HWND b = GetDlgItem(dlg, id);
+    RECT br;
+    GetWindowRect(b, &br);
+    POINT at{br.left + grow, br.top};
+    ScreenToClient(dlg, &at);
+    SetWindowPos(b, 0, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  int left = std::max(0, std::min(int(d.left), GetSystemMetrics(SM_CXSCREEN) - int(d.right - d.left) - grow));
+  SetWindowPos(dlg, 0, left, d.top, d.right - d.left + grow, d.bottom - d.top, SWP_NOZORDER);
+}
+
 void fillSearch(HWND dlg, Search& s) {
   s.rows = s.file->byKeyword(itemText(dlg, edt1), false);
   std::stable_sort(s.rows.begin(), s.rows.end(),
@@ -104,6 +153,7 @@ BOOL CALLBACK SearchProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     int tab = 80;
     SendDlgItemMessage(dlg, lst1, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+    fitSearchList(dlg, s, tab);
     SetDlgItemText(dlg, edt1, s.start.c_str());
     fillSearch(dlg, s);
     return TRUE;
@@ -127,6 +177,48 @@ void search(HWND hwnd, HelpWindow& w, const std::string& start) {
   Search s{&w.file, start, {}, nullptr};
   if (runCommonDialog(kSearchTemplate, hwnd, SearchProc, &s) == IDOK && IsWindow(hwnd))
     if (HelpWindow* still = windows.get(hwnd)) showTopic(hwnd, *still, s.chosen, true);
+}
+
+// The entries of the contents are links: the name under the caret (between semicolons on its
+// line) opens the topic it names.
+void followLink(HWND hwnd, HelpWindow& w) {
+  const HelpTopic* contents = w.file.contentsTopic();
+  if (!contents || w.shown != contents->context) return;
+  HWND text = GetDlgItem(hwnd, KXHELP_TOPIC_TEXT);
+  int caret = LOWORD(SendMessage(text, EM_GETSEL, 0, 0));
+  int line = int(SendMessage(text, EM_LINEFROMCHAR, WPARAM(caret), 0));
+  int start = int(SendMessage(text, EM_LINEINDEX, WPARAM(line), 0));
+  std::string buf(size_t(std::max(1, int(SendMessage(text, EM_LINELENGTH, WPARAM(start), 0)))) + 1, '\0');
+  *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size());
+  buf.resize(size_t(SendMessage(text, EM_GETLINE, WPARAM(line), reinterpret_cast<LPARAM>(buf.data()))));
+  size_t at = std::min(buf.size(), size_t(std::max(0, caret - start)));
+  size_t from = buf.rfind(';', at == 0 ? 0 : at - 1);
+  from = from == std::string::npos || from >= at ? 0 : from + 1;
+  size_t to = buf.find(';', at);
+  std::string name = buf.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  name.erase(0, name.find_first_not_of(" \t"));
+  name.erase(name.find_last_not_of(" \t\r\n") + 1);
+  if (const HelpTopic* t = w.file.named(name); t && t != contents) showTopic(hwnd, w, t, true);
+}
+
+// Keys of the help window, which keeps the focus: Esc closes it, the arrows and pages scroll the
+// text, the buttons' letters press them.
+bool helpKey(HWND hwnd, WPARAM key) {
+  struct Scroll {
+    WPARAM key;
+    int code;
+  } const scrolls[] = {{VK_UP, SB_LINEUP}, {VK_DOWN, SB_LINEDOWN}, {VK_PRIOR, SB_PAGEUP},
+                       {VK_NEXT, SB_PAGEDOWN}, {VK_HOME, SB_TOP},    {VK_END, SB_BOTTOM}};
+  if (key == VK_ESCAPE) {
+    DestroyWindow(hwnd);
+    return true;
+  }
+  for (const Scroll& s : scrolls)
+    if (s.key == key) {
+      SendDlgItemMessage(hwnd, KXHELP_TOPIC_TEXT, WM_VSCROLL, WPARAM(s.code), 0);
+      return true;
+    }
+  return false;
 }
 
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -157,7 +249,35 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->history.pop_back();
         showTopic(hwnd, *w, w->file.find(back), false);
       }
+      if (IsWindow(hwnd)) SetFocus(hwnd);
       return 0;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_LBUTTONDOWN) PostMessage(hwnd, kFollowLink, 0, 0);
+      return 0;
+    case kFollowLink:
+      if (w) followLink(hwnd, *w);
+      SetFocus(hwnd);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hwnd);
+      return 0;
+    case WM_KEYDOWN:
+      if (helpKey(hwnd, wParam)) return 0;
+      break;
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+      // The buttons' underlined letters.
+      struct Letter {
+        char c;
+        int id;
+      } const letters[] = {{'c', KXHELP_CONTENTS}, {'s', KXHELP_SEARCH}, {'b', KXHELP_BACK}};
+      for (const Letter& l : letters)
+        if (std::tolower(int(wParam)) == l.c && IsWindowEnabled(GetDlgItem(hwnd, l.id))) {
+          SendMessage(hwnd, WM_COMMAND, WPARAM(l.id), 0);
+          return 0;
+        }
+      break;
+    }
     case WM_CTLCOLOR:
       if (HIWORD(lParam) == CTLCOLOR_STATIC || HIWORD(lParam) == CTLCOLOR_BTN) {
         SetBkColor(HDC(wParam), GetSysColor(COLOR_BTNFACE));
@@ -205,6 +325,24 @@ bool readFile(const std::string& dosPath, std::string& key, std::string& text) {
   return true;
 }
 
+// A help window of its own at the right of the screen, its top below the owner's menu bar so
+// that the program's menus stay in reach.
+RECT helpPlacement(HWND owner) {
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  int top = kScreenMargin;
+  HWND frame = owner;
+  while (frame && (GetWindowLong(frame, GWL_STYLE) & WS_CHILD)) frame = GetParent(frame);
+  if (frame) {
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    if (GetMenu(frame)) top = std::max(top, int(client.y) + kScreenMargin);
+  }
+  int width = std::min(kHelpWidth, cx - 2 * kScreenMargin);
+  int height = std::max(GetSystemMetrics(SM_CYMINTRACK), std::min(kHelpHeight, cy - top - kScreenMargin));
+  int left = std::max(0, cx - width - kScreenMargin);
+  return RECT{left, top, left + width, top + height};
+}
+
 // The window of a help file, opened (and read) when needed; 0 when the file cannot be read.
 HWND windowFor(HWND owner, const std::string& dosPath, bool open) {
   std::string key, text;
@@ -227,7 +365,9 @@ HWND windowFor(HWND owner, const std::string& dosPath, bool open) {
     return 0;
   }
   std::string title = file.title.empty() ? kHelpCaption : file.title;
-  HWND hwnd = CreateWindow(KXHELP_CLASS, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 480, 360, 0, 0, 0, nullptr);
+  RECT place = helpPlacement(owner);
+  HWND hwnd = CreateWindow(KXHELP_CLASS, title.c_str(), WS_OVERLAPPEDWINDOW, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, 0, 0, 0, nullptr);
   if (!hwnd) return 0;
   HelpWindow* w = windows.make(hwnd);
   w->key = key;

@@ -54,12 +54,25 @@ void sizeAndMove(HWND hwnd, const WINDOWPOS& pos) {
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
 }
 
-void paintIcon(HWND hwnd, HDC hdc) {
+}  // namespace
+
+bool paintMinimised(HWND hwnd) {
   Window* w = window(hwnd);
-  if (w && w->cls->icon) DrawIcon(hdc, 2, 2, w->cls->icon);
+  HICON icon = w && (w->style & WS_MINIMIZE) ? iconOf(hwnd) : 0;
+  if (!icon) return false;
+  w->erase = false;  // the procedure's background is not the icon's
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  Window* parent = isChildWindow(*w) ? window(w->parent) : nullptr;
+  HBRUSH back = parent && parent->cls->background ? parent->cls->background : HBRUSH(COLOR_APPWORKSPACE + 1);
+  FillRect(hdc, &r, back);
+  DrawIcon(hdc, (r.right - GetSystemMetrics(SM_CXICON)) / 2, (r.bottom - GetSystemMetrics(SM_CYICON)) / 2, icon);
+  EndPaint(hwnd, &ps);
+  return true;
 }
 
-}  // namespace
 }  // namespace kx
 
 using namespace kx;
@@ -89,8 +102,7 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      if (IsIconic(hwnd)) paintIcon(hwnd, hdc);
+      BeginPaint(hwnd, &ps);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -169,7 +181,9 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
-      if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+      if (IsIconic(hwnd))
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+      else if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       else if (wParam == HTSYSMENU && (w->style & WS_SYSMENU))
         SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
@@ -198,6 +212,7 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_KEYDOWN:
       altAlone = false;
+      if (wParam == VK_RETURN && IsIconic(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
       return 0;
     case WM_SYSKEYUP:
       if (wParam == VK_MENU && altAlone) SendMessage(topLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);

@@ -106,6 +106,18 @@ char charOf(int vk, bool shift, bool caps) {
   return 0;
 }
 
+// A press in a child is told to its parents (up to the first that asks not to be told), each at
+// the point in its own client area.
+void notifyParents(HWND child, UINT downMessage, POINT screen) {
+  for (Window* w = window(child); w && isChildWindow(*w) && !(w->exStyle & WS_EX_NOPARENTNOTIFY);) {
+    HWND parent = w->parent;
+    POINT at = screen;
+    ScreenToClient(parent, &at);
+    SendMessage(parent, WM_PARENTNOTIFY, downMessage, MAKELPARAM(WORD(at.x), WORD(at.y)));
+    w = window(parent);
+  }
+}
+
 }  // namespace
 
 bool routeInput(const RawInput& in, MSG& out) {
@@ -148,7 +160,8 @@ bool routeInput(const RawInput& in, MSG& out) {
     UINT msg = in.message;
     if (isButtonDown(msg)) {
       Window* w = window(target);
-      bool dbl = w && (w->cls->style & CS_DBLCLKS) && !s.lastWasDouble &&
+      // Frames and captions take double clicks whatever the class says.
+      bool dbl = w && ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT) && !s.lastWasDouble &&
                  s.lastDownWindow == target && s.lastDownMessage == msg &&
                  in.time - s.lastDownTime <= GetDoubleClickTime() &&
                  std::abs(in.screen.x - s.lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
@@ -164,6 +177,8 @@ bool routeInput(const RawInput& in, MSG& out) {
     if (hit == HTCLIENT) {
       POINT local = in.screen;
       ScreenToClient(target, &local);
+      if (isButtonDown(in.message)) notifyParents(target, in.message, in.screen);
+      if (!window(target)) return false;
       out.message = msg;
       out.wParam = mouseKeys(keys);
       out.lParam = MAKELPARAM(WORD(local.x), WORD(local.y));

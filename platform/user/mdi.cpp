@@ -596,6 +596,11 @@ LRESULT WINAPI DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam == SIZE_MAXIMIZED && m->active != child) activate(client, *m, child);
         else merge(client, *m);
       }
+      if (wParam == SIZE_MINIMIZED) {
+        // Icons line the client's bottom, their titles beneath them.
+        ArrangeIconicWindows(client);
+        InvalidateRect(client, nullptr, TRUE);
+      }
       if ((m = clients.get(client))) requestScrollCalc(client, *m);
       return r;
     }

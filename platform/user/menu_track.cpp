@@ -382,9 +382,11 @@ class Tracker {
     Menu* m = menuOf(v.menu);
     if (m && index >= 0) select(v.menu, m->items[size_t(index)], systemBar_ && level == 0 && !bar_);
   }
+  // A greyed item ends the menu too, without a command: the menu is never left open under
+  // an item that was chosen.
   void choose(const MenuItem& it) {
-    if (!enabled(it) || (it.flags & MF_POPUP)) return;
-    chosen_ = it.id;
+    if (it.flags & MF_POPUP) return;
+    if (enabled(it)) chosen_ = it.id;
     done_ = true;
   }
   void moveInPopup(int delta) {
@@ -512,7 +514,6 @@ void Tracker::mouse(UINT msg, POINT p) {
     RECT wr;
     GetWindowRect(levels_[l].win, &wr);
     if (!PtInRect(&wr, p)) continue;
-    while (levels_.size() > l + 1 && msg != WM_MOUSEMOVE) closeTop();
     PopupView& v = popupViews[levels_[l].win];
     POINT local{p.x - wr.left, p.y - wr.top};
     int hitIndex = -1;

@@ -71,6 +71,8 @@ void arrow(HDC hdc, RECT r, bool up) {
 RECT clientFromWindow(HWND hwnd, const RECT& r) {
   Window* w = window(hwnd);
   if (!w) return r;
+  // A minimised window is all icon.
+  if (w->style & WS_MINIMIZE) return r;
   Insets in = insetsOf(w->style, w->exStyle);
   RECT c{r.left + in.frame, r.top + in.frame + in.caption, r.right - in.frame, r.bottom - in.frame};
   c.top += menuHeight(hwnd, c.right - c.left);
@@ -88,8 +90,9 @@ int hitTest(HWND hwnd, POINT screen) {
   GetWindowRect(hwnd, &wr);
   if (!PtInRect(&wr, screen)) return HTNOWHERE;
   POINT p{screen.x - wr.left, screen.y - wr.top};
-  if (PtInRect(&w->client, p)) return HTCLIENT;
+  // An icon is taken by its title: dragged, and restored by a double click.
   if (IsIconic(hwnd)) return HTCAPTION;
+  if (PtInRect(&w->client, p)) return HTCLIENT;
   Insets in = insetsOf(w->style, w->exStyle);
   int width = wr.right - wr.left, height = wr.bottom - wr.top;
   if (in.frame && (p.x < in.frame || p.y < in.frame || p.x >= width - in.frame || p.y >= height - in.frame)) {
@@ -122,7 +125,7 @@ int hitTest(HWND hwnd, POINT screen) {
 
 void paintNonClient(HWND hwnd) {
   Window* w = window(hwnd);
-  if (!w) return;
+  if (!w || (w->style & WS_MINIMIZE)) return;
   HDC hdc = GetWindowDC(hwnd);
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
   Insets in = insetsOf(w->style, w->exStyle);

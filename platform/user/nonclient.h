@@ -9,6 +9,9 @@ namespace kx {
 RECT clientFromWindow(HWND hwnd, const RECT& windowRect);
 int hitTest(HWND hwnd, POINT screen);
 void paintNonClient(HWND hwnd);
+// A minimised window with an icon is painted here instead of by its procedure; false when the
+// window is not minimised or has no icon to show.
+bool paintMinimised(HWND hwnd);
 // Follows the mouse while the user drags a caption or a frame edge.
 void trackMoveOrSize(HWND hwnd, int hit, POINT start);
 

@@ -15,7 +15,7 @@ RECT clientBox(const Window& w) {
 
 HWND paintSearch(HWND h) {
   Window* w = window(h);
-  if (!w || !(w->style & WS_VISIBLE)) return 0;
+  if (!w || !shownChild(*w)) return 0;
   if (needsPaint(*w)) return h;
   for (HWND c : w->children)
     if (HWND p = paintSearch(c)) return p;
@@ -26,7 +26,7 @@ HWND paintSearch(HWND h) {
 void invalidateChildren(const Window& w, const RECT& r, bool erase) {
   for (HWND c : w.children) {
     Window* cw = window(c);
-    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    if (!cw || !shownChild(*cw)) continue;
     RECT inChild = rectIntersect(r, cw->rect);
     if (rectEmpty(inChild)) continue;
     if (!(inChild.left >= cw->rect.left + cw->client.left &&

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/window.h"
 
 namespace kx {
@@ -271,6 +272,14 @@ LRESULT WINAPI DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
+  // The frame is painted before the client, also for a procedure that validates without
+  // BeginPaint (its menu bar would stay blank).
+  if (msg->message == WM_PAINT)
+    if (Window* w = window(msg->hwnd); w && w->ncDirty) {
+      w->ncDirty = false;
+      SendMessage(msg->hwnd, WM_NCPAINT, 1, 0);
+    }
+  if (msg->message == WM_PAINT && paintMinimised(msg->hwnd)) return 0;
   LRESULT r = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
     // A window procedure that paints nothing must not keep the queue busy for ever.

@@ -70,6 +70,10 @@ Window* window(HWND hwnd);
 HWND topLevelOf(HWND hwnd);
 bool isChildWindow(const Window& w);
 bool visibleChain(HWND hwnd);  // the window and all its ancestors are visible
+// Visible and not inside a minimised window, whose children are hidden by its icon.
+bool shownChild(const Window& child);
+// The icon a minimised window shows: its class's, else its top-level window's class's.
+HICON iconOf(HWND hwnd);
 bool enabledChain(HWND hwnd);
 
 // Geometry in the top-level window's surface coordinates.

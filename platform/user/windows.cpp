@@ -99,8 +99,22 @@ HWND topLevelOf(HWND hwnd) {
 
 bool visibleChain(HWND hwnd) {
   for (Window* w = window(hwnd); w; w = isChildWindow(*w) ? window(w->parent) : nullptr)
-    if (!(w->style & WS_VISIBLE)) return false;
+    if (!shownChild(*w)) return false;
   return window(hwnd) != nullptr;
+}
+
+bool shownChild(const Window& w) {
+  if (!(w.style & WS_VISIBLE)) return false;
+  Window* p = isChildWindow(w) ? window(w.parent) : nullptr;
+  return !p || !(p->style & WS_MINIMIZE);
+}
+
+HICON iconOf(HWND hwnd) {
+  Window* w = window(hwnd);
+  if (!w) return 0;
+  if (w->cls->icon) return w->cls->icon;
+  Window* top = window(topLevelOf(hwnd));
+  return top ? top->cls->icon : 0;
 }
 
 bool enabledChain(HWND hwnd) {
@@ -149,7 +163,7 @@ Region visibleRegion(HWND hwnd, bool clientOnly) {
   if (w->style & WS_CLIPCHILDREN)
     for (HWND c : w->children) {
       Window* cw = window(c);
-      if (cw && (cw->style & WS_VISIBLE)) r.subtract(windowRectInTop(c));
+      if (cw && shownChild(*cw)) r.subtract(windowRectInTop(c));
     }
   return r;
 }
@@ -595,7 +609,7 @@ HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
   if (!PtInRect(&c, pt)) return 0;
   for (HWND h : p->children) {
     Window* w = window(h);
-    if (w && (w->style & WS_VISIBLE) && PtInRect(&w->rect, pt)) return h;
+    if (w && shownChild(*w) && PtInRect(&w->rect, pt)) return h;
   }
   return parent;
 }
@@ -614,7 +628,7 @@ HWND WINAPI WindowFromPoint(POINT pt) {
       if (!PtInRect(&c, local)) break;
       for (HWND ch : cur->children) {
         Window* cw = window(ch);
-        if (cw && (cw->style & WS_VISIBLE) && PtInRect(&cw->rect, local)) {
+        if (cw && shownChild(*cw) && PtInRect(&cw->rect, local)) {
           next = ch;
           break;
         }

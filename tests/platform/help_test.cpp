@@ -1,8 +1,10 @@
 // Help files and WinHelp: topics by context, keyword search, the contents, back, quit.
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/gdi.h"
 #include "platform/help.h"
 #include "platform/help/help_file.h"
 #include "tests/platform/headless.h"
@@ -18,6 +20,7 @@ const char kHelp[] =
     "TOPIC 7000 \"Contents\"\n"
     "KEYWORDS \"contents\"\n"
     "The main topics.\n"
+    "  Zip Options; Archive Lists\n"
     "TOPIC 7007 \"Zip Options\"\n"
     "KEYWORDS \"compression\" \"options\"\n"
     "How to choose the compression.\n"
@@ -25,7 +28,10 @@ const char kHelp[] =
     "Second paragraph.\n"
     "TOPIC 7081 \"Archive Lists\"\n"
     "KEYWORDS \"archive\" \"options, lists\"\n"
-    "The lists of an archive window.\n";
+    "The lists of an archive window.\n"
+    "TOPIC 7080 \"About Kestrix and using Help\"\n"
+    "KEYWORDS \"about\" \"help, how to use\"\n"
+    "What help offers.\n";
 
 class Help : public Headless {
  protected:
@@ -53,7 +59,7 @@ TEST_F(Help, TheFileReadsIntoTopicsOrSaysWhatIsWrong) {
   kx::HelpFile f;
   std::string error;
   ASSERT_TRUE(kx::parseHelpFile(kHelp, f, error)) << error;
-  ASSERT_EQ(f.topics.size(), 3u);
+  ASSERT_EQ(f.topics.size(), 4u);
   EXPECT_EQ(f.title, "Kestrix Help");
   EXPECT_EQ(f.contentsTopic()->context, 7000u);
   EXPECT_EQ(f.find(7007)->text, "How to choose the compression.\r\n\r\nSecond paragraph.\r\n");
@@ -108,6 +114,109 @@ TEST_F(Help, MissingFilesAndTopicsAreReported) {
   EXPECT_EQ(FindWindow(KXHELP_CLASS, nullptr), 0) << "no empty help window is left behind";
   EXPECT_TRUE(WinHelp(0, nullptr, HELP_HELPONHELP, 0));
   EXPECT_EQ(shown(), "How to Use Help");
+}
+
+TEST_F(Help, TheSourcesLineBreaksOnlyWrapItsParagraphsWhileListsKeepTheirLines) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"One sentence wrapped\nover two lines.\n", "One sentence wrapped over two lines.\r\n"},
+      {"First paragraph\nwraps.\n\nSecond one.\n", "First paragraph wraps.\r\n\r\nSecond one.\r\n"},
+      {"Heading\n  Item one; Item two\n  Item three\nAfter the list\ngoes on.\n",
+       "Heading\r\n  Item one; Item two\r\n  Item three\r\nAfter the list goes on.\r\n"},
+  };
+  for (const Case& c : cases) {
+    kx::HelpFile f;
+    std::string error;
+    ASSERT_TRUE(kx::parseHelpFile(std::string("TOPIC 1 \"T\"\n") + c.body, f, error)) << error;
+    EXPECT_EQ(f.topics[0].text, c.text) << c.body;
+  }
+}
+
+// A frame with a menu bar, whose help window must leave the bar free.
+HWND MakeFrame() {
+  registerRecordingClass("kxhelpframe");
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_STRING, 1, "&File");
+  // Lower than any default place of a new top-level window.
+  return CreateWindow("kxhelpframe", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 240, 640, 480, 0, bar, 0, nullptr);
+}
+
+TEST_F(Help, ContentsEntriesAreLinksEscClosesAndTheWindowLeavesTheMenuBarFree) {
+  HWND frame = track(MakeFrame());
+  ASSERT_TRUE(WinHelp(frame, file.c_str(), HELP_CONTENTS, 0));
+  HWND h = FindWindow(KXHELP_CLASS, nullptr);
+  ASSERT_TRUE(h);
+  RECT help;
+  GetWindowRect(h, &help);
+  POINT client{0, 0};
+  ClientToScreen(frame, &client);
+  EXPECT_GE(help.top, client.y) << "below the frame's menu bar";
+  EXPECT_EQ(GetFocus(), h);
+
+  // A click on the second name of the list line opens its topic.
+  HWND text = GetDlgItem(h, KXHELP_TOPIC_TEXT);
+  HDC dc = GetDC(text);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SIZE before;
+  GetTextExtentPoint(dc, "  Zip Options; Arch", 19, &before);
+  SelectObject(dc, old);
+  ReleaseDC(text, dc);
+  KxTestClick(text, 2 + before.cx, 2 + tm.tmHeight + tm.tmHeight / 2);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(shown(), "Archive Lists");
+  // Plain text is no link.
+  KxTestClick(text, 6, 2 + tm.tmHeight / 2);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(shown(), "Archive Lists");
+  SendMessage(h, WM_COMMAND, KXHELP_CONTENTS, 0);
+  KxTestClick(text, 6, 2 + tm.tmHeight / 2);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(shown(), "Contents") << "plain text of the contents is no link";
+
+  KxTestKeys(h, {"Esc"});
+  KxTestRunUntilIdle();
+  EXPECT_FALSE(IsWindow(h)) << "Esc closes the help window, also after a click in its text";
+}
+
+// Checks the search list while its dialog runs, then cancels it.
+std::vector<std::string> cutRows;
+int checkedRows = 0;
+void CALLBACK CheckSearchList(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND dlg = FindWindow("#32770", "Search");
+  if (!dlg) return;
+  HWND list = GetDlgItem(dlg, 0x460);
+  RECT c;
+  GetClientRect(list, &c);
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, HFONT(SendMessage(list, WM_GETFONT, 0, 0)));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int tab = 80 * tm.tmAveCharWidth / 4;
+  int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char row[256] = "";
+    SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(row));
+    DWORD extent = GetTabbedTextExtent(dc, row, -1, 1, &tab);
+    if (2 + int(LOWORD(extent)) > c.right) cutRows.push_back(row);
+    ++checkedRows;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(Help, TheSearchListShowsWholeTitles) {
+  cutRows.clear();
+  checkedRows = 0;
+  SetTimer(0, 0, 0, CheckSearchList);
+  ASSERT_TRUE(WinHelp(0, file.c_str(), HELP_PARTIALKEY, reinterpret_cast<LPARAM>("")));
+  EXPECT_GT(checkedRows, 5);
+  EXPECT_TRUE(cutRows.empty()) << cutRows.front();
 }
 
 }  // namespace

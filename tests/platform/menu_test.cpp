@@ -1,7 +1,9 @@
 // Menus and accelerators: resources, item states, the keyboard of bars and pop-ups, the
 // messages a menu sends its owner, and accelerator tables.
+#include <algorithm>
 #include <string>
 
+#include "platform/gdi.h"
 #include "tests/platform/headless.h"
 
 using namespace kxtest;
@@ -27,7 +29,8 @@ struct Seen {
 std::vector<Seen> log;
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_MENUSELECT || m == WM_SYSCOMMAND)
+  if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_MENUSELECT || m == WM_SYSCOMMAND ||
+      m == WM_KEYDOWN)
     log.push_back(Seen{m, w, l});
   return DefWindowProc(h, m, w, l);
 }
@@ -117,6 +120,42 @@ TEST_F(Menus, TheMouseOpensATitleAndChoosesAnItem) {
   EXPECT_TRUE(commands().empty());
 }
 
+// The keys that reached the owner after the menu announced its end.
+std::vector<WPARAM> keysAfterTheMenu() {
+  std::vector<WPARAM> out;
+  bool ended = false;
+  for (const Seen& s : log) {
+    if (s.msg == WM_MENUSELECT && LOWORD(s.l) == 0xFFFF && HIWORD(s.l) == 0) ended = true;
+    if (ended && s.msg == WM_KEYDOWN) out.push_back(s.w);
+  }
+  return out;
+}
+
+TEST_F(Menus, ASubmenuOpenedByAClickStaysOpenAndAGreyedItemInItEndsTheMenu) {
+  HDC dc = GetDC(0);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(0, dc);
+  int item = tm.tmHeight + tm.tmExternalLeading + 4;
+  // File drops below its title; Recent is its fourth item, after a separator of 8.
+  KxTestClick(owner, 12, -8);
+  KxTestClick(owner, 30, 1 + 2 * item + 8 + item / 2);
+  // Down reaches the submenu's only item, None (inactive); without the submenu it would
+  // reach Exit.
+  KxTestKeys(owner, {"Down", "Enter", "Esc", "Esc", "Esc"});
+  KxTestRunUntilIdle();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(keysAfterTheMenu(), (std::vector<WPARAM>{VK_ESCAPE, VK_ESCAPE, VK_ESCAPE})) << "Enter on the inactive item ended the menu";
+  EXPECT_EQ(FindWindow("#32768", nullptr), HWND(0)) << "no pop-up is left on the screen";
+  log.clear();
+  KxTestKeys(owner, {"Alt+F", "Down", "Enter", "Esc", "Esc"});
+  KxTestRunUntilIdle();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(keysAfterTheMenu(), (std::vector<WPARAM>{VK_ESCAPE, VK_ESCAPE})) << "so does the greyed Close";
+}
+
 TEST_F(Menus, APopupTracksKeysAndPostsItsCommand) {
   HMENU popup = CreatePopupMenu();
   AppendMenu(popup, MF_STRING, 501, "&First");
@@ -171,3 +210,56 @@ TEST_F(Menus, TheSystemMenuFollowsTheWindowState) {
 }
 
 }  // namespace
+
+// A frame that only validates in WM_PAINT, as an MDI frame covered by its children does.
+LRESULT CALLBACK ValidatingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    ValidateRect(h, nullptr);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// Pixels of the menu text's colour in the bar's row.
+int barInk(HWND hwnd) {
+  int w = 0, h = 0;
+  auto pix = KxTestWindowPixels(hwnd, &w, &h);
+  COLORREF c = GetSysColor(COLOR_MENUTEXT);
+  DWORD ink = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int barBottom = origin.y - wr.top - 1;  // above the line under the bar
+  int n = 0;
+  for (int y = std::max(0, barBottom - GetSystemMetrics(SM_CYMENU) + 1); y < barBottom; ++y)
+    for (int x = 0; x < w; ++x) n += pix[size_t(y) * w + x] == ink;
+  return n;
+}
+
+TEST_F(Menus, TheBarIsDrawnWithItsItemsAtStartAfterANewMenuAndAfterAResize) {
+  WNDCLASS wc{};
+  WNDCLASS existing;
+  wc.lpfnWndProc = ValidatingProc;
+  wc.lpszClassName = "kxvalidatingframe";
+  if (!GetClassInfo(0, wc.lpszClassName, &existing)) RegisterClass(&wc);
+  HWND frame = track(CreateWindow("kxvalidatingframe", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0,
+                                  LoadMenu(0, "MAIN"), 0, nullptr));
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "at start";
+  HMENU other = CreateMenu();
+  AppendMenu(other, MF_STRING, 1, "&Express");
+  AppendMenu(other, MF_STRING, 2, "&View");
+  HMENU first = GetMenu(frame);
+  SetMenu(frame, other);
+  DrawMenuBar(frame);
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "after another menu was set";
+  MoveWindow(frame, 0, 0, 500, 360, TRUE);
+  KxTestRunUntilIdle();
+  EXPECT_GT(barInk(frame), 20) << "after a resize";
+  SetMenu(frame, first);
+  DestroyMenu(other);
+}

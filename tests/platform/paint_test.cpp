@@ -1,4 +1,5 @@
 // Painting: invalid areas, WM_PAINT and WM_ERASEBKGND, clipping of children, GDI drawing and text.
+#include <cstring>
 #include <fstream>
 
 #include "platform/gdi.h"
@@ -200,6 +201,16 @@ TEST_F(Paint, MemoryBitmapsBlitWithRasterOperations) {
   EXPECT_EQ(at(150 + 8, 8), 0x000000u);
 }
 
+// Draws a word in black at 4,4 on the window's context and gives the context and the font back.
+void DrawWordAndRelease(HWND hwnd, HDC dc, HGDIOBJ oldFont, HFONT font, const char* word) {
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, 4, 4, word, int(std::strlen(word)));
+  SelectObject(dc, oldFont);
+  ReleaseDC(hwnd, dc);
+  DeleteObject(font);
+}
+
 TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
   struct Case {
     const char* face;
@@ -237,12 +248,7 @@ TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
   SIZE b;
   GetTextExtentPoint(dc, "b", 1, &b);
   EXPECT_EQ(int(LOWORD(tabbed)), 60 + b.cx);
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  TextOut(dc, 4, 4, "Kestrix", 7);
-  SelectObject(dc, old);
-  ReleaseDC(top, dc);
-  DeleteObject(sans);
+  DrawWordAndRelease(top, dc, old, sans, "Kestrix");
   refresh();
   int inked = 0, outside = 0;
   for (int y = 0; y < 40; ++y)
@@ -254,6 +260,50 @@ TEST_F(Paint, FontsMatchTheFixedTableAndTextIsDrawnAndMeasured) {
     }
   EXPECT_GT(inked, 30) << "the word is drawn in its box";
   EXPECT_EQ(outside, 0) << "and nothing outside it";
+}
+
+// Ink runs along a row band: each letter of a legible word is one, apart from its neighbours.
+int InkRuns(const std::vector<DWORD>& pix, int width, int left, int top, int right, int bottom) {
+  int runs = 0;
+  bool inRun = false;
+  for (int x = left; x < right; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom; ++y) ink = ink || pix[size_t(y) * size_t(width) + size_t(x)] == 0;
+    runs += ink && !inRun;
+    inRun = ink;
+  }
+  return runs;
+}
+
+TEST_F(Paint, SmallSansTextTakesAFaceDrawnForItsSizeAndStaysLegible) {
+  struct Case {
+    const char* face;
+    int height;
+    int weight;
+    int cell;  // what the face drawn for the size measures
+  } cases[] = {{"Helv", 8, FW_NORMAL, 10},          {"Helv", 8, FW_BOLD, 10},
+               {"MS Sans Serif", -8, FW_NORMAL, 10}, {"MS Sans Serif", -10, FW_NORMAL, 12},
+               {"Helv", 12, FW_NORMAL, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + (c.weight == FW_BOLD ? " bold" : ""));
+    HFONT f = CreateFont(c.height, 0, 0, 0, c.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, c.face);
+    ASSERT_NE(f, 0);
+    HDC dc = GetDC(top);
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, c.cell);
+    SIZE size;
+    GetTextExtentPoint(dc, "Size", 4, &size);
+    DrawWordAndRelease(top, dc, old, f, "Size");
+    pixels = KxTestWindowPixels(top, &w, &h);
+    EXPECT_EQ(InkRuns(pixels, w, 0, 4, 4 + size.cx + 2, 4 + tm.tmHeight), 4) << "S, i, z and e each stand apart";
+    int inkRows = 0;
+    for (int y = 4; y < 4 + tm.tmHeight; ++y) inkRows += InkRuns(pixels, w, 0, y, 4 + size.cx + 2, y + 1) > 0;
+    EXPECT_GE(inkRows, 7) << "the capital keeps its height";
+  }
 }
 
 TEST_F(Paint, DrawTextAlignsWrapsAndMeasures) {

@@ -1,0 +1,96 @@
+// The program on a real display: the menu bar drawn from the start, and an archive window
+// minimised to its icon and title along the bottom of the MDI client and restored again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/kx52_program.h"
+#include "tests/e2e/png_pixels.h"
+
+using namespace kxtest;
+
+namespace {
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Box RectOf(const Json& node) {
+  const Json& r = node["rect"];
+  return {r["left"].asInt(), r["top"].asInt(), r["right"].asInt(), r["bottom"].asInt()};
+}
+
+// Pixels of a box of the picture (frame coordinates) that differ from its first pixel.
+int Ink(const Picture& p, int left, int top, int right, int bottom) {
+  int n = 0;
+  uint32_t ground = p.at(left, top);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += p.at(x, y) != ground;
+  return n;
+}
+
+class Kx52Minimised : public Kx52Program {
+ protected:
+  Picture Shot(const std::string& frame, const std::string& path) {
+    EXPECT_EQ(kxauto("shot " + frame + " '" + path + "'"), "");
+    Picture p;
+    EXPECT_TRUE(ReadPng(path, p)) << path;
+    return p;
+  }
+};
+
+TEST_F(Kx52Minimised, TheMenuBarIsDrawnAndAMinimisedWindowIsItsIconAndTitleUntilADoubleClick) {
+  std::filesystem::copy_file(std::string(KX_SOURCE_DIR) + "/samples/sample.zip", data + "/sample.zip");
+  start({"sample.zip"});
+  Json t = tree();
+  const Json* frame = findClass(t, "Kestrix5");
+  const Json* client = findClass(t, "mdiclient");
+  ASSERT_TRUE(frame && client);
+  std::string frameId = frameHandle(t);
+  Box f = RectOf(*frame), c = RectOf(*client);
+  std::string build = kBin + "/..";
+
+  // The bar above the toolbar holds its titles' text at once.
+  Picture start = Shot(frameId, build + "/frame-start.png");
+  EXPECT_GT(Ink(start, 0, 2, start.width, 16), 200) << "the menu bar's titles";
+
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  std::string child = std::to_string((*windows[0])["handle"].asInt());
+  Box normal = RectOf(*windows[0]);
+  // The minimise box: left of the maximise box at the caption's right end (client coordinates).
+  int width = normal.right - normal.left;
+  ASSERT_EQ(kxauto("click " + child + " " + std::to_string(width - 8 - 2 * 20 + 10) + " -10"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  Box icon = RectOf(*windows[0]);
+  EXPECT_EQ(icon.right - icon.left, 36);
+  EXPECT_EQ(icon.bottom - icon.top, 36);
+  EXPECT_LT(icon.bottom, c.bottom - 12) << "room for the title under the icon";
+  EXPECT_GT(icon.top, c.bottom - 80) << "along the bottom of the client";
+
+  Picture shown = Shot(frameId, build + "/minimised-window.png");
+  auto inPicture = [&](int x, int y, int* px, int* py) { *px = x - f.left, *py = y - f.top; };
+  int il, it, ir, ib;
+  inPicture(icon.left, icon.top, &il, &it);
+  inPicture(icon.right, icon.bottom, &ir, &ib);
+  // The icon: a picture of its own, not the window's corner cut to its size.
+  int differ = 0;
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 36; ++x) differ += shown.at(il + x, it + y) != start.at(normal.left - f.left + x, normal.top - f.top + y);
+  EXPECT_GT(differ, 36 * 36 / 3) << "not a cut of the window";
+  EXPECT_GT(Ink(shown, il, it, ir, ib), 150) << "the icon is drawn";
+  EXPECT_GT(Ink(shown, std::max(0, il - 14), ib + 1, std::min(shown.width, ir + 14), ib + 16), 20) << "the title";
+
+  ASSERT_EQ(kxauto("click " + child + " 18 18 double"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  Box back = RectOf(*windows[0]);
+  EXPECT_EQ(back.right - back.left, width) << "a double click restores the window";
+  EXPECT_EQ(back.top, normal.top);
+}
+
+}  // namespace
