@@ -149,6 +149,8 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   HWND controls[] = {slot.archiveList, slot.directoryList, slot.archiveHeader, slot.directoryTitle};
   for (HWND control : controls)
     if (control) SendMessage(control, WM_SETFONT, Frame.listFont, 0);
+  // An untitled window or an empty archive has no row to place the column titles.
+  WidenColumns(slot.archiveList, "");
   SetWindowText(slot.directoryTitle, directory);
   return 0;
 }
