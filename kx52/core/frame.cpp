@@ -188,7 +188,10 @@ void ReopenSavedWindows() {
                                     style, saved.x, saved.y, saved.width, saved.height, saved.split);
     if (window == kNoArchiveWindow) continue;
     if (saved.active) toActivate = window;
-    if (WindowSlot* slot = SlotOfWindow(window)) slot->splitX = static_cast<WORD>(saved.split);
+    if (WindowSlot* slot = SlotOfWindow(window)) {
+      SetSplit(*slot, static_cast<WORD>(saved.split));
+      RelayoutArchiveWindow(window);
+    }
   }
   ChangeToDirectory(SavedDirectory.data());
   SendMessage(mdiClient, WM_MDIICONARRANGE, 0, 0);

@@ -106,7 +106,7 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   WriteArchiveWord(window, WW_SLOT, index);
   auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
   auto* mdi = static_cast<MDICREATESTRUCT*>(create->lpCreateParams);
-  slot.splitX = static_cast<WORD>(mdi ? mdi->lParam : 0);
+  SetSplit(slot, static_cast<WORD>(mdi ? mdi->lParam : 0));
 
   slot.archiveList = CreateChild(window, "kxlistbox", kListStyle, kArchiveListId + index);
   if (!slot.archiveList) {
@@ -172,7 +172,7 @@ void LayoutArchiveWindow(HWND window, int width, int height) {
   WindowSlot* slot = SlotOfWindow(window);
   if (!slot || !slot->archiveList) return;
   if (!IsIconic(window) && !IsZoomed(window)) {
-    slot->splitX = static_cast<WORD>(LaidOutSplit(slot->splitX, width));
+    slot->splitX = static_cast<WORD>(FollowSplit(*slot, width));
     RecordPlacement(window);
   }
   const int split = slot->splitX;
@@ -304,7 +304,7 @@ LRESULT ResizeMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(window, &client);
       WindowSlot* slot = SlotOfWindow(window);
       if (slot && drag.band.left > 25 && client.bottom >= Frame.lineHeight + 34) {
-        slot->splitX = static_cast<WORD>(drag.band.left);
+        SetSplit(*slot, drag.band.left);
         RelayoutArchiveWindow(window);
         InvalidateRect(window, nullptr, TRUE);
       }
