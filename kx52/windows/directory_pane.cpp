@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kx52/bars/status_bar.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
@@ -21,11 +22,11 @@ namespace {
 constexpr int kStringTooManyFiles = 3049;
 constexpr int kStringFileRow = 3066;
 
-// The current directory as the pane keeps it: upper case, a root without its backslash ("C:").
+// The current directory as the pane keeps it: spelt as on disk, a root without its backslash ("C:").
 bool CurrentPaneDirectory(std::string& directory) {
   char buffer[kPathField];
   if (!_getcwd(buffer, sizeof buffer)) return false;
-  directory = UpperCase(buffer);
+  directory = buffer;
   if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
   if (directory.size() == 3 && directory[1] == ':' && directory[2] == '\\') directory.pop_back();
   return true;
@@ -146,7 +147,10 @@ BOOL MovePane(int slotIndex, const std::string& old, const std::string& director
   RememberDriveDirectory(slot, old);
   SetField(slot.directory, directory);
   RememberDriveDirectory(slot, directory);
-  return RefreshDirectoryPane(slotIndex);
+  BOOL listed = RefreshDirectoryPane(slotIndex);
+  if (slot.childWindow == activeChild)
+    ShowSelectionSummary(static_cast<long>(slot.directoryBytes), static_cast<int>(slot.directoryFileCount));
+  return listed;
 }
 
 BOOL ChangeToDrive(int slotIndex, char letter) {
