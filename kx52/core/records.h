@@ -55,7 +55,7 @@ struct WindowSlot {
   PathText archivePath;    // lower case; empty for an untitled window
   PathText directoryMask;  // one or more masks separated by ';'
   PathText archiveMask;
-  WORD directoryFileCount;
+  DWORD directoryFileCount;  // rows of the directory pane: more than 16 bits count
   LONG directoryBytes;
   WORD splitX;
   // splitX as a share of the client width, in 1/10000, taken at the first layout after the split

@@ -72,13 +72,13 @@ std::string FileRowText(std::string_view name, long size, unsigned dosDate, unsi
   return text;
 }
 
-void FormatDirectoryRows(HWND list) {
+void FormatDirectoryRows(HWND list, int limit) {
   HWND window = GetParent(list);
   WindowSlot* slot = SlotOfWindow(window);
   int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-  if (count > kMaxDirectoryRows) {
+  if (count > limit) {
     ShowStringMessage(window, kStringTooManyFiles);
-    count = kMaxDirectoryRows;
+    count = limit;
   }
   std::vector<std::string> drives, directories, files;
   uint32_t bytes = 0;
@@ -100,7 +100,7 @@ void FormatDirectoryRows(HWND list) {
     for (const std::string& row : *group)
       SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row.c_str()));
   if (slot) {
-    slot->directoryFileCount = static_cast<WORD>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    slot->directoryFileCount = static_cast<DWORD>(SendMessage(list, LB_GETCOUNT, 0, 0));
     slot->directoryBytes = static_cast<LONG>(bytes);
   }
 }
