@@ -60,11 +60,8 @@ void PublishDirectorySummary(const WindowSlot& slot) {
   ShowSelectionSummary(static_cast<long>(slot.directoryBytes), static_cast<int>(slot.directoryFileCount));
 }
 
-// The saving over the packed bytes (the frame's layout uses the archive's size instead).
 void PublishArchiveSummary(HWND window) {
-  int64_t unpacked = ReadArchiveWord(window, WW_UNPACKED_BYTES);
-  double saving = unpacked > 0 ? 100.0 - 100.0 * double(ReadArchiveWord(window, WW_PACKED_BYTES)) / double(unpacked) : 0.0;
-  ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), saving);
+  ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), ArchiveCompression(window));
 }
 
 const char* IconName(HWND window, const WindowSlot& slot) {
