@@ -23,6 +23,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/integration/printer_settings.h"
+#include "kx52/programs/open_file.h"
 #include "kx52/windows/archive_window.h"
 #include "platform/ctl3d.h"
 #include "platform/dos.h"
@@ -232,13 +233,13 @@ void OpenCommandLine(std::string_view commandLine, bool forwarded) {
   int kind = 0;
   if (MatchFileMask(name, "*.ZIP") || (!forwarded && MatchFileMask(name, "*.EXE"))) kind = KIND_ZIP;
   else if (MatchFileMask(name, "*.ARJ") || (forwarded && MatchFileMask(name, "*.A0?"))) kind = KIND_ARJ;
-  if (kind) {
+  if (kind && ArchiveFileExists(frameWindow, name)) {
     OpenNamed(name, kind);
     return;
   }
   if (forwarded) return;
   if (!name.empty()) {
-    ShowStringMessage(frameWindow, 3002);
+    if (!kind) ShowStringMessage(frameWindow, 3002);
     CommandLineBuffer[0] = '\0';
   }
   // Also after a refused name, so that the program never runs without a window.

@@ -33,3 +33,9 @@ int ChangeToDirectory(char* path) {
   SetField(copy, directory);
   return _chdir(copy.data()) == 0 ? 0 : -1;
 }
+
+bool IsExistingFile(std::string_view dosPath) {
+  unsigned attributes = 0;
+  std::string path(dosPath);
+  return _dos_getfileattr(path.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
+}

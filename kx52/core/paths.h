@@ -12,3 +12,6 @@ std::string ProgramFilePath(std::string_view fileName);
 // a bare drive ("C:") means its root. 0 on success, -1 when the drive cannot be selected or the
 // directory cannot be entered.
 int ChangeToDirectory(char* path);
+
+// True when the DOS path names a file (not a directory).
+bool IsExistingFile(std::string_view dosPath);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
@@ -209,11 +210,6 @@ std::string UpperCase(std::string_view text) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;
-}
-
-bool IsExistingFile(const std::string& dosPath) {
-  unsigned attributes = 0;
-  return _dos_getfileattr(dosPath.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
 
 // [Confirmation] keys and their bits, in the order the confirmation dialog writes them.

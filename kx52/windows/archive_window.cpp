@@ -73,11 +73,6 @@ int SlotsInUse() {
   return static_cast<int>(std::count_if(WindowTable.begin(), WindowTable.end(), [](const WindowSlot& s) { return s.inUse; }));
 }
 
-bool FileExists(const char* path) {
-  unsigned attributes = 0;
-  return _dos_getfileattr(path, &attributes) == 0 && !(attributes & _A_SUBDIR);
-}
-
 // Reads the archive into the archive pane; false when the reader failed.
 bool LoadArchive(HWND window, WindowSlot& slot, int kind) {
   std::string path(FieldText(slot.archivePath));
@@ -88,7 +83,7 @@ bool LoadArchive(HWND window, WindowSlot& slot, int kind) {
     Report(StringMessage(3064, ""));
     return false;
   }
-  if (!FileExists(path.c_str())) return true;
+  if (!IsExistingFile(path)) return true;
   std::string mask(FieldText(slot.archiveMask));
   int result = kind == KIND_ARJ ? ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0)
                                 : LoadZipCatalogue(kind, path, slot.archiveList, mask, 0);
