@@ -204,9 +204,12 @@ void LayoutFrame(HWND frame, int width, int height) {
   const int bars = BarsShown();
   const int statusHeight = Frame.lineHeight + 8;
   if (height < bars * kBarHeight + statusHeight) return;
+  // The client is placed even while hidden (in Express mode), so that a window opened there (a
+  // second start's archive) gets the default size of a client it will show in.
+  if (mdiClient)
+    MoveWindow(mdiClient, 0, bars * kBarHeight + 1, width, height - bars * kBarHeight - statusHeight - 1,
+               IsWindowVisible(mdiClient));
   if (managerMode) {
-    if (mdiClient && IsWindowVisible(mdiClient))
-      MoveWindow(mdiClient, 0, bars * kBarHeight + 1, width, height - bars * kBarHeight - statusHeight - 1, TRUE);
     if (Frame.toolbarOn) MoveWindow(toolbarWindow, 0, 0, width, kBarHeight, TRUE);
     if (Frame.drivebarOn) MoveWindow(drivebarWindow, 0, Frame.toolbarOn ? kBarHeight + 1 : 0, width, kBarHeight, TRUE);
   }

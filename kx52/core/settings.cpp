@@ -279,11 +279,17 @@ void WritePathSetting(Setting setting, std::string_view directory) {
   WriteSettingText(setting, path.c_str());
 }
 
+void SetIniPath(std::string_view programDirectory) {
+  std::string program(programDirectory);
+  RemoveTrailingBackslash(program);
+  SetField(Paths.iniPath, program + "\\kx52.ini");
+}
+
 void LoadPathSettings(std::string_view programDirectory) {
   std::string program(programDirectory);
   RemoveTrailingBackslash(program);
   SetField(Paths.programDirectory, program);
-  SetField(Paths.iniPath, program + "\\kx52.ini");
+  SetIniPath(program);
   SetField(Paths.keyboardProgram, program + "\\kxkbdtrp.exe");
   SetField(Paths.virusProgram, ReadSettingText(Setting::VirusDetector));
   SetField(Paths.arcProgram, ReadSettingText(Setting::ArcProgram));
