@@ -1,6 +1,7 @@
 #include "kx52/catalogue/file_statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kx52/core/messages.h"
 #include "kx52/core/modal_dialog.h"
 #include "kx52/core/records.h"
+#include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/windows/list_control.h"
 #include "platform/user.h"
@@ -22,49 +24,54 @@ constexpr int kStringNoComments = 3044;
 constexpr int kHelpContext = 7071;
 constexpr char kTemplate[] = "FileStats";
 constexpr WPARAM kPercentRange = 100;
-
-uint64_t Kilobytes(int64_t bytes) { return std::max<uint64_t>(1, static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) / 1000); }
+constexpr unsigned long long kBytesInK = 1000;
 
 // A gauge drawn full with its size as text.
-void ShowSize(HWND dialog, int id, uint64_t kilobytes) {
+void ShowSize(HWND dialog, int id, int64_t bytes) {
   HWND gauge = GetDlgItem(dialog, id);
   SendMessage(gauge, KXM_GAUGESETRANGE, kPercentRange, 0);
   SendMessage(gauge, KXM_GAUGESETPOS, kPercentRange, 0);
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu K", static_cast<unsigned long long>(kilobytes));
-  SetWindowText(gauge, text);
+  SetWindowText(gauge, SizeText(bytes).c_str());
 }
 
 // A gauge of range 100 filled to the saving, which it shows as its text even when below 0.
-void ShowPercent(HWND dialog, int id, int64_t percent) {
+void ShowPercent(HWND dialog, int id, double percent) {
   HWND gauge = GetDlgItem(dialog, id);
   SendMessage(gauge, KXM_GAUGESETRANGE, kPercentRange, 0);
-  SendMessage(gauge, KXM_GAUGESETPOS, static_cast<WPARAM>(std::clamp<int64_t>(percent, 0, 100)), 0);
-  char text[32];
-  std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(percent));
-  SetWindowText(gauge, text);
+  SendMessage(gauge, KXM_GAUGESETPOS, static_cast<WPARAM>(std::clamp(std::lround(percent), 0L, 100L)), 0);
+  SetWindowText(gauge, PercentText(percent).c_str());
 }
 
 void FillDialog(HWND dialog, const FileStatistics& s) {
   SetDlgItemText(dialog, IDC_STATS_ARCHIVE_NAME, s.archiveName.c_str());
   SetDlgItemText(dialog, IDC_STATS_FILE_COUNT, std::to_string(s.fileCount).c_str());
-  ShowSize(dialog, IDC_STATS_ARCHIVE_ORIGINAL, s.archive.originalK);
-  ShowSize(dialog, IDC_STATS_ARCHIVE_COMPRESSED, s.archive.compressedK);
+  ShowSize(dialog, IDC_STATS_ARCHIVE_ORIGINAL, s.archive.originalBytes);
+  ShowSize(dialog, IDC_STATS_ARCHIVE_COMPRESSED, s.archive.compressedBytes);
   ShowPercent(dialog, IDC_STATS_ARCHIVE_PERCENT, s.archive.percent);
   SetDlgItemText(dialog, IDC_STATS_MEMBER_NAME, s.memberName.c_str());
-  ShowSize(dialog, IDC_STATS_MEMBER_ORIGINAL, s.member.originalK);
-  ShowSize(dialog, IDC_STATS_MEMBER_COMPRESSED, s.member.compressedK);
+  ShowSize(dialog, IDC_STATS_MEMBER_ORIGINAL, s.member.originalBytes);
+  ShowSize(dialog, IDC_STATS_MEMBER_COMPRESSED, s.member.compressedBytes);
   ShowPercent(dialog, IDC_STATS_MEMBER_PERCENT, s.member.percent);
 }
 
 }  // namespace
 
 SizeFigures FiguresOf(int64_t originalBytes, int64_t compressedBytes) {
-  SizeFigures f;
-  f.originalK = Kilobytes(originalBytes);
-  f.compressedK = Kilobytes(compressedBytes);
-  f.percent = 100 - static_cast<int64_t>(f.compressedK * 100 / f.originalK);
-  return f;
+  return {originalBytes, compressedBytes, SavingPercent(originalBytes, compressedBytes)};
+}
+
+std::string SizeText(int64_t bytes) {
+  const unsigned long long n = static_cast<unsigned long long>(std::max<int64_t>(bytes, 0));
+  char text[48];
+  if (n >= kBytesInK) std::snprintf(text, sizeof text, kTextSizeInK, n / kBytesInK);
+  else std::snprintf(text, sizeof text, kTextSizeInBytes, n);
+  return text;
+}
+
+std::string PercentText(double percent) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", percent);
+  return text;
 }
 
 int GatherFileStatistics(HWND window, FileStatistics& s) {
@@ -74,7 +81,7 @@ int GatherFileStatistics(HWND window, FileStatistics& s) {
   if (path.empty()) return kStringSelectFile;
   s.archiveName = std::string(path.substr(path.find_last_of('\\') + 1));
   s.fileCount = ReadArchiveWord(window, WW_MEMBER_COUNT);
-  s.archive = FiguresOf(ReadArchiveWord(window, WW_UNPACKED_BYTES), ReadArchiveWord(window, WW_ARCHIVE_BYTES));
+  s.archive = FiguresOf(ReadArchiveWord(window, WW_UNPACKED_BYTES), ReadArchiveWord(window, WW_PACKED_BYTES));
   int first = -1;
   if (SendMessage(slot->archiveList, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first)) < 1 || first < 0)
     return kStringSelectFile;

@@ -19,11 +19,11 @@ enum FileStatsControl : int {
   IDC_STATS_MEMBER_PERCENT = 314,
 };
 
-// Sizes in K (1000 bytes, at least 1) and the saving in per cent.
+// Sizes in bytes and the saving in per cent, worked out from the bytes (never from rounded K).
 struct SizeFigures {
-  uint64_t originalK = 1;
-  uint64_t compressedK = 1;
-  int64_t percent = 0;  // 100 - compressed K * 100 / original K; below 0 when packing grew the data
+  int64_t originalBytes = 0;
+  int64_t compressedBytes = 0;
+  double percent = 0.0;  // SavingPercent of the two; below 0 when packing grew the data
 };
 
 struct FileStatistics {
@@ -35,6 +35,10 @@ struct FileStatistics {
 };
 
 SizeFigures FiguresOf(int64_t originalBytes, int64_t compressedBytes);
+// A size as the gauges show it: "%llu K" (thousands of bytes) from 1000 bytes on, else in bytes.
+std::string SizeText(int64_t bytes);
+// The saving as the gauges and the status bar show it: "%.1f%%".
+std::string PercentText(double percent);
 
 // The figures for an archive window. 0 when there is something to show; otherwise the string that
 // says why not: 3014 (untitled window, or no member selected), 3055 (a directory row), 3044 (a

@@ -24,6 +24,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/integration/printer_settings.h"
+#include "kx52/programs/open_file.h"
 #include "kx52/windows/archive_window.h"
 #include "platform/ctl3d.h"
 #include "platform/dos.h"
@@ -191,7 +192,10 @@ void ReopenSavedWindows() {
                                     style, saved.x, saved.y, saved.width, saved.height, saved.split);
     if (window == kNoArchiveWindow) continue;
     if (saved.active) toActivate = window;
-    if (WindowSlot* slot = SlotOfWindow(window)) slot->splitX = static_cast<WORD>(saved.split);
+    if (WindowSlot* slot = SlotOfWindow(window)) {
+      SetSplit(*slot, static_cast<WORD>(saved.split));
+      RelayoutArchiveWindow(window);
+    }
   }
   ChangeToDirectory(SavedDirectory.data());
   SendMessage(mdiClient, WM_MDIICONARRANGE, 0, 0);
@@ -203,9 +207,12 @@ void LayoutFrame(HWND frame, int width, int height) {
   const int bars = BarsShown();
   const int statusHeight = Frame.lineHeight + 8;
   if (height < bars * kBarHeight + statusHeight) return;
+  // The client is placed even while hidden (in Express mode), so that a window opened there (a
+  // second start's archive) gets the default size of a client it will show in.
+  if (mdiClient)
+    MoveWindow(mdiClient, 0, bars * kBarHeight + 1, width, height - bars * kBarHeight - statusHeight - 1,
+               IsWindowVisible(mdiClient));
   if (managerMode) {
-    if (mdiClient && IsWindowVisible(mdiClient))
-      MoveWindow(mdiClient, 0, bars * kBarHeight + 1, width, height - bars * kBarHeight - statusHeight - 1, TRUE);
     if (Frame.toolbarOn) MoveWindow(toolbarWindow, 0, 0, width, kBarHeight, TRUE);
     if (Frame.drivebarOn) MoveWindow(drivebarWindow, 0, Frame.toolbarOn ? kBarHeight + 1 : 0, width, kBarHeight, TRUE);
   }
@@ -232,13 +239,13 @@ void OpenCommandLine(std::string_view commandLine, bool forwarded) {
   int kind = 0;
   if (MatchFileMask(name, "*.ZIP") || (!forwarded && MatchFileMask(name, "*.EXE"))) kind = KIND_ZIP;
   else if (MatchFileMask(name, "*.ARJ") || (forwarded && MatchFileMask(name, "*.A0?"))) kind = KIND_ARJ;
-  if (kind) {
+  if (kind && ArchiveFileExists(frameWindow, name)) {
     OpenNamed(name, kind);
     return;
   }
   if (forwarded) return;
   if (!name.empty()) {
-    ShowStringMessage(frameWindow, 3002);
+    if (!kind) ShowStringMessage(frameWindow, 3002);
     CommandLineBuffer.clear();
   }
   // Also after a refused name, so that the program never runs without a window.

@@ -45,3 +45,9 @@ std::string ExactDosPath(std::string_view path) {
   std::string exact = HostPathToDos(host);
   return exact.empty() ? std::string(path) : exact;
 }
+
+bool IsExistingFile(std::string_view dosPath) {
+  unsigned attributes = 0;
+  std::string path(dosPath);
+  return _dos_getfileattr(path.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
+}

@@ -19,3 +19,6 @@ std::string CurrentDosDirectory();
 // The DOS path of the file `path` names with each existing name spelt as on disk, so that it names
 // that file and no other whose name differs only in case; `path` itself when it names none.
 std::string ExactDosPath(std::string_view path);
+
+// True when the DOS path names a file (not a directory).
+bool IsExistingFile(std::string_view dosPath);

@@ -25,6 +25,24 @@ int LaidOutSplit(int splitX, int clientWidth) {
   return splitX;
 }
 
+constexpr int kShareUnits = 10000;
+
+void SetSplit(WindowSlot& slot, int splitX) {
+  slot.splitX = static_cast<WORD>(splitX);
+  slot.splitShare = 0;
+}
+
+int FollowSplit(WindowSlot& slot, int clientWidth) {
+  if (clientWidth <= 0) return slot.splitX;
+  if (slot.splitShare == 0) {
+    int split = LaidOutSplit(slot.splitX, clientWidth);
+    slot.splitShare = static_cast<WORD>(std::clamp(split * kShareUnits / clientWidth, 1, kShareUnits));
+    return split;
+  }
+  int share = std::max(1, (slot.splitShare * clientWidth + kShareUnits / 2) / kShareUnits);
+  return LaidOutSplit(share, clientWidth);
+}
+
 int FindFreeSlot() {
   for (int i = 0; i < kMaxWindows; ++i)
     if (WindowTable[i].inUse == 0) return i;

@@ -57,9 +57,12 @@ struct WindowSlot {
   std::string archiveFile;  // the same archive as on disk: what every operation opens
   PathText directoryMask;  // one or more masks separated by ';'
   PathText archiveMask;
-  WORD directoryFileCount;
+  DWORD directoryFileCount;  // rows of the directory pane: more than 16 bits count
   int64_t directoryBytes;  // sum of the file rows' sizes
   WORD splitX;
+  // splitX as a share of the client width, in 1/10000, taken at the first layout after the split
+  // was set (0 until then): the split follows the window's width at this share.
+  WORD splitShare;
   WORD restoreX, restoreY, restoreWidth, restoreHeight;
   // Last directory shown on each drive, indexed by letter - 'A'; empty when none.
   std::array<std::string, kDriveLetters> driveDirectories;
@@ -157,6 +160,13 @@ std::string_view FieldText(const std::array<char, N>& field) {
 // Where the splitter of a window goes at a layout: an unset position (0) becomes 280, one under 130
 // becomes 125, and one wider than the client area half the client width.
 int LaidOutSplit(int splitX, int clientWidth);
+
+// Sets the split a window's next layout starts from (the user's or a saved one); its share of the
+// width is taken again at that layout.
+void SetSplit(WindowSlot& slot, int splitX);
+// The split of a laid-out window of the given client width: the set split laid out as above at the
+// first layout, then the same share of every new width (laid out again by the same rules).
+int FollowSplit(WindowSlot& slot, int clientWidth);
 
 // The first free slot's index, or -1 when all 32 are in use.
 int FindFreeSlot();

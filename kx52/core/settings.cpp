@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
@@ -214,11 +215,6 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-bool IsExistingFile(const std::string& dosPath) {
-  unsigned attributes = 0;
-  return _dos_getfileattr(dosPath.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
-}
-
 // [Confirmation] keys and their bits, in the order the confirmation dialog writes them.
 constexpr struct {
   Setting setting;
@@ -286,11 +282,17 @@ void WritePathSetting(Setting setting, std::string_view directory) {
   WriteSettingText(setting, path.c_str());
 }
 
+void SetIniPath(std::string_view programDirectory) {
+  std::string program(programDirectory);
+  RemoveTrailingBackslash(program);
+  SetField(Paths.iniPath, program + "\\kx52.ini");
+}
+
 void LoadPathSettings(std::string_view programDirectory) {
   std::string program(programDirectory);
   RemoveTrailingBackslash(program);
   SetField(Paths.programDirectory, program);
-  SetField(Paths.iniPath, program + "\\kx52.ini");
+  SetIniPath(program);
   SetField(Paths.keyboardProgram, program + "\\kxkbdtrp.exe");
   SetField(Paths.virusProgram, ReadSettingText(Setting::VirusDetector));
   SetField(Paths.arcProgram, ReadSettingText(Setting::ArcProgram));

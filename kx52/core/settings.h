@@ -101,6 +101,9 @@ void WritePathSetting(Setting setting, std::string_view directory);
 // Fills PathSettings: the program directory given, the ini path, the launcher, the temp directory,
 // [Utilities] and the four directory fields. The caller makes the work directory current.
 void LoadPathSettings(std::string_view programDirectory);
+// Only the settings file's path (kx52.ini in the program directory), for what is read before the
+// frame exists: the frame's own placement.
+void SetIniPath(std::string_view programDirectory);
 // [Confirmation] into ConfirmFlags bits 0 to 5, [switches] SaveArchiveNames into bit 6.
 void LoadConfirmFlags();
 // The six [Confirmation] keys from ConfirmFlags, in the order copy, move, delete, del_dir,

@@ -78,6 +78,17 @@ void PlaceMdiClient(HWND frame) {
              client.bottom - bars * kBarHeight - (Frame.lineHeight + 8) - 1, TRUE);
 }
 
+// The directory of ARJ.EXE's full path beside the program; the Windows directory when that path
+// has no backslash.
+std::string ProgramDirectory() {
+  std::string arj = ProgramFilePath("ARJ.EXE");
+  size_t slash = arj.find_last_of('\\');
+  if (slash != std::string::npos && slash > 0) return arj.substr(0, slash);
+  char windows[kPathField] = "";
+  GetWindowsDirectory(windows, kPathChars);
+  return windows;
+}
+
 int Placed(int value) { return value == kDefaultPlace ? CW_USEDEFAULT : value; }
 
 bool RegisterClasses(HINSTANCE instance, HINSTANCE previous) {
@@ -94,14 +105,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   Frame.instance = instance;
   if (!AllocatePrinterSettings()) ShowOutOfMemory();
   SaveArrowImage();
-  std::string arj = ProgramFilePath("ARJ.EXE");
-  size_t slash = arj.find_last_of('\\');
-  std::string programDirectory = slash == std::string::npos ? "" : arj.substr(0, slash);
-  if (programDirectory.empty()) {
-    char windows[kPathField] = "";
-    GetWindowsDirectory(windows, kPathChars);
-    programDirectory = windows;
-  }
+  std::string programDirectory = ProgramDirectory();
   LoadPathSettings(programDirectory);
   std::string work(FieldText(Paths.workDirectory));
   ChangeToDirectory(work.data());
@@ -182,6 +186,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   Ctl3dRegister(instance);
   Ctl3dAutoSubclass(instance);
 
+  SetIniPath(ProgramDirectory());
   FramePlacement place = ReadFramePlacement();
   HWND frame = CreateWindowEx(WS_EX_ACCEPTFILES, kFrameClass, kTextFrameTitle,
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, Placed(place.x), Placed(place.y),

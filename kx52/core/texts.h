@@ -14,3 +14,8 @@ inline constexpr char kTextHostCheck[] =
     "32-Bit Windows Detected.\nThis edition of Kestrix runs on 16-bit Windows; ask your dealer for the "
     "32-bit edition.";
 inline constexpr char kTextHelpFile[] = "KX52.HLP";
+// File Statistics' sizes: thousands of bytes, or bytes below a thousand.
+inline constexpr char kTextSizeInK[] = "%llu K";
+inline constexpr char kTextSizeInBytes[] = "%llu Bytes";
+// A command line or the Open dialog named an archive that is not there.
+inline constexpr char kTextArchiveMissing[] = "%s\nThis archive does not exist.";

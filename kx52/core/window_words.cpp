@@ -19,10 +19,13 @@ void ClearArchiveTotals(HWND window) {
     WriteArchiveWord(window, word, 0);
 }
 
+double SavingPercent(int64_t unpackedBytes, int64_t packedBytes) {
+  if (unpackedBytes <= 0) return 0.0;
+  return 100.0 - static_cast<double>(packedBytes) * 100.0 / static_cast<double>(unpackedBytes);
+}
+
 double ArchiveCompression(HWND window) {
-  int64_t unpacked = ReadArchiveWord(window, WW_UNPACKED_BYTES);
-  if (unpacked <= 0) return 0.0;
-  return 100.0 - static_cast<double>(ReadArchiveWord(window, WW_ARCHIVE_BYTES)) * 100.0 / static_cast<double>(unpacked);
+  return SavingPercent(ReadArchiveWord(window, WW_UNPACKED_BYTES), ReadArchiveWord(window, WW_PACKED_BYTES));
 }
 
 WindowSlot* SlotOfWindow(HWND window) {

@@ -1,10 +1,15 @@
 #include "kx52/programs/open_file.h"
 
 #include <cctype>
+#include <cstdio>
+#include <vector>
 
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/file_mask.h"
+#include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
+#include "kx52/core/texts.h"
 #include "kx52/programs/launch.h"
 #include "kx52/programs/open_with_association.h"
 #include "kx52/windows/archive_window.h"
@@ -36,10 +41,20 @@ HWND OpenArchiveInNewWindow(std::string_view path, int kind) {
   return window == kNoArchiveWindow ? HWND(0) : window;
 }
 
+bool ArchiveFileExists(HWND owner, std::string_view path) {
+  if (IsExistingFile(path)) return true;
+  std::vector<char> text(path.size() + sizeof kTextArchiveMissing);
+  std::snprintf(text.data(), text.size(), kTextArchiveMissing, std::string(path).c_str());
+  ShowMessage(owner, text.data(), kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
 void OpenChosenFile(HWND owner, std::string path) {
   if (path.empty()) return;
   if (SplitFileName(path).extension.empty()) path += ".EXE";
-  switch (KindOfFile(path)) {
+  const FileKind kind = KindOfFile(path);
+  if ((kind == FileKind::ZipArchive || kind == FileKind::ArjArchive) && !ArchiveFileExists(owner, path)) return;
+  switch (kind) {
     case FileKind::ZipArchive:
     case FileKind::ZipProgram: OpenArchiveInNewWindow(path, KIND_ZIP); break;
     case FileKind::ArjArchive: OpenArchiveInNewWindow(path, KIND_ARJ); break;

@@ -24,7 +24,11 @@ FileKind KindOfFile(std::string_view path);
 // The window, or 0 when none was made.
 HWND OpenArchiveInNewWindow(std::string_view path, int kind);
 
+// False, after telling the user, when the named archive does not exist: a name given to open an
+// archive does not make an empty window (new archives are named through New Archive).
+bool ArchiveFileExists(HWND owner, std::string_view path);
+
 // What the Open command does with the chosen file: a name without an extension gets ".EXE"; ZIP
-// programs and archives open in new windows, other programs are started, anything else is opened
+// programs and archives open in new windows (a missing archive is reported), other programs are started, anything else is opened
 // with its associated program.
 void OpenChosenFile(HWND owner, std::string path);

@@ -61,11 +61,8 @@ void PublishDirectorySummary(const WindowSlot& slot) {
   ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
 }
 
-// The saving over the packed bytes (the frame's layout uses the archive's size instead).
 void PublishArchiveSummary(HWND window) {
-  int64_t unpacked = ReadArchiveWord(window, WW_UNPACKED_BYTES);
-  double saving = unpacked > 0 ? 100.0 - 100.0 * double(ReadArchiveWord(window, WW_PACKED_BYTES)) / double(unpacked) : 0.0;
-  ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), saving);
+  ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), ArchiveCompression(window));
 }
 
 const char* IconName(HWND window, const WindowSlot& slot) {
@@ -75,11 +72,6 @@ const char* IconName(HWND window, const WindowSlot& slot) {
 
 int SlotsInUse() {
   return static_cast<int>(std::count_if(WindowTable.begin(), WindowTable.end(), [](const WindowSlot& s) { return s.inUse; }));
-}
-
-bool FileExists(const char* path) {
-  unsigned attributes = 0;
-  return _dos_getfileattr(path, &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
 
 // Reads the archive into the archive pane; false when the reader failed.
@@ -92,7 +84,7 @@ bool LoadArchive(HWND window, WindowSlot& slot, int kind) {
     Report(StringMessage(3064, ""));
     return false;
   }
-  if (!FileExists(path.c_str())) return true;
+  if (!IsExistingFile(path)) return true;
   std::string mask(FieldText(slot.archiveMask));
   int result = kind == KIND_ARJ ? ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0)
                                 : LoadZipCatalogue(kind, path, slot.archiveList, mask, 0);
@@ -107,7 +99,7 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   WriteArchiveWord(window, WW_SLOT, index);
   auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
   auto* mdi = static_cast<MDICREATESTRUCT*>(create->lpCreateParams);
-  slot.splitX = static_cast<WORD>(mdi ? mdi->lParam : 0);
+  SetSplit(slot, static_cast<WORD>(mdi ? mdi->lParam : 0));
 
   slot.archiveList = CreateChild(window, "kxlistbox", kListStyle, kArchiveListId + index);
   if (!slot.archiveList) {
@@ -148,6 +140,8 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   HWND controls[] = {slot.archiveList, slot.directoryList, slot.archiveHeader, slot.directoryTitle};
   for (HWND control : controls)
     if (control) SendMessage(control, WM_SETFONT, Frame.listFont, 0);
+  // An untitled window or an empty archive has no row to place the column titles.
+  WidenColumns(slot.archiveList, "");
   SetWindowText(slot.directoryTitle, directory.c_str());
   return 0;
 }
@@ -169,7 +163,7 @@ void LayoutArchiveWindow(HWND window, int width, int height) {
   WindowSlot* slot = SlotOfWindow(window);
   if (!slot || !slot->archiveList) return;
   if (!IsIconic(window) && !IsZoomed(window)) {
-    slot->splitX = static_cast<WORD>(LaidOutSplit(slot->splitX, width));
+    slot->splitX = static_cast<WORD>(FollowSplit(*slot, width));
     RecordPlacement(window);
   }
   const int split = slot->splitX;
@@ -299,7 +293,7 @@ LRESULT ResizeMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(window, &client);
       WindowSlot* slot = SlotOfWindow(window);
       if (slot && drag.band.left > 25 && client.bottom >= Frame.lineHeight + 34) {
-        slot->splitX = static_cast<WORD>(drag.band.left);
+        SetSplit(*slot, drag.band.left);
         RelayoutArchiveWindow(window);
         InvalidateRect(window, nullptr, TRUE);
       }

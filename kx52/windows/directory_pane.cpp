@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx52/catalogue/rows.h"
+#include "kx52/bars/status_bar.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
@@ -71,13 +72,13 @@ std::string FileRowText(std::string_view name, long size, unsigned dosDate, unsi
   return text;
 }
 
-void FormatDirectoryRows(HWND list) {
+void FormatDirectoryRows(HWND list, int limit) {
   HWND window = GetParent(list);
   WindowSlot* slot = SlotOfWindow(window);
   int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-  if (count > kMaxDirectoryRows) {
+  if (count > limit) {
     ShowStringMessage(window, kStringTooManyFiles);
-    count = kMaxDirectoryRows;
+    count = limit;
   }
   std::vector<std::string> drives, directories, files;
   int64_t bytes = 0;
@@ -99,7 +100,7 @@ void FormatDirectoryRows(HWND list) {
     for (const std::string& row : *group)
       SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row.c_str()));
   if (slot) {
-    slot->directoryFileCount = static_cast<WORD>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    slot->directoryFileCount = static_cast<DWORD>(SendMessage(list, LB_GETCOUNT, 0, 0));
     slot->directoryBytes = bytes;
   }
 }
@@ -146,7 +147,10 @@ BOOL MovePane(int slotIndex, const std::string& old, const std::string& director
   RememberDriveDirectory(slot, old);
   SetField(slot.directory, directory);
   RememberDriveDirectory(slot, directory);
-  return RefreshDirectoryPane(slotIndex);
+  BOOL listed = RefreshDirectoryPane(slotIndex);
+  if (slot.childWindow == activeChild)
+    ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
+  return listed;
 }
 
 BOOL ChangeToDrive(int slotIndex, char letter) {

@@ -8,8 +8,10 @@
 
 #include "platform/windef.h"
 
-// At most this many rows are shown; a longer listing is cut and string 3049 shown.
-constexpr int kMaxDirectoryRows = 1022;
+// At most this many rows are shown; a longer listing is cut and string 3049 shown. The list holds
+// far more: the limit is there so that a directory of millions of entries cannot take all memory
+// (some hundreds of megabytes of rows at the limit).
+constexpr int kMaxDirectoryRows = 1'000'000;
 
 // The row of a file (string 3066 without its newline): the name in lower case as shown, the name as
 // on disk, size, the last-write date as month/day/four-digit year and the time in 12-hour form
@@ -26,7 +28,8 @@ BOOL RefreshDirectoryPane(int slotIndex);
 
 // Turns the rows of a fresh listing in the list into the pane's rows (drives, then directories, then
 // files) and records their count and file bytes in the slot of the list's archive window.
-void FormatDirectoryRows(HWND list);
+// Rows past `limit` are dropped with string 3049.
+void FormatDirectoryRows(HWND list, int limit = kMaxDirectoryRows);
 
 // Changes the pane of an archive window to the drive ("[-c-]") or directory ("[NAME]") of a row.
 // FALSE when the pane stays where it was.

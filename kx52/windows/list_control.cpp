@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "kx52/bars/bars.h"
@@ -51,6 +52,50 @@ std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
 }
 
 std::string_view FirstField(std::string_view row) { return row.substr(0, row.find('\t')); }
+
+// The texts the columns are measured by. A field no longer than its column's sample fits the
+// sample's width (no digit is wider than 9); a longer one (a size past eight digits, a year of three
+// or four digits, a ratio of 100% or below -9%) is measured itself.
+constexpr char kSizeSample[] = "99999999";
+constexpr char kDateSample[] = "99/99/99";
+constexpr char kRatioSample[] = "99%";
+
+enum class Sample { Size, Ratio, Date };
+
+// The columns of each kind after the name, by the sample each is measured by (the time column
+// takes the date's).
+std::span<const Sample> SamplesOf(int kind) {
+  static constexpr Sample kDirectory[] = {Sample::Size, Sample::Date, Sample::Date};
+  static constexpr Sample kArj[] = {Sample::Size, Sample::Size, Sample::Date, Sample::Date};
+  static constexpr Sample kZip[] = {Sample::Size, Sample::Size, Sample::Ratio, Sample::Date, Sample::Date};
+  switch (kind) {
+    case KIND_DIRECTORY: return kDirectory;
+    case KIND_ARJ: return kArj;
+    case KIND_ZIP: return kZip;
+  }
+  return {};
+}
+
+size_t SampleLength(Sample sample) {
+  return sample == Sample::Size ? sizeof kSizeSample - 1 : sample == Sample::Ratio ? sizeof kRatioSample - 1 : sizeof kDateSample - 1;
+}
+
+// Where the name column ends before the name's own width: the picture and the gap.
+int NameLead(const ColumnMetrics& m) { return std::max(m.averageChar, m.iconWidth) + 2 + m.gap; }
+
+// Widens the columns whose field in the row (the fields after the name and the stored name) is
+// longer than its sample.
+void WidenForLongFields(HDC dc, int kind, std::string_view row, ColumnWidths& widths) {
+  std::span<const Sample> samples = SamplesOf(kind);
+  size_t at = row.find('\t');
+  at = at == std::string_view::npos ? at : row.find('\t', at + 1);
+  for (size_t i = 0; i < samples.size() && at != std::string_view::npos; ++i) {
+    size_t end = row.find('\t', at + 1);
+    std::string_view field = row.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1);
+    if (field.size() > SampleLength(samples[i])) widths[i] = std::max(widths[i], TextWidth(dc, field));
+    at = end;
+  }
+}
 
 // A comment row shows its text up to and including the first ':'.
 std::string_view CutComment(std::string_view text) {
@@ -248,34 +293,33 @@ WNDPROC systemListBoxProc = DefWindowProc;
 ColumnMetrics MeasureColumnMetrics(HDC dc) {
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
-  return {tm.tmAveCharWidth,     BitmapWidth("HARDDRIVE"),  TextWidth(dc, "ww"), TextWidth(dc, "wwwwwwww.www"),
-          TextWidth(dc, "99999999"), TextWidth(dc, "99/99/99"), TextWidth(dc, "99%")};
+  return {tm.tmAveCharWidth,         BitmapWidth("HARDDRIVE"),     TextWidth(dc, "ww"),
+          TextWidth(dc, "wwwwwwww.www"), TextWidth(dc, kSizeSample), TextWidth(dc, kDateSample),
+          TextWidth(dc, kRatioSample)};
+}
+
+int ColumnCount(int kind) { return static_cast<int>(SamplesOf(kind).size()); }
+
+ColumnWidths ColumnFloors(int kind, const ColumnMetrics& m) {
+  ColumnWidths widths{};
+  std::span<const Sample> samples = SamplesOf(kind);
+  for (size_t i = 0; i < samples.size(); ++i)
+    widths[i] = samples[i] == Sample::Size ? m.size : samples[i] == Sample::Ratio ? m.ratio : m.date;
+  return widths;
+}
+
+ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth, const ColumnWidths& widths) {
+  ColumnLayout l;
+  l.count = ColumnCount(kind);
+  if (l.count == 0) return l;
+  l.x[0] = NameLead(m) + nameWidth;
+  for (int i = 1; i < l.count; ++i) l.x[i] = l.x[i - 1] + m.gap + widths[i - 1];
+  l.total = l.x[l.count - 1] + widths[l.count - 1] + m.averageChar;
+  return l;
 }
 
 ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth) {
-  ColumnLayout l;
-  int c1 = std::max(m.averageChar, m.iconWidth) + 2 + m.gap + nameWidth;
-  switch (kind) {
-    case KIND_DIRECTORY:
-      l.count = 3;
-      l.x = {c1, c1 + m.gap + m.size, c1 + m.gap + m.size + m.gap + m.date};
-      break;
-    case KIND_ARJ: {
-      int c3 = c1 + 2 * (m.gap + m.size);
-      l.count = 4;
-      l.x = {c1, c1 + m.gap + m.size, c3, c3 + m.gap + m.date};
-      break;
-    }
-    case KIND_ZIP: {
-      int c3 = c1 + 2 * (m.gap + m.size), c4 = c3 + m.ratio + m.gap;
-      l.count = 5;
-      l.x = {c1, c1 + m.gap + m.size, c3, c4, c4 + m.gap + m.date};
-      break;
-    }
-    default: return l;
-  }
-  l.total = l.x[l.count - 1] + m.date + m.averageChar;
-  return l;
+  return LayoutColumns(kind, m, nameWidth, ColumnFloors(kind, m));
 }
 
 void WidenColumns(HWND list, std::string_view row) {
@@ -288,9 +332,20 @@ void WidenColumns(HWND list, std::string_view row) {
   HGDIOBJ old = SelectObject(dc, font);
   ColumnMetrics m = MetricsOfFont(dc, font);
   std::string_view name = CutComment(FirstField(row));
-  ColumnLayout l = LayoutColumns(kind, m, name.size() < 3 ? m.floorName : TextWidth(dc, name));
+  int nameWidth = name.size() < 3 ? m.floorName : TextWidth(dc, name);
+  ColumnWidths widths = ColumnFloors(kind, m);
+  if (row.empty() || row[0] != '>') WidenForLongFields(dc, kind, row, widths);  // comments show no columns
   if (old) SelectObject(dc, old);
-  if (l.total <= GetWindowLong(list, WidthOffset(list))) return;
+  // Each column keeps the widest text any row since the list was emptied gave it.
+  const int stored = GetWindowLong(list, WidthOffset(list));
+  if (stored > 0) {
+    const int count = ColumnCount(kind);
+    nameWidth = std::max(nameWidth, (*columns)[0] - NameLead(m));
+    for (int i = 0; i + 1 < count; ++i) widths[i] = std::max(widths[i], (*columns)[i + 1] - (*columns)[i] - m.gap);
+    widths[count - 1] = std::max(widths[count - 1], stored - (*columns)[count - 1] - m.averageChar);
+  }
+  ColumnLayout l = LayoutColumns(kind, m, nameWidth, widths);
+  if (l.total <= stored) return;
   for (int i = 0; i < l.count; ++i) (*columns)[i] = static_cast<WORD>(l.x[i]);
   SetWindowLong(list, WidthOffset(list), l.total);
   SendMessage(list, LB_SETHORIZONTALEXTENT, l.total, 0);
@@ -377,7 +432,7 @@ void DrawListRow(const DRAWITEMSTRUCT& item) {
     int count = 0;
     if (WindowSlot* slot = SlotOfWindow(GetParent(item.hwndItem)))
       if (std::array<WORD, 6>* columns = SlotColumns(*slot, ListKind(item.hwndItem))) {
-        count = ListKind(item.hwndItem) == KIND_DIRECTORY ? 3 : ListKind(item.hwndItem) == KIND_ARJ ? 4 : 5;
+        count = ColumnCount(ListKind(item.hwndItem));
         for (int i = 0; i < count; ++i) stops[i] = (*columns)[i];
       }
     TEXTMETRIC tm{};

@@ -30,11 +30,19 @@ struct ColumnMetrics {
   int gap, floorName, size, date, ratio;
 };
 ColumnMetrics MeasureColumnMetrics(HDC dc);
-// The columns a row of the given kind needs, its name being `nameWidth` pixels wide.
+// Widths of the columns after the name, in their order (size, date, time for a directory list).
+using ColumnWidths = std::array<int, 5>;
+// The number of columns after the name: 3 for a directory list, 4 for ARJ, 5 for ZIP.
+int ColumnCount(int kind);
+// The widths of the sample texts: sizes "99999999", ratios "99%", dates and times "99/99/99".
+ColumnWidths ColumnFloors(int kind, const ColumnMetrics& m);
+// The columns a row of the given kind needs, its name being `nameWidth` pixels wide and its other
+// columns `widths` (the samples' widths when not given).
+ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth, const ColumnWidths& widths);
 ColumnLayout LayoutColumns(int kind, const ColumnMetrics& m, int nameWidth);
 
-// Measures a row and widens the list's columns (kept in its window's slot) when it is wider than
-// any row so far; a narrower row changes nothing.
+// Measures a row and widens the list's columns (kept in its window's slot) when its name or any
+// field is wider than any row's so far gave its column; a narrower row changes nothing.
 void WidenColumns(HWND list, std::string_view row);
 
 // The picture of a row (by its first field) and the text a row shows.

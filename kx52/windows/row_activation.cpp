@@ -35,11 +35,14 @@ bool OpenElsewhere(std::string_view path) {
   return false;
 }
 
-// The kind of the window, its archive list and its column header.
+// The kind of the window, its archive list and its column header. The list starts empty with the
+// new kind's columns placed, so the titles stand apart even when no row arrives.
 void SetWindowKind(HWND window, WindowSlot& slot, int kind) {
   SetListKind(slot.archiveList, kind);
   SetListKind(slot.archiveHeader, kind);
   WriteArchiveWord(window, WW_KIND, kind);
+  SendMessage(slot.archiveList, LB_RESETCONTENT, 0, 0);
+  WidenColumns(slot.archiveList, "");
 }
 
 void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path) {

@@ -154,6 +154,15 @@ void accept(HWND dlg) {
     selectName(dlg);
     return;
   }
+  // A leading '/' is a host path: it is spelt as the drive that holds it.
+  if (name[0] == '/') {
+    std::string dos = HostPathToDos(name);
+    if (dos.empty()) {
+      notice(dlg, kPathNotFound, name, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    name = dos;
+  }
   bool absolute = name.size() >= 2 && (name[1] == ':' || name[0] == '\\');
   std::string full = absolute ? name : joinPath(currentDir(), name);
   if (exists(full, true)) {

@@ -166,12 +166,12 @@ TEST_F(ZipCatalogueTest, ReadsRunOnTheProgramDriveInTheDirectoryLastShownThere) 
 }
 
 TEST_F(ZipCatalogueTest, WindowWordsHold64BitsAndClearKeepsKindAndSlot) {
-  WriteArchiveWord(window, WW_ARCHIVE_BYTES, 6'000'000'000);
+  WriteArchiveWord(window, WW_PACKED_BYTES, 6'000'000'000);
   WriteArchiveWord(window, WW_UNPACKED_BYTES, 8'000'000'000);
-  WriteArchiveWord(window, WW_PACKED_BYTES, -5);
-  EXPECT_EQ(ReadArchiveWord(window, WW_ARCHIVE_BYTES), 6'000'000'000);
-  EXPECT_EQ(ReadArchiveWord(window, WW_PACKED_BYTES), -5);
-  EXPECT_DOUBLE_EQ(ArchiveCompression(window), 25.0);
+  WriteArchiveWord(window, WW_ARCHIVE_BYTES, -5);
+  EXPECT_EQ(ReadArchiveWord(window, WW_PACKED_BYTES), 6'000'000'000);
+  EXPECT_EQ(ReadArchiveWord(window, WW_ARCHIVE_BYTES), -5);
+  EXPECT_DOUBLE_EQ(ArchiveCompression(window), 25.0) << "from the packed bytes, not the file's size";
   EXPECT_EQ(SlotOfWindow(window), &WindowTable[kSlot]);
   ClearArchiveTotals(window);
   EXPECT_EQ(ArchiveCompression(window), 0.0);

@@ -351,4 +351,36 @@ TEST_F(Kx52, RefreshRereadsTheArchiveAndClearingEmptiesTheWindow) {
   EXPECT_EQ(titles, (std::set<std::string>{"[Untitled]"}));
 }
 
+TEST_F(Kx52, TheSavedFramePlacementIsUsedAndASecondStartInExpressModeGetsADefaultWindow) {
+  std::ofstream(program + "/kx52.ini") << "[Coordinates]\r\nWinStatus=Normal\r\nx=100\r\ny=50\r\nw=900\r\nh=700\r\n"
+                                       << "[switches]\r\nMode=Express\r\n";
+  start({});
+  Json t = tree();
+  const Json& frame = *findClass(t, "Kestrix5");
+  EXPECT_EQ(frame["text"].text, "Kestrix - Express Mode");
+  EXPECT_EQ(frame["rect"]["left"].asInt(), 100);
+  EXPECT_EQ(frame["rect"]["top"].asInt(), 50);
+  EXPECT_EQ(frame["rect"]["right"].asInt() - frame["rect"]["left"].asInt(), 900);
+  EXPECT_EQ(frame["rect"]["bottom"].asInt() - frame["rect"]["top"].asInt(), 700);
+
+  pid_t second = launch({"first.zip"}, dir + "/second-automation");
+  EXPECT_EQ(waitExit(second, 30), 0);
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 4032"), "");  // to Manager mode
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  const Json* client = findClass(t, "mdiclient");
+  ASSERT_TRUE(client);
+  EXPECT_TRUE((*client)["visible"].boolean);
+  const int clientWidth = (*client)["rect"]["right"].asInt() - (*client)["rect"]["left"].asInt();
+  const int clientHeight = (*client)["rect"]["bottom"].asInt() - (*client)["rect"]["top"].asInt();
+  const Json* opened = nullptr;
+  for (const Json* w : all(t, "MDICHILD"))
+    if ((*w)["text"].text.find("first.zip") != std::string::npos) opened = w;
+  ASSERT_TRUE(opened);
+  const Json& r = (*opened)["rect"];
+  EXPECT_GT(r["right"].asInt() - r["left"].asInt(), clientWidth / 2) << "the default size, not a sliver";
+  EXPECT_GT(r["bottom"].asInt() - r["top"].asInt(), clientHeight / 2);
+}
+
 }  // namespace

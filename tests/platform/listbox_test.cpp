@@ -36,6 +36,20 @@ TEST_F(ListBoxes, SortedListsInsertWithoutRegardToCaseAndFindByPrefix) {
   EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 99, 0), LB_ERR);
 }
 
+TEST_F(ListBoxes, RowsPastSixteenBitsAreInsertedAndReadByTheirIndex) {
+  HWND lb = list(0);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 70000; ++i) {
+    std::string row = "row " + std::to_string(i);
+    ASSERT_EQ(SendMessage(lb, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(row.c_str())), i);
+  }
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  for (int i : {32767, 32768, 65535, 65536, 69999}) EXPECT_EQ(text(lb, i), "row " + std::to_string(i));
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 65536, reinterpret_cast<LPARAM>("middle")), 65536);
+  EXPECT_EQ(text(lb, 65536), "middle");
+  EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 70001, 0), LB_ERR);
+}
+
 TEST_F(ListBoxes, ExtendedSelectionFollowsShiftAndCtrlClicksAndKeys) {
   HWND lb = list(LBS_EXTENDEDSEL | LBS_NOTIFY);
   add(lb, {"a", "b", "c", "d", "e", "f"});

@@ -133,4 +133,44 @@ TEST_F(OpenCommand, AssociationsOfTheProfileAndTheRegistrationDatabase) {
   EXPECT_EQ(KxTestMessageBoxes()[1].text, StringMessage(3075, ""));
 }
 
+TEST_F(OpenCommand, AMissingArchiveIsReportedAndAHostPathIsTakenWhole) {
+  Choose("gone.zip");
+  EXPECT_EQ(WindowsOpen(), 0) << "no empty window for a name that is not there";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\GONE.ZIP\nThis archive does not exist."});
+
+  KxTestClearMessageBoxes();
+  WriteFile(root / "src" / "one.txt", "x");
+  Shell("cd '" + (root / "src").string() + "' && zip -q '" + Work("a.zip").string() + "' one.txt");
+  ASSERT_EQ(_chdir("C:\\TOOLS"), 0);
+  Choose(Work("a.zip").string());
+  ASSERT_EQ(WindowsOpen(), 1) << (BoxTexts().empty() ? "" : BoxTexts().front());
+  EXPECT_EQ(Title(activeChild), "c:\\work\\a.zip");
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
+
+  // A host path that no drive reaches is not there.
+  WhileDialog([] { SendMessage(frameWindow, WM_COMMAND, kOpenCommand, 0); },
+              [](HWND dialog) {
+                KxTestKeys(dialog, {"/nowhere/x.zip", "Enter"});
+                KxTestKeys(dialog, {"Esc"});
+              });
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("Path does not exist"), std::string::npos) << BoxTexts().front();
+  EXPECT_EQ(WindowsOpen(), 1);
+}
+
+TEST_F(OpenCommand, AMissingArchiveOnACommandLineIsReported) {
+  OpenCommandLine("C:\\WORK\\GONE.ZIP", false);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\GONE.ZIP\nThis archive does not exist."});
+  ASSERT_EQ(WindowsOpen(), 1) << "the program goes on with an untitled window";
+  EXPECT_EQ(Title(activeChild), "[Untitled]");
+  EXPECT_EQ(CommandLineBuffer[0], '\0');
+  KxTestClearMessageBoxes();
+  OpenCommandLine("C:\\WORK\\GONE.ARJ", true);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\GONE.ARJ\nThis archive does not exist."})
+      << "a forwarded name too";
+  EXPECT_EQ(WindowsOpen(), 1);
+}
+
 }  // namespace

@@ -94,19 +94,39 @@ TEST_F(Panes, TimesAreTwelveHourAndYearsShowFourDigits) {
   }
 }
 
+TEST_F(Panes, AListingOfThousandsOfFilesIsShownWhole) {
+  for (int i = 0; i < 2000; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "f%04d.txt", i);
+    std::ofstream(root / "c/WORK" / name) << "ab";
+  }
+  std::ofstream(root / "c/WORK/inner.zip") << "zip";
+  KxTestClearMessageBoxes();
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 2005u) << "three drives, the parent and every file";
+  EXPECT_EQ(slot().directoryFileCount, 2005u);
+  EXPECT_EQ(rows.back().substr(0, 10), "inner.zip\t") << "the last file can be reached";
+  EXPECT_EQ(slot().directoryBytes, 2 * 2000 + 3);
+}
+
 TEST_F(Panes, AListingOverTheLimitIsCutOnceWithAWarning) {
   for (int i = 0; i < 1500; ++i) {
     char name[16];
     snprintf(name, sizeof name, "f%04d.txt", i);
     std::ofstream(root / "c/WORK" / name) << "ab";
   }
+  ASSERT_EQ(_chdir("C:\\WORK"), 0);
+  SendMessage(list(), LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.*"));
+  SendMessage(list(), LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY | DDL_DRIVES, reinterpret_cast<LPARAM>("*.*"));
   KxTestClearMessageBoxes();
-  ASSERT_TRUE(RefreshDirectoryPane(0));
+  FormatDirectoryRows(list(), 1022);
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
   EXPECT_EQ(KxTestMessageBoxes()[0].text, "Warning! Too many files in directory. Can only show partial listing.");
   std::vector<std::string> rows = Rows();
   ASSERT_EQ(rows.size(), 1022u);
-  EXPECT_EQ(slot().directoryFileCount, 1022);
+  EXPECT_EQ(slot().directoryFileCount, 1022u);
   EXPECT_EQ(rows[0], "[-c-]\t[-c-]\t");
   EXPECT_EQ(rows[3], "[..]\t[..]\t");
   EXPECT_EQ(rows[4].substr(0, 10), "f0000.txt\t");

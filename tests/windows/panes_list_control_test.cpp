@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "kx52/core/associations.h"
 #include "kx52/windows/directory_pane.h"
 #include "platform/gdi.h"
@@ -62,6 +64,49 @@ TEST_F(Panes, ColumnsWidenForLongNamesAndNeverNarrowBelowTheFloor) {
   SendMessage(l, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(slot().directoryColumns, widened) << "emptying keeps the columns";
   EXPECT_EQ(add("c"), first) << "until the first row after emptying";
+}
+
+TEST_F(Panes, AFieldLongerThanItsSampleWidensItsColumnForGood) {
+  auto width = [&](HWND l, const char* text) {
+    HDC dc = GetDC(l);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(l, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(l, dc);
+    return static_cast<int>(size.cx);
+  };
+  auto add = [](HWND l, const std::string& row) {
+    SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  };
+  struct Case {
+    bool archive;       // the ZIP archive list, else the directory list
+    std::string plain;  // a row whose fields fit the samples
+    std::string wide;   // the same with one field longer than its sample
+    int column;         // that field's column: it spans columns[column - 1] to columns[column]
+    const char* field;
+  };
+  const Case cases[] = {
+      {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t1\t12/24/2026\t03:07p", 2, "12/24/2026"},
+      {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t123456789012\t01/02/99\t01:00a", 1, "123456789012"},
+      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t100%\t01-02-99\t01:00a", 3, "100%"},
+      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t50%\t01-02-126\t01:00a", 4, "01-02-126"},
+  };
+  for (const Case& c : cases) {
+    HWND l = c.archive ? slot().archiveList : list();
+    std::array<WORD, 6>& columns = c.archive ? slot().zipColumns : slot().directoryColumns;
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    add(l, c.plain);
+    const std::array<WORD, 6> plain = columns;
+    add(l, c.wide);
+    const int span = columns[c.column] - columns[c.column - 1];
+    EXPECT_GE(span, width(l, c.field) + width(l, "ww")) << c.field << ": the field and the gap fit";
+    EXPECT_EQ(columns[c.column - 1], plain[c.column - 1]) << c.field << ": the columns before it stay";
+    // A later row with a longer name but short fields keeps the widened column.
+    add(l, "a-name-much-longer-than-any-before.txt" + c.plain.substr(1));
+    EXPECT_EQ(columns[c.column] - columns[c.column - 1], span) << c.field;
+    EXPECT_GT(columns[0], plain[0]);
+  }
 }
 
 TEST_F(Panes, ColumnsAreMeasuredWithTheFontTheListHasNow) {

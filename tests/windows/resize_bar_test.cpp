@@ -107,4 +107,40 @@ TEST_F(ResizeBar, APressWithoutAMoveChangesNothingAndTheBandIsErased) {
   EXPECT_EQ(KxTestWindowPixels(window, &width, &height), before);
 }
 
+TEST_F(ResizeBar, TheSplitKeepsItsShareOfTheWidthAsTheWindowIsSized) {
+  auto clientWidth = [&] {
+    RECT r;
+    GetClientRect(window, &r);
+    return static_cast<int>(r.right);
+  };
+  auto sizeTo = [&](int width) {
+    MoveWindow(window, 0, 0, width, 450, TRUE);
+    KxTestRunUntilIdle();
+  };
+  const int wide = clientWidth();
+  Drag(300);
+  ASSERT_EQ(slot().splitX, 300);
+  // Tiled across the client: the archive pane keeps its part of the width.
+  sizeTo(380);
+  const int narrow = clientWidth();
+  EXPECT_NEAR(directoryWidth(), 300 * narrow / wide, 1);
+  EXPECT_EQ(slot().splitX, directoryWidth()) << "the split is still the directory pane's width";
+  EXPECT_GT(narrow - directoryWidth(), narrow / 3) << "the archive pane stays usable";
+  sizeTo(120);
+  EXPECT_EQ(directoryWidth(), clientWidth() / 2) << "narrower than the floor: half the width";
+  sizeTo(800);
+  EXPECT_EQ(directoryWidth(), 300) << "back at the old width, the split the user set";
+  // A drag sets a new share.
+  Drag(250);
+  sizeTo(500);
+  EXPECT_NEAR(directoryWidth(), 250 * clientWidth() / wide, 1);
+  // Maximised and back, the restored split is the one it had.
+  const int restored = directoryWidth();
+  ShowWindow(window, SW_MAXIMIZE);
+  KxTestRunUntilIdle();
+  ShowWindow(window, SW_RESTORE);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(directoryWidth(), restored);
+}
+
 }  // namespace

@@ -529,7 +529,8 @@ int copyText(const ListBox& lb, int i, LPARAM buffer) {
 
 LRESULT listMessage(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
   int n = count(lb);
-  int index = int(static_cast<short>(LOWORD(wParam)));
+  // Item indexes take the whole parameter: a list holds more rows than 16 bits count.
+  int index = static_cast<int>(static_cast<intptr_t>(wParam));
   switch (msg) {
     case LB_ADDSTRING: {
       ListItem item = itemFrom(lb, lParam);
