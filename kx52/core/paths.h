@@ -12,3 +12,9 @@ std::string ProgramFilePath(std::string_view fileName);
 // a bare drive ("C:") means its root. 0 on success, -1 when the drive cannot be selected or the
 // directory cannot be entered.
 int ChangeToDirectory(char* path);
+
+// The directory part of a name, up to its last backslash (cut off unless `keepSeparator`); a bare
+// drive becomes its root; empty when the name has no directory part.
+std::string DirectoryPart(std::string_view name, bool keepSeparator);
+// Changes to the directory part of the name, when it has one.
+void EnterDirectoryOf(std::string_view name, bool keepSeparator);
