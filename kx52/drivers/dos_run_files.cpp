@@ -13,6 +13,11 @@
 namespace {
 
 std::string TempFilePath(std::string_view tempDir, const char* name) {
+  if (!tempDir.empty() && tempDir[0] == '/') {  // a host path, as a host program gets its arguments
+    std::string host(tempDir);
+    if (host.back() != '/') host += '/';
+    return host + name;
+  }
   std::string dos(tempDir);
   if (dos.empty() || (dos.back() != '\\' && dos.back() != '/')) dos += '\\';
   std::string host;

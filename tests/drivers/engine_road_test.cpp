@@ -334,3 +334,56 @@ TEST_F(Road, ThePauseSleepsAndMovesTheHeadlessClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real launcher and PKUNZIP in the program directory.
+class RealRoad : public Road {
+ protected:
+  void SetUp() override {
+    Road::SetUp();
+    std::filesystem::remove(program / "kxkbdtrp.exe");
+    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so"})
+      std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
+    // No terminal window shows a failed run here: nobody would press its key.
+    setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
+  }
+  void TearDown() override {
+    unsetenv("KX_TERMINAL");
+    Road::TearDown();
+  }
+  // The files under the temp directory whose bytes hold `secret`.
+  std::vector<std::string> TempFilesHolding(const std::string& secret) const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
+      if (entry.is_regular_file() && Read(entry.path()).find(secret) != std::string::npos)
+        found.push_back(entry.path().string());
+    return found;
+  }
+};
+
+TEST_F(RealRoad, APasswordWithBlanksArrivesWholeAndStaysInNoFile) {
+  const std::string password = "open  sesame now";
+  std::filesystem::create_directories(root / "c" / "MY FILES");
+  Shell("cd '" + (root / "c" / "MY FILES").string() + "' && seq 1 500 > n.txt && zip -q -P '" + password +
+        "' 'SECRET ONE.ZIP' n.txt");
+  struct Case {
+    std::string given;
+    bool passes;
+  };
+  for (const Case& c : {Case{password, true}, Case{"open sesame now", false}}) {
+    SCOPED_TRACE(c.given);
+    KxTestClearMessageBoxes();
+    EngineCommand command = Compose(EngineRoute::Dos, "pkunzip",
+                                    {{'s', " -t", ""}, {'o', " ", "C:\\MY FILES\\SECRET ONE.ZIP"}, {'p', " -s", c.given}});
+    EngineResult result = RunDosCommand(command.text, {true, false, false});
+    EXPECT_TRUE(result.ran);
+    EXPECT_EQ(result.succeeded, c.passes) << Read(temp / "kxkbdtrp.log");
+    EXPECT_EQ(result.status != 0, !c.passes);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(TempFilesHolding(c.given), std::vector<std::string>{});
+    EXPECT_EQ(TempFilesHolding("sesame"), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
