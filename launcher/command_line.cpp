@@ -20,27 +20,6 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
   return options;
 }
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (char ch : line) {
-    if (ch == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')) {
-      if (inWord) words.push_back(std::move(word));
-      word.clear();
-      inWord = false;
-    } else {
-      word += ch;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(std::move(word));
-  return words;
-}
-
 std::string_view TrimCommandText(std::string_view text) {
   while (!text.empty()) {
     char last = text.back();

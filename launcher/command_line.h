@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kx52/drivers/command_words.h"
+
 struct LaunchOptions {
   std::string tempDir;     // as the program gave it: a DOS path (or a host path)
   bool temporary = false;  // -T: a member is extracted into the temp directory to be opened
@@ -16,10 +18,6 @@ struct LaunchOptions {
 // TEMPDIR [-T] [-B] [-V]; the flags in any case and order. Words that are not flags form the
 // temp directory, joined by blanks, so a directory with blanks survives a split command line.
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args);
-
-// Splits a DOS command line at blanks, tabs and line ends; a double-quoted stretch stays in one word (the
-// quotes are dropped). Runs of blanks count as one separator.
-std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // The command text without the line end or terminator that a writer may have left after it.
 std::string_view TrimCommandText(std::string_view text);

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "launcher/command_line.h"
-#include "launcher/pending.h"
+#include "kx52/drivers/dos_run_files.h"
 #include "launcher/process.h"
 #include "launcher/programs.h"
 #include "launcher/run_plan.h"
@@ -121,13 +121,16 @@ std::string FileIdentity(int fd) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-// Removes `cmndargs` unless the program has meanwhile written a new one.
-void RemoveCommandFile(const std::string& path, const std::string& identity) {
+// Reports the run's exit status to the program and removes `cmndargs`, unless the program has
+// meanwhile written a new one (the run was already reported).
+void EndRun(const std::string& path, const std::string& identity, int status) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   bool same = FileIdentity(fd) == identity;
   close(fd);
-  if (same) unlink(path.c_str());
+  if (!same) return;
+  WriteRunStatus(path.substr(0, path.rfind('/')), status);
+  unlink(path.c_str());
 }
 
 // Inside the terminal: run the command, report it, let the program go on, and keep the window
@@ -146,7 +149,7 @@ int InTerminalMain(const std::vector<std::string>& args) {
   if (pid >= 0) outcome = WaitFor(pid);
   if (outcome.kind == Outcome::Stopped) return ExitCodeOf(outcome);
   std::ofstream(status, std::ios::app) << EncodeOutcome(outcome) << "\n";
-  RemoveCommandFile(commandFile, identity);
+  EndRun(commandFile, identity, ExitCodeOf(outcome));
   if (Succeeded(outcome)) return 0;
   std::string name(DosBaseName(args[5]));
   printf("\n%s\n%s\n", DescribeOutcome(outcome, name).c_str(), Text(LauncherText::PressAKey).c_str());
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
     if (!shownInTerminal) outcome = RunInBackground(plan, logFd);
     message = DescribeOutcome(outcome, plan.displayName);
   }
-  RemoveCommandFile(commandFile, identity);
+  EndRun(commandFile, identity, planned ? ExitCodeOf(outcome) : 127);
   for (const std::string& file : plan.tempFiles) unlink(file.c_str());
   WriteAll(logFd, message + "\n");
 

@@ -4,10 +4,13 @@
 
 #include <span>
 
+#include "platform/windef.h"
+
 struct CommandInfo {
   int id;
   int statusString;  // string table number, 0 when the item shows "Ready"
   int helpContext;   // 0 when the item leaves the help context as it was
+  void (*handler)(HWND frame) = nullptr;  // the command's work; dispatched by the frame
 };
 
 // The rows in ascending command order.

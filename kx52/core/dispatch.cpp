@@ -178,7 +178,12 @@ void SelectMenuItem(WPARAM item) {
 bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
   if (command >= kFirstApplicationCommand && command <= kLastApplicationCommand) return true;
   if (command >= kFirstMacroCommand && command <= kLastMacroCommand) return true;
-  if (command != CMD_TILE && !FindCommand(static_cast<int>(command))) return false;
+  const CommandInfo* info = FindCommand(static_cast<int>(command));
+  if (command != CMD_TILE && !info) return false;
+  if (info && info->handler) {
+    info->handler(frame);
+    return true;
+  }
   switch (command) {
     case CMD_EXIT:
     case CMD_EXPRESS_EXIT: SendMessage(frame, WM_CLOSE, 0, 0); break;

@@ -23,6 +23,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/catalogue/zip_reader.h"
+#include "kx52/drivers/engine_invocation.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/windows/archive_window.h"
@@ -39,21 +40,6 @@ FrameRecord Frame;
 namespace {
 
 int BarsShown() { return (Frame.toolbarOn ? 1 : 0) + (Frame.drivebarOn ? 1 : 0); }
-
-// The directory part of a name, up to its last backslash (cut off unless `keepSeparator`); a bare
-// drive becomes its root.
-std::string DirectoryPart(std::string_view name, bool keepSeparator) {
-  size_t slash = name.find_last_of('\\');
-  if (slash == std::string_view::npos) return "";
-  std::string directory(name.substr(0, keepSeparator ? slash + 1 : slash));
-  if (directory.size() == 2 && directory[1] == ':') directory += '\\';
-  return directory;
-}
-
-void EnterDirectoryOf(std::string_view name, bool keepSeparator) {
-  std::string directory = DirectoryPart(name, keepSeparator);
-  if (!directory.empty()) ChangeToDirectory(directory.data());
-}
 
 void OpenNamed(std::string_view name, int kind) {
   SetField(OpenArchiveName, name);
@@ -256,6 +242,11 @@ bool CloseFrame(HWND frame) {
   HWND shell = FindWindow("tty", "Kestrix Command Shell");
   if (shell) {
     ShowStringMessage(frame, 3048);
+    return false;
+  }
+  // The engine works in the temp directory, which closing removes.
+  if (ArchiveOperationRunning()) {
+    ShowMessage(frame, kTextCloseWhileRunning, kTextCaption, 0);
     return false;
   }
   if (ConfirmFlags & SAVE_ARCHIVE_NAMES) SaveWindowSections();

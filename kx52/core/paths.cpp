@@ -51,3 +51,16 @@ bool IsExistingFile(std::string_view dosPath) {
   std::string path(dosPath);
   return _dos_getfileattr(path.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
+
+std::string DirectoryPart(std::string_view name, bool keepSeparator) {
+  size_t slash = name.find_last_of('\\');
+  if (slash == std::string_view::npos) return "";
+  std::string directory(name.substr(0, keepSeparator ? slash + 1 : slash));
+  if (directory.size() == 2 && directory[1] == ':') directory += '\\';
+  return directory;
+}
+
+void EnterDirectoryOf(std::string_view name, bool keepSeparator) {
+  std::string directory = DirectoryPart(name, keepSeparator);
+  if (!directory.empty()) ChangeToDirectory(directory.data());
+}

@@ -22,3 +22,9 @@ std::string ExactDosPath(std::string_view path);
 
 // True when the DOS path names a file (not a directory).
 bool IsExistingFile(std::string_view dosPath);
+
+// The directory part of a name, up to its last backslash (cut off unless `keepSeparator`); a bare
+// drive becomes its root; empty when the name has no directory part.
+std::string DirectoryPart(std::string_view name, bool keepSeparator);
+// Changes to the directory part of the name, when it has one.
+void EnterDirectoryOf(std::string_view name, bool keepSeparator);

@@ -17,6 +17,7 @@
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/drivers/temp_directory.h"
 #include "kx52/integration/mapi_library.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/windows/archive_window.h"
@@ -138,8 +139,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   CreateMdiClient(frame, instance);
   CreateBars(frame, instance);
   CreateStatusBar(frame, instance, Frame.listFont);
-  std::string temp(FieldText(Paths.tempDirectory));
-  _mkdir(temp.c_str());
+  PrepareTempDirectory(FieldText(Paths.programDirectory));
   GreyMailCommands(GetMenu(frame), kMapiLoaded);
 
   const bool haveCommandLine = !CommandLineBuffer.empty();
@@ -163,6 +163,14 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   GetClientRect(frame, &client);
   PostMessage(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   return true;
+}
+
+void DispatchProgramMessage(MSG& message) {
+  if (mdiClient && TranslateMDISysAccel(mdiClient, &message)) return;
+  if (frameWindow && Frame.currentAccelerators && TranslateAccelerator(frameWindow, Frame.currentAccelerators, &message))
+    return;
+  TranslateMessage(&message);
+  DispatchMessage(&message);
 }
 
 int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show) {
@@ -207,13 +215,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   }
   GreyMailCommands(Frame.managerMenu, LoadMapi());
   MSG message;
-  while (GetMessage(&message, 0, 0, 0)) {
-    if (mdiClient && TranslateMDISysAccel(mdiClient, &message)) continue;
-    if (frameWindow && Frame.currentAccelerators && TranslateAccelerator(frameWindow, Frame.currentAccelerators, &message))
-      continue;
-    TranslateMessage(&message);
-    DispatchMessage(&message);
-  }
+  while (GetMessage(&message, 0, 0, 0)) DispatchProgramMessage(message);
   UnloadMapi();
   return static_cast<int>(message.wParam);
 }

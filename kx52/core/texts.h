@@ -19,3 +19,17 @@ inline constexpr char kTextSizeInK[] = "%llu K";
 inline constexpr char kTextSizeInBytes[] = "%llu Bytes";
 // A command line or the Open dialog named an archive that is not there.
 inline constexpr char kTextArchiveMissing[] = "%s\nThis archive does not exist.";
+inline constexpr char kTextCannotPassName[] =
+    "Kestrix cannot hand this name to the archiver:\n%s\nA name may hold no double quote and no control "
+    "character, and may not begin with a dash.";
+inline constexpr char kTextCannotPassPassword[] =
+    "The password cannot be handed to the archiver: it may hold no double quote and no control character.";
+inline constexpr char kTextOperationRunning[] =
+    "Another archive operation is still running.\nPlease wait until it has finished.";
+inline constexpr char kTextCloseWhileRunning[] =
+    "An archive operation is still running.\nKestrix can be closed once it has finished.";
+inline constexpr char kTextLauncherNotStarted[] = "Kestrix could not start the DOS launcher:\n%s";
+inline constexpr char kTextLauncherEnded[] =
+    "The DOS session ended before its command had finished:\nthe archive may not have been changed.";
+inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
+inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";

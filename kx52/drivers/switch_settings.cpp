@@ -11,42 +11,53 @@ SwitchSettings Switches;
 
 namespace {
 
-// The on/off keys of [switches] that the record holds.
+// The on/off keys of [switches] that the record holds, and the switch text each gives to the ZIP
+// add engines (PKZIP and the internal zip), the ZIP extract engines (PKUNZIP and the internal
+// unzip) and ARJ: given while the flag equals `givenWhen` and, for the two exclusive date
+// settings, only while the other one is off. Empty: nothing for that engine.
+constexpr Setting kNoPartner = Setting::Mode;
 constexpr struct {
   Setting setting;
   bool SwitchSettings::*flag;
+  bool givenWhen;
+  Setting offPartner;
+  const char* zipAdd;
+  const char* zipExtract;
+  const char* arj;
 } kSwitchFlags[] = {
-    {Setting::Password, &SwitchSettings::password},
-    {Setting::MaximumCompression, &SwitchSettings::maximumCompression},
-    {Setting::FasterCompression, &SwitchSettings::fasterCompression},
-    {Setting::FastestCompression, &SwitchSettings::fastestCompression},
-    {Setting::NoCompression, &SwitchSettings::noCompression},
-    {Setting::RecurseSubdirs, &SwitchSettings::recurseSubdirs},
-    {Setting::KeepOrigArcDate, &SwitchSettings::keepOrigArcDate},
-    {Setting::SetToNewestDate, &SwitchSettings::setToNewestDate},
-    {Setting::KeepBackup, &SwitchSettings::keepBackup},
-    {Setting::MultiVolumeSupport, &SwitchSettings::multiVolumeSupport},
-    {Setting::OverwriteExistingFiles, &SwitchSettings::overwriteExistingFiles},
-    {Setting::ExtractOnlyNewerFiles, &SwitchSettings::extractOnlyNewerFiles},
-    {Setting::RestoreSubdirs, &SwitchSettings::restoreSubdirs},
-    {Setting::IncAnyFileAttrib, &SwitchSettings::incAnyFileAttrib},
-    {Setting::StoreVolumeLabel, &SwitchSettings::storeVolumeLabel},
-    {Setting::ExtractVolumeLabel, &SwitchSettings::extractVolumeLabel},
-    {Setting::ExtractWithPassword, &SwitchSettings::extractWithPassword},
-    {Setting::ExtractByName, &SwitchSettings::extractByName},
-    {Setting::ExtractByExtender, &SwitchSettings::extractByExtender},
-    {Setting::ExtractBySize, &SwitchSettings::extractBySize},
-    {Setting::ExtractByDate, &SwitchSettings::extractByDate},
-    {Setting::ExtractInReverseOrder, &SwitchSettings::extractInReverseOrder},
-    {Setting::ZipCompatibilityMode, &SwitchSettings::zipCompatibilityMode},
-    {Setting::ZipDpmi, &SwitchSettings::zipDpmi},
-    {Setting::NetDetect, &SwitchSettings::netDetect},
-    {Setting::Use32BitIns, &SwitchSettings::use32BitIns},
-    {Setting::EmsUsage, &SwitchSettings::emsUsage},
-    {Setting::XmsUsage, &SwitchSettings::xmsUsage},
-    {Setting::SlowMemCopy, &SwitchSettings::slowMemCopy},
-    {Setting::UsePkzip, &SwitchSettings::usePkzip},
-    {Setting::ViewArchiveProgress, &SwitchSettings::viewArchiveProgress},
+    {Setting::Password, &SwitchSettings::password, true, kNoPartner, " -s", "", " -g"},
+    {Setting::MaximumCompression, &SwitchSettings::maximumCompression, true, kNoPartner, " -ex", "", " -m1 -jm"},
+    {Setting::FasterCompression, &SwitchSettings::fasterCompression, true, kNoPartner, " -en", "", " -m2"},
+    {Setting::FastestCompression, &SwitchSettings::fastestCompression, true, kNoPartner, " -es", "", " -m3"},
+    // -m0 is arj's store method (-m4 is its fastest compression).
+    {Setting::NoCompression, &SwitchSettings::noCompression, true, kNoPartner, " -e0", "", " -m0"},
+    {Setting::RecurseSubdirs, &SwitchSettings::recurseSubdirs, true, kNoPartner, " -rp", "", " -r"},
+    {Setting::KeepOrigArcDate, &SwitchSettings::keepOrigArcDate, true, Setting::SetToNewestDate, " -k", "", " -s1"},
+    {Setting::SetToNewestDate, &SwitchSettings::setToNewestDate, true, Setting::KeepOrigArcDate, " -o", "", " -s"},
+    {Setting::KeepBackup, &SwitchSettings::keepBackup, true, kNoPartner, "", "", " -k"},
+    {Setting::MultiVolumeSupport, &SwitchSettings::multiVolumeSupport, true, kNoPartner, " -&", " -&", " -va"},
+    {Setting::OverwriteExistingFiles, &SwitchSettings::overwriteExistingFiles, true, kNoPartner, "", " -o", " -jyo"},
+    // arj -u extracts new and newer files; -f would skip every file not yet on disk.
+    {Setting::ExtractOnlyNewerFiles, &SwitchSettings::extractOnlyNewerFiles, true, kNoPartner, "", " -n", " -u"},
+    {Setting::RestoreSubdirs, &SwitchSettings::restoreSubdirs, true, kNoPartner, "", " -d", ""},
+    {Setting::IncAnyFileAttrib, &SwitchSettings::incAnyFileAttrib, true, kNoPartner, " -w", "", " -a"},
+    {Setting::StoreVolumeLabel, &SwitchSettings::storeVolumeLabel, true, kNoPartner, " -$", "", " -$"},
+    {Setting::ExtractVolumeLabel, &SwitchSettings::extractVolumeLabel, true, kNoPartner, "", " -$", " -$"},
+    {Setting::ExtractWithPassword, &SwitchSettings::extractWithPassword, true, kNoPartner, "", " -s", " -g"},
+    {Setting::ExtractByName, &SwitchSettings::extractByName, true, kNoPartner, "", " -en", ""},
+    {Setting::ExtractByExtender, &SwitchSettings::extractByExtender, true, kNoPartner, "", " -ee", ""},
+    {Setting::ExtractBySize, &SwitchSettings::extractBySize, true, kNoPartner, "", " -es", ""},
+    {Setting::ExtractByDate, &SwitchSettings::extractByDate, true, kNoPartner, "", " -ed", ""},
+    {Setting::ExtractInReverseOrder, &SwitchSettings::extractInReverseOrder, true, kNoPartner, "", " -er", ""},
+    {Setting::ZipCompatibilityMode, &SwitchSettings::zipCompatibilityMode, false, kNoPartner, " -=", "", ""},
+    {Setting::ZipDpmi, &SwitchSettings::zipDpmi, true, kNoPartner, " -)", " -)", ""},
+    {Setting::NetDetect, &SwitchSettings::netDetect, true, kNoPartner, " -~", "", ""},
+    {Setting::Use32BitIns, &SwitchSettings::use32BitIns, true, kNoPartner, " -3", " -3", ""},
+    {Setting::EmsUsage, &SwitchSettings::emsUsage, true, kNoPartner, " -+", " -+", ""},
+    {Setting::XmsUsage, &SwitchSettings::xmsUsage, true, kNoPartner, " --", " --", ""},
+    {Setting::SlowMemCopy, &SwitchSettings::slowMemCopy, true, kNoPartner, " -(", "", ""},
+    {Setting::UsePkzip, &SwitchSettings::usePkzip, true, kNoPartner, "", "", ""},
+    {Setting::ViewArchiveProgress, &SwitchSettings::viewArchiveProgress, true, kNoPartner, "", "", ""},
 };
 
 constexpr struct {
@@ -68,6 +79,20 @@ bool* SwitchFlag(Setting setting) {
   for (const auto& s : kSwitchFlags)
     if (s.setting == setting) return &(Switches.*s.flag);
   return nullptr;
+}
+
+std::string_view SwitchText(Setting setting, SwitchColumn column) {
+  for (const auto& s : kSwitchFlags) {
+    if (s.setting != setting) continue;
+    if (Switches.*s.flag != s.givenWhen) return "";
+    if (s.offPartner != kNoPartner && *SwitchFlag(s.offPartner)) return "";
+    switch (column) {
+      case SwitchColumn::ZipAdd: return s.zipAdd;
+      case SwitchColumn::ZipExtract: return s.zipExtract;
+      case SwitchColumn::Arj: return s.arj;
+    }
+  }
+  return "";
 }
 
 void SetSwitch(Setting setting, bool on) {

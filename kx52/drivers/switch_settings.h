@@ -42,6 +42,11 @@ extern SwitchSettings Switches;
 void LoadSwitchSettings(std::string_view programDirectory);
 // The record's flag for an on/off key of [switches]; null for a key the record does not hold.
 bool* SwitchFlag(Setting setting);
+// The engines whose switch texts the settings give.
+enum class SwitchColumn { ZipAdd, ZipExtract, Arj };
+// The switch text (with its leading blank) that the setting gives to the engine now; empty when it
+// gives none. The password settings give only the switch (" -s", " -g"), the password follows it.
+std::string_view SwitchText(Setting setting, SwitchColumn column);
 // Sets the flag and writes "On" or "Off".
 void SetSwitch(Setting setting, bool on);
 

@@ -6,7 +6,7 @@
 #include "launcher/command_line.h"
 #include "launcher/host_paths.h"
 #include "launcher/host_syntax.h"
-#include "launcher/pending.h"
+#include "kx52/drivers/dos_run_files.h"
 #include "launcher/programs.h"
 #include "launcher/run_plan.h"
 #include "launcher_fixture.h"

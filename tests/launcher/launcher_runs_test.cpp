@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "launcher/pending.h"
+#include "kx52/drivers/dos_run_files.h"
 #include "launcher_fixture.h"
 
 namespace {
@@ -169,7 +169,9 @@ TEST_F(LauncherRuns, ArjCommandsInTheBackground) {
     EXPECT_EQ(Run(c.command, {"-B"}, c.cwd, kNoDisplay), 0) << Log();
     c.check();
     EXPECT_NE(Log().find("ARJ finished."), std::string::npos) << Log();
-    EXPECT_EQ(FilesUnder(temp_), (std::set<std::string>{"kx5files", "kxkbdtrp.log"})) << "rewritten copies are removed";
+    EXPECT_EQ(FilesUnder(temp_), (std::set<std::string>{"kx5files", "kx5status", "kxkbdtrp.log"}))
+        << "rewritten copies are removed";
+    EXPECT_EQ(TakeRunStatus(Dos(temp_)), 0) << "the exit status is left for the program";
   }
 }
 
@@ -238,7 +240,9 @@ TEST_F(LauncherRuns, EveryEndRemovesCmndargsAndSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NE(Run(c.command, {"-B"}, work_, kNoDisplay), 0);
+    int code = Run(c.command, {"-B"}, work_, kNoDisplay);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(TakeRunStatus(Dos(temp_)), code) << "the program reads how the run ended";
     EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
   }
 
@@ -250,6 +254,7 @@ TEST_F(LauncherRuns, EveryEndRemovesCmndargsAndSaysWhy) {
   EXPECT_TRUE(WaitForCommandFileGone());
   WaitLauncher(launcher);
   EXPECT_NE(Log().find("SLEEP was ended by signal 9"), std::string::npos) << Log();
+  EXPECT_EQ(TakeRunStatus(Dos(temp_)), 128 + SIGKILL);
 }
 
 TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {

@@ -1,0 +1,220 @@
+#include "kx52/drivers/engine_invocation.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "engines/engine.h"
+#include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
+#include "kx52/core/records.h"
+#include "kx52/core/startup.h"
+#include "kx52/core/texts.h"
+#include "kx52/drivers/command_words.h"
+#include "kx52/drivers/dos_run_files.h"
+#include "kx52/drivers/engine_host.h"
+#include "kx52/drivers/switch_settings.h"
+#include "platform/dos.h"
+#include "platform/kernel.h"
+#include "platform/testing.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr DWORD kPauseMs = 1000;
+// How often the wait looks at `cmndargs` while no message comes.
+constexpr UINT kRecheckMs = 200;
+constexpr char kListFileName[] = "kx5files";
+constexpr char kCommandFileName[] = "cmndargs";
+
+bool operationRunning = false;
+
+HWND MessageOwner() { return activeChild ? activeChild : frameWindow; }
+
+void Show(const std::string& text) { ShowMessage(MessageOwner(), text.c_str(), kTextCaption, 0); }
+
+std::string WithArgument(const char* format, std::string_view argument) {
+  std::string text(format);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+std::string TempFile(const char* name) {
+  std::string temp(FieldText(Paths.tempDirectory));
+  if (temp.empty() || temp.back() != '\\') temp += '\\';
+  return temp + name;
+}
+
+void RemoveTempFile(const std::string& dosPath) {
+  std::string host;
+  if (DosPathToHost(dosPath, host)) unlink(host.c_str());
+}
+
+// Takes messages for every window until the DOS run is over.
+void WaitForDosRun(const std::string& tempDir) {
+  UINT timer = SetTimer(0, 0, kRecheckMs, nullptr);
+  MSG message;
+  while (DosRunPending(tempDir)) {
+    if (!GetMessage(&message, 0, 0, 0)) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the program's own loop
+      break;
+    }
+    if (message.message == WM_TIMER && message.hwnd == 0 && message.wParam == timer) {
+      // The headless clock jumps to the timer at once; the launcher runs in real time.
+      if (KxTestIsHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(kRecheckMs / 10));
+      continue;
+    }
+    DispatchProgramMessage(message);
+  }
+  KillTimer(0, timer);
+}
+
+}  // namespace
+
+EngineRoute ChooseZipEngine(bool passesPassword) {
+  return Switches.usePkzip || Switches.multiVolumeSupport || passesPassword ? EngineRoute::Dos : EngineRoute::Internal;
+}
+
+bool UsualQuietRule() {
+  return !Switches.viewArchiveProgress && !Switches.multiVolumeSupport && Switches.overwriteExistingFiles;
+}
+
+bool UsualBackgroundRule() { return !Switches.viewArchiveProgress && !Switches.multiVolumeSupport; }
+
+EngineCommand StartEngineCommand(EngineRoute route, std::string_view program) {
+  EngineCommand command{route, {}};
+  if (route == EngineRoute::Dos) {
+    std::string path = std::string(FieldText(Paths.programDirectory)) + "\\" + std::string(program);
+    // A program directory the quoting rule cannot carry fails at the launcher's start instead.
+    command.text = QuoteCommandWord(path).value_or(path);
+  }
+  return command;
+}
+
+void AppendSwitch(EngineCommand& command, std::string_view text) {
+  if (text.empty()) return;
+  if (command.route == EngineRoute::Internal) command.text += ' ';
+  command.text += text;
+}
+
+bool AppendOperand(EngineCommand& command, std::string_view lead, std::string_view value) {
+  std::optional<std::string> word = QuoteCommandWord(value);
+  bool bare = lead.find_first_not_of(' ') == std::string_view::npos;
+  if (!word || (bare && !value.empty() && value[0] == '-')) {
+    Show(WithArgument(kTextCannotPassName, value));
+    return false;
+  }
+  AppendSwitch(command, std::string(lead) + *word);
+  return true;
+}
+
+bool AppendPassword(EngineCommand& command, std::string_view lead, std::string_view password) {
+  std::optional<std::string> word = QuoteCommandWord(password);
+  if (!word) {
+    Show(kTextCannotPassPassword);
+    return false;
+  }
+  AppendSwitch(command, std::string(lead) + *word);
+  return true;
+}
+
+std::string ListFilePath() { return TempFile(kListFileName); }
+
+bool WriteListFile(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& entry : entries) {
+    if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      Show(WithArgument(kTextCannotPassName, entry));
+      return false;
+    }
+    text += entry + "\r\n";
+  }
+  std::string path = ListFilePath();
+  int fd = CreatePrivateFile(path);
+  bool written = fd >= 0 && WriteWhole(fd, text);
+  if (fd >= 0) close(fd);
+  if (!written) Show(StringMessage(3006, path));
+  return written;
+}
+
+EngineResult RunInternalEngine(const char* dll, const char* entry, const std::string& command) {
+  std::string path = std::string(FieldText(Paths.programDirectory)) + "\\" + dll;
+  HINSTANCE library = LoadLibrary(path.c_str());
+  if (library < 32) {
+    ShowMessage(activeChild, StringMessage(3057, dll).c_str(), kTextCaption, MB_TASKMODAL | MB_ICONEXCLAMATION);
+    return {};
+  }
+  auto call = reinterpret_cast<KX_ENGINE_ENTRY>(reinterpret_cast<void*>(GetProcAddress(library, entry)));
+  if (!call) {
+    FreeLibrary(library);
+    ShowMessage(activeChild, StringMessage(3058, dll).c_str(), kTextCaption, MB_TASKMODAL | MB_ICONEXCLAMATION);
+    return {};
+  }
+  int16_t result = call(activeChild, command.c_str(), KX_ENGINE_CALLER);
+  FreeLibrary(library);
+  return {true, result == KX_ENGINE_OK, result};
+}
+
+EngineResult RunDosCommand(const std::string& command, const DosRunOptions& options) {
+  std::string temp(FieldText(Paths.tempDirectory));
+  std::string path = TempFile(kCommandFileName);
+  ClearRunStatus(temp);
+  int fd = CreatePrivateFile(path);
+  bool written = fd >= 0 && WriteWhole(fd, command);
+  if (fd >= 0) close(fd);
+  if (!written) {
+    if (fd >= 0) RemoveTempFile(path);
+    Show(StringMessage(3006, path));
+    return {};
+  }
+
+  std::string launcher(FieldText(Paths.keyboardProgram));
+  std::optional<std::string> program = QuoteCommandWord(launcher), directory = QuoteCommandWord(temp);
+  UINT started = 0;
+  if (program && directory) {
+    std::string line = *program + " " + *directory;
+    if (options.temporary) line += " -T";
+    if (options.minimised) line += " -B";
+    started = WinExec(line.c_str(), options.minimised ? SW_SHOWMINIMIZED : SW_SHOW);
+  }
+  if (started < 32) {
+    RemoveTempFile(path);
+    Show(WithArgument(kTextLauncherNotStarted, launcher));
+    return {};
+  }
+  if (options.pause) PauseMilliseconds(kPauseMs);
+  WaitForDosRun(temp);
+  std::optional<int> status = TakeRunStatus(temp);
+  if (!status) {
+    Show(kTextLauncherEnded);
+    return {true, false, -1};
+  }
+  return {true, *status == 0, *status};
+}
+
+EngineResult RunEngine(const EngineCommand& command, const char* dll, const char* entry,
+                       const DosRunOptions& options) {
+  if (command.route == EngineRoute::Internal) return RunInternalEngine(dll, entry, command.text);
+  return RunDosCommand(command.text, options);
+}
+
+ArchiveOperation::ArchiveOperation() : granted(!operationRunning), savedDirectory{} {
+  if (!granted) {
+    Show(kTextOperationRunning);
+    return;
+  }
+  operationRunning = true;
+  _getcwd(savedDirectory, sizeof savedDirectory - 1);
+}
+
+ArchiveOperation::~ArchiveOperation() {
+  if (!granted) return;
+  operationRunning = false;
+  if (restoreDirectory && savedDirectory[0]) ChangeToDirectory(savedDirectory);
+}
+
+bool ArchiveOperationRunning() { return operationRunning; }

@@ -1,0 +1,96 @@
+#include "kx52/drivers/test_archive.h"
+
+#include <string>
+
+#include "kx52/catalogue/zip_reader.h"
+#include "kx52/core/file_mask.h"
+#include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
+#include "kx52/core/records.h"
+#include "kx52/core/texts.h"
+#include "kx52/core/window_words.h"
+#include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/switch_settings.h"
+#include "kx52/windows/archive_refresh.h"
+#include "kx52/windows/list_control.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kMostLookedAt = 3;
+
+struct TestTarget {
+  std::string archive;  // empty: nothing to test (a message was shown where one is due)
+  int kind = 0;
+};
+
+// The first selected row of the directory pane, as an archive of a kind the test knows.
+TestTarget SelectedArchive(const WindowSlot& slot) {
+  int rows[kMostLookedAt] = {};
+  if (SendMessage(slot.directoryList, LB_GETSELITEMS, kMostLookedAt, reinterpret_cast<LPARAM>(rows)) <= 0) {
+    ShowStringMessage(activeChild, 3014);
+    return {};
+  }
+  std::string row = ListRowText(slot.directoryList, rows[0]);
+  std::string name = row.substr(0, row.find('\t'));
+  std::string archive(FieldText(slot.directory));
+  if (archive.empty() || archive.back() != '\\') archive += '\\';
+  archive += name;
+  int kind = 0;
+  if (MatchFileMask(name.c_str(), "*.ARJ")) kind = KIND_ARJ;
+  else if (MatchFileMask(name.c_str(), "*.ZIP") || (MatchFileMask(name.c_str(), "*.EXE") && FileHoldsZip(archive)))
+    kind = KIND_ZIP;
+  if (!kind) {
+    ShowStringMessage(activeChild, 3039);
+    return {};
+  }
+  return {archive, kind};
+}
+
+// The command of each kind: PKUNZIP or the internal unzip engine with " -t", or ARJ's T command.
+bool ComposeTest(const TestTarget& target, EngineCommand& command) {
+  if (target.kind == KIND_ZIP) {
+    command = StartEngineCommand(ChooseZipEngine(false), "pkunzip");
+    AppendSwitch(command, " -t");
+    if (!AppendOperand(command, " ", target.archive)) return false;
+    if (command.route == EngineRoute::Dos && !Switches.oldPkzip)
+      for (Setting s : {Setting::ZipDpmi, Setting::Use32BitIns, Setting::EmsUsage, Setting::XmsUsage})
+        AppendSwitch(command, SwitchText(s, SwitchColumn::ZipExtract));
+    if (command.route == EngineRoute::Internal && UsualQuietRule()) AppendSwitch(command, " -q");
+    return true;
+  }
+  command = StartEngineCommand(EngineRoute::Dos, "ARJ");
+  AppendSwitch(command, " T");
+  if (!AppendOperand(command, " ", target.archive)) return false;
+  AppendSwitch(command, SwitchText(Setting::MultiVolumeSupport, SwitchColumn::Arj));
+  return AppendOperand(command, " -w", std::string(FieldText(Paths.tempDirectory)) + "\\");
+}
+
+}  // namespace
+
+void TestArchive(HWND) {
+  WindowSlot* slot = activeChild && managerMode ? SlotOfWindow(activeChild) : nullptr;
+  if (!slot) return;
+  ArchiveOperation operation;
+  if (!operation.granted) return;
+  TestTarget target;
+  if (slot->focusList == slot->directoryList) {
+    target = SelectedArchive(*slot);
+  } else if (slot->archivePath[0]) {
+    target = {std::string(FieldText(slot->archivePath)), static_cast<int>(ReadArchiveWord(activeChild, WW_KIND))};
+  } else {
+    ShowStringMessage(activeChild, 3056);
+  }
+  if (target.archive.empty()) return;
+  EnterDirectoryOf(target.archive, false);
+  EngineCommand command{};
+  if (!ComposeTest(target, command)) return;
+  // The test is shown at work, and its window waits for the user where the archiver asks one.
+  EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", DosRunOptions{});
+  if (result.ran && result.status != -1) {
+    std::string text(result.succeeded ? kTextTestPassed : kTextTestFailed);
+    text.replace(text.find("%s"), 2, target.archive);
+    ShowMessage(activeChild, text.c_str(), kTextCaption, result.succeeded ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+  }
+  RefreshArchiveWindow(static_cast<int>(slot - WindowTable.data()));
+}

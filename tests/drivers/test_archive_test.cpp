@@ -1,0 +1,162 @@
+// Edit > Test on the headless back end: the command each route gets, the outcome shown, the
+// archives of the directory pane, and a second operation or a close while a test runs.
+#include "kx52/drivers/test_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "kx52/core/frame.h"
+#include "kx52/core/messages.h"
+#include "kx52/core/texts.h"
+#include "tests/drivers/engine_road_fixture.h"
+
+namespace {
+
+constexpr WPARAM kTestCommand = 919;
+
+std::string Format(const char* format, const std::string& argument) {
+  std::string text(format);
+  text.replace(text.find("%s"), 2, argument);
+  return text;
+}
+
+class TestCommand : public fixtures::EngineRoad {
+ protected:
+  void SetUp() override {
+    EngineRoad::SetUp();
+    Shell("cd '" + Work("").string() + "' && echo text > a.txt && zip -q good.zip a.txt && echo x > X.ARJ && echo r > README.TXT");
+    window = Open("C:\\WORK\\GOOD.ZIP");
+    ASSERT_NE(window, 0);
+    SlotOf(window).focusList = SlotOf(window).archiveList;
+  }
+  void RunTest() {
+    KxTestClearMessageBoxes();
+    std::filesystem::remove(root / "engine.rec");
+    std::filesystem::remove(root / "launcher.args");
+    SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0);
+  }
+  std::string CurrentDirectory() {
+    char cwd[300] = "";
+    _getcwd(cwd, sizeof cwd);
+    return cwd;
+  }
+  HWND window = 0;
+};
+
+TEST_F(TestCommand, TheActiveArchiveOnEitherRoute) {
+  struct Case {
+    const char* name;
+    bool usePkzip, viewProgress, oldPkzip;
+    std::string internal;  // the unzip engine's text, or empty for the DOS route
+    std::string cmndargs;
+  };
+  const Case cases[] = {
+      {"internal, quiet", false, false, false, R"(  -t  c:\work\good.zip  -q)", ""},
+      {"internal, progress shown", false, true, false, R"(  -t  c:\work\good.zip)", ""},
+      {"PKUNZIP", true, false, false, "", R"("C:\KX 52\pkunzip" -t c:\work\good.zip -) --)"},
+      {"the old PKUNZIP", true, false, true, "", R"("C:\KX 52\pkunzip" -t c:\work\good.zip)"},
+  };
+  ASSERT_EQ(_chdir("C:\\TOOLS"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switches.usePkzip = c.usePkzip;
+    Switches.viewArchiveProgress = c.viewProgress;
+    Switches.oldPkzip = c.oldPkzip;
+    Switches.zipDpmi = Switches.xmsUsage = true;
+    RunTest();
+    std::vector<fixtures::EngineCall> calls = EngineCalls();
+    if (!c.internal.empty()) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].entry, "unzip");
+      EXPECT_EQ(calls[0].command, c.internal);
+      EXPECT_EQ(calls[0].directory, Work("").parent_path().string()) << "the engine works in the archive's directory";
+      EXPECT_FALSE(LauncherRan());
+    } else {
+      EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(Launcher("cmndargs"), c.cmndargs);
+      EXPECT_EQ(Launcher("args"), temp.string() + "\n") << "a test is always shown, never in the background";
+      EXPECT_EQ(Launcher("show"), "5");
+      EXPECT_EQ(Launcher("pwd"), Work("").parent_path().string() + "\n");
+    }
+    EXPECT_EQ(CurrentDirectory(), "C:\\TOOLS") << "the directory it started in is current again";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "c:\\work\\good.zip")});
+  }
+}
+
+TEST_F(TestCommand, TheEnginesOutcomeIsShown) {
+  struct Case {
+    bool usePkzip;
+    const char* result;
+    bool passed;
+  };
+  for (const Case& c : {Case{false, "0", true}, Case{false, "2", false}, Case{true, "0", true}, Case{true, "3", false}}) {
+    SCOPED_TRACE(std::string(c.usePkzip ? "DOS " : "internal ") + c.result);
+    Switches.usePkzip = c.usePkzip;
+    setenv("KX_ENGINE_RESULT", c.result, 1);
+    setenv("KX_LAUNCHER_STATUS", c.result, 1);
+    RunTest();
+    ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+    const KxMessageBoxRecord& box = KxTestMessageBoxes()[0];
+    EXPECT_EQ(box.text, Format(c.passed ? kTextTestPassed : kTextTestFailed, "c:\\work\\good.zip"));
+    EXPECT_EQ(box.owner, window);
+    EXPECT_TRUE(box.flags & (c.passed ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+  }
+}
+
+TEST_F(TestCommand, ArchivesSelectedInTheDirectoryPane) {
+  HWND pane = SlotOf(window).directoryList;
+  SlotOf(window).focusList = pane;
+  struct Case {
+    const char* selected;  // a row as the pane shows it; empty: nothing
+    std::vector<std::string> boxes;
+    std::string cmndargs;  // empty: nothing ran
+  };
+  const Case cases[] = {
+      {"", {StringMessage(3014, "")}, ""},
+      {"readme.txt", {StringMessage(3039, "")}, ""},
+      {"x.arj", {Format(kTextTestPassed, "C:\\WORK\\x.arj")}, R"("C:\KX 52\ARJ" T C:\WORK\x.arj -w"C:\KX 52\KX5TEMP\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    SendMessage(pane, LB_SETSEL, FALSE, -1);
+    if (*c.selected) {
+      int row = RowIndex(pane, c.selected);
+      ASSERT_GE(row, 0) << testing::PrintToString(Rows(pane));
+      SendMessage(pane, LB_SETSEL, TRUE, row);
+    }
+    RunTest();
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_EQ(LauncherRan(), !c.cmndargs.empty());
+    if (!c.cmndargs.empty()) {
+      EXPECT_EQ(Launcher("cmndargs"), c.cmndargs);
+    }
+    EXPECT_TRUE(EngineCalls().empty());
+  }
+}
+
+TEST_F(TestCommand, ASecondOperationAndClosingAreRefusedWhileATestRuns) {
+  Switches.usePkzip = true;
+  setenv("KX_LAUNCHER_MODE", "hold", 1);
+  static std::filesystem::path release;
+  static bool closed;
+  release = root / "launcher.release";
+  closed = true;
+  UINT timer = SetTimer(0, 0, 300, [](HWND, UINT, UINT id, DWORD) {
+    if (!std::filesystem::exists(std::filesystem::path(getenv("KX_LAUNCHER_RECORD")).string() + ".cmndargs")) return;
+    KillTimer(0, id);
+    SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0);
+    closed = CloseFrame(frameWindow);
+    std::ofstream(release) << "go";
+  });
+  ASSERT_NE(timer, 0u);
+  RunTest();
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(IsWindow(frameWindow));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kTextOperationRunning, kTextCloseWhileRunning,
+                                                   Format(kTextTestPassed, "c:\\work\\good.zip")}));
+  // Once the test is over, the next one runs.
+  unsetenv("KX_LAUNCHER_MODE");
+  RunTest();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "c:\\work\\good.zip")});
+}
+
+}  // namespace
