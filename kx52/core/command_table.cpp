@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kx52/windows/change_directory.h"
+#include "kx52/windows/file_properties.h"
+#include "kx52/windows/make_directory.h"
+#include "kx52/windows/select_by_type.h"
+
 namespace {
 
 // Id, status string, help context. Commands without a menu text of their own (Delete key, tile
@@ -42,6 +47,19 @@ constexpr CommandInfo kCommands[] = {
 
 constexpr int kReady = 2000;
 
+struct HandlerRow {
+  int id;
+  CommandHandler handler;
+};
+
+// The operations of the commands, by number.
+constexpr HandlerRow kHandlers[] = {
+    {964, MakeDirectoryCommand},
+    {967, ChangeDirectoryCommand},
+    {1017, SelectFilesCommand},
+    {1022, PropertiesCommand},
+};
+
 }  // namespace
 
 std::span<const CommandInfo> CommandTable() { return kCommands; }
@@ -56,4 +74,10 @@ MenuSelection MenuSelectionFor(int id) {
   const CommandInfo* c = FindCommand(id);
   if (!c || c->statusString == 0) return {kReady, 0};
   return {c->statusString, c->helpContext};
+}
+
+CommandHandler FindCommandHandler(int id) {
+  for (const HandlerRow& row : kHandlers)
+    if (row.id == id) return row.handler;
+  return nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "platform/windef.h"
+
 struct CommandInfo {
   int id;
   int statusString;  // string table number, 0 when the item shows "Ready"
@@ -23,6 +25,11 @@ struct MenuSelection {
   int helpContext;  // 0: keep the current context
 };
 MenuSelection MenuSelectionFor(int id);
+
+// The operation a command runs, given the frame window; commands dispatched by the frame itself
+// have none.
+using CommandHandler = void (*)(HWND frame);
+CommandHandler FindCommandHandler(int id);
 
 // Applications and macros of the Applications and Macros menus.
 constexpr int kFirstApplicationCommand = 6000;

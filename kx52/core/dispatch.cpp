@@ -179,6 +179,10 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
   if (command >= kFirstApplicationCommand && command <= kLastApplicationCommand) return true;
   if (command >= kFirstMacroCommand && command <= kLastMacroCommand) return true;
   if (command != CMD_TILE && !FindCommand(static_cast<int>(command))) return false;
+  if (CommandHandler handler = FindCommandHandler(static_cast<int>(command))) {
+    handler(frame);
+    return true;
+  }
   switch (command) {
     case CMD_EXIT:
     case CMD_EXPRESS_EXIT: SendMessage(frame, WM_CLOSE, 0, 0); break;

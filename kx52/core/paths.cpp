@@ -33,3 +33,16 @@ int ChangeToDirectory(char* path) {
   SetField(copy, directory);
   return _chdir(copy.data()) == 0 ? 0 : -1;
 }
+
+std::string AbsoluteDosPath(std::string_view path, std::string_view base) {
+  if (path.size() >= 2 && path[1] == ':') return std::string(path);
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return std::string(base.substr(0, 2)).append(path);
+  std::string joined(base);
+  if (!joined.empty() && joined.back() != '\\') joined += '\\';
+  return joined.append(path);
+}
+
+std::string CurrentDirectory() {
+  std::array<char, kPathField> buffer{};
+  return _getcwd(buffer.data(), kPathChars + 1) ? std::string(FieldText(buffer)) : std::string();
+}
