@@ -8,6 +8,8 @@ constexpr char kDrivebarClass[] = "KXButtonbar";
 constexpr int kToolbarId = 192;
 constexpr int kDrivebarId = 413;
 constexpr int kBarHeight = 26;
+// To the drive bar with a drive letter in wParam: marks that drive's button.
+constexpr UINT KXM_MARKDRIVE = 1152;
 
 extern HWND toolbarWindow;
 extern HWND drivebarWindow;

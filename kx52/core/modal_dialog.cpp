@@ -19,16 +19,25 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param) {
   return result;
 }
 
-BOOL ViewerDialogCommand(HWND dialog, WPARAM wParam, int helpContext) {
+void OpenDialogHelp(HWND dialog, int helpContext) {
+  WinHelp(dialog, ProgramFilePath(kTextHelpFile).c_str(), HELP_CONTEXT, helpContext);
+}
+
+void FinishDialog(HWND dialog, int result) {
+  dialogCancelled = result == IDCANCEL;
+  EndDialog(dialog, result);
+}
+
+BOOL CancelOrHelpCommand(HWND dialog, WPARAM wParam, int helpContext) {
   switch (LOWORD(wParam)) {
-    case IDOK:
-    case IDCANCEL:
-      dialogCancelled = LOWORD(wParam) == IDCANCEL;
-      EndDialog(dialog, LOWORD(wParam));
-      return TRUE;
-    case kHelpButton:
-      WinHelp(dialog, ProgramFilePath(kTextHelpFile).c_str(), HELP_CONTEXT, helpContext);
-      return TRUE;
+    case IDCANCEL: FinishDialog(dialog, IDCANCEL); return TRUE;
+    case kHelpButton: OpenDialogHelp(dialog, helpContext); return TRUE;
     default: return FALSE;
   }
+}
+
+BOOL ViewerDialogCommand(HWND dialog, WPARAM wParam, int helpContext) {
+  if (LOWORD(wParam) != IDOK) return CancelOrHelpCommand(dialog, wParam, helpContext);
+  FinishDialog(dialog, IDOK);
+  return TRUE;
 }

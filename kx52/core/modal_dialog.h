@@ -7,6 +7,16 @@
 // DialogBoxParam with the template `name`; its result, -1 after string 101 was shown.
 int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
 
+// Opens the help file at `helpContext` for the dialog's Help button.
+void OpenDialogHelp(HWND dialog, int helpContext);
+
+// Ends the dialog with `result` (IDOK or IDCANCEL), dialogCancelled telling which.
+void FinishDialog(HWND dialog, int result);
+
+// Cancel ends the dialog (dialogCancelled set); the Help button (id 374) opens the help file at
+// `helpContext`. TRUE when the command was one of them.
+BOOL CancelOrHelpCommand(HWND dialog, WPARAM wParam, int helpContext);
+
 // OK and Cancel end the dialog (dialogCancelled set for Cancel); the Help button (id 374) opens the
 // help file at `helpContext`. TRUE when the command was one of them.
 BOOL ViewerDialogCommand(HWND dialog, WPARAM wParam, int helpContext);

@@ -64,3 +64,12 @@ void EnterDirectoryOf(std::string_view name, bool keepSeparator) {
   std::string directory = DirectoryPart(name, keepSeparator);
   if (!directory.empty()) ChangeToDirectory(directory.data());
 }
+
+std::string AbsoluteDosPath(std::string_view path, std::string_view base) {
+  if (path.size() >= 2 && path[1] == ':') return std::string(path);
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return std::string(base.substr(0, 2)).append(path);
+  std::string joined(base);
+  if (!joined.empty() && joined.back() != '\\') joined += '\\';
+  return joined.append(path);
+}
+

@@ -28,3 +28,8 @@ bool IsExistingFile(std::string_view dosPath);
 std::string DirectoryPart(std::string_view name, bool keepSeparator);
 // Changes to the directory part of the name, when it has one.
 void EnterDirectoryOf(std::string_view name, bool keepSeparator);
+
+// `path` made whole against the directory `base` (a DOS path with its drive): a path with a drive
+// stays as it is, one starting with a separator gets base's drive, any other is joined to base.
+std::string AbsoluteDosPath(std::string_view path, std::string_view base);
+

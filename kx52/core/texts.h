@@ -33,3 +33,14 @@ inline constexpr char kTextLauncherEnded[] =
     "The DOS session ended before its command had finished:\nthe archive may not have been changed.";
 inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
 inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";
+inline constexpr char kTextNeedDirectoryName[] = "You Must Enter A Directory Name.";
+inline constexpr char kTextCannotMakeDirectory[] = "Unable To Create The Directory.";
+inline constexpr char kTextInvalidSubdirectory[] = "Error: Invalid Subdirectory!";
+inline constexpr char kTextPropertiesCaption[] = "Properties For - %s";
+inline constexpr char kTextNoSize[] = "N/A";
+inline constexpr char kTextAttributesUnchanged[] =
+    "The attributes of %s could not be changed as asked.\nThe owner of the file, the file system or a name "
+    "that starts with a dot may not allow it.";
+inline constexpr char kTextLinkUnchanged[] =
+    "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
+inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";

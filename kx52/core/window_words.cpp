@@ -32,3 +32,5 @@ WindowSlot* SlotOfWindow(HWND window) {
   int64_t index = ReadArchiveWord(window, WW_SLOT);
   return index >= 0 && index < kMaxWindows ? &WindowTable[static_cast<size_t>(index)] : nullptr;
 }
+
+WindowSlot* ActiveWindowSlot() { return IsWindow(activeChild) ? SlotOfWindow(activeChild) : nullptr; }

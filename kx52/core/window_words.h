@@ -21,3 +21,5 @@ double ArchiveCompression(HWND window);
 
 // The slot of an archive window, or null when its WW_SLOT is out of range.
 WindowSlot* SlotOfWindow(HWND window);
+// The slot of the active archive window, or null when there is none.
+WindowSlot* ActiveWindowSlot();

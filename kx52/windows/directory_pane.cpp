@@ -185,6 +185,12 @@ BOOL ChangeToSubdirectory(int slotIndex, std::string_view name) {
 
 }  // namespace
 
+BOOL ShowCurrentDirectoryInPane(int slotIndex) {
+  std::string now;
+  if (slotIndex < 0 || slotIndex >= kMaxWindows || !CurrentPaneDirectory(now)) return FALSE;
+  return MovePane(slotIndex, std::string(FieldText(WindowTable[slotIndex].directory)), now);
+}
+
 BOOL ChangePaneDirectory(HWND window, std::string_view row) {
   WindowSlot* slot = SlotOfWindow(window);
   if (!slot || row.size() < 3 || row[0] != '[') return FALSE;

@@ -34,3 +34,7 @@ void FormatDirectoryRows(HWND list, int limit = kMaxDirectoryRows);
 // Changes the pane of an archive window to the drive ("[-c-]") or directory ("[NAME]") of a row.
 // FALSE when the pane stays where it was.
 BOOL ChangePaneDirectory(HWND window, std::string_view row);
+
+// Makes the program's current directory the pane's directory, remembered for its drive, and lists
+// it. FALSE when it cannot be read or listed.
+BOOL ShowCurrentDirectoryInPane(int slotIndex);
