@@ -100,6 +100,7 @@ TEST(Adding, ANamedFileIsTheFileOfThatName) {
       {"'a?xb.txt'", {"axxb.txt"}},
       {"XT_MARK.H", {"xt_MARK.h", "xt_mark.h"}},
       {"'*.h' Makefile", {"Makefile", "xt_MARK.h", "xt_mark.h"}},
+      {"-p .", {"Makefile", "a*b.txt", "axxb.txt", "makefile", "xt_MARK.h", "xt_mark.h"}},
   };
   int i = 0;
   for (const Case& c : cases) {
