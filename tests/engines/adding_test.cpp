@@ -63,11 +63,13 @@ TEST(Adding, ATreeKeepsEveryNameAndItsLinks) {
   fs::create_symlink(dir / "outside", src + "/out");  // a directory outside: not entered
   fs::create_symlink("loop2", src + "/loop1");
   fs::create_symlink("loop1", src + "/loop2");
+  fs::create_directories(src + "/empty");
+  fs::create_directories(src + "/inc/none");
   std::string out;
   ASSERT_EQ(Tool(src, "pkzip", "-a -rp ../t.zip", &out), 0) << out;
   EXPECT_EQ(Listing(dir / "t.zip"),
-            (std::vector<std::string>{"Inc/other.h", "Makefile", "a*b.txt", "axxb.txt",
-                                      "inc/XT_MARK.H", "inc/hard.mk", "inc/soft.mk",
+            (std::vector<std::string>{"Inc/other.h", "Makefile", "a*b.txt", "axxb.txt", "empty/",
+                                      "inc/XT_MARK.H", "inc/hard.mk", "inc/none/", "inc/soft.mk",
                                       "inc/xt_MARK.h", "inc/xt_mark.h", "loop1", "loop2",
                                       "makefile", "out"}));
   kxzip::ZipReader r(dir / "t.zip");
