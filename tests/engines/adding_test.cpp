@@ -172,11 +172,18 @@ TEST(Adding, WhatIsLeftOutIsSaidByName) {
   WriteFile(src + "/.hidden1", "h\n");
   WriteFile(src + "/.config/h2", "h\n");
 
+  // An unreadable directory (root reads every directory, so only for other users).
+  std::vector<std::string> named = {src + "/pipe: a FIFO", src + "/sock: a socket",
+                                    src + "/back\\slash.txt", "File name too long"};
+  if (geteuid() != 0) {
+    fs::create_directories(src + "/locked");
+    chmod((src + "/locked").c_str(), 0);
+    named.push_back(src + "/locked: cannot be read");
+  }
+
   std::string out;
   EXPECT_EQ(Tool(src, "pkzip", "-a -rp ../w.zip -q", &out), 1) << out;
-  for (const std::string& named : {src + "/pipe: a FIFO", src + "/sock: a socket", src + "/back\\slash.txt",
-                                   std::string("File name too long")})
-    EXPECT_NE(out.find(named), std::string::npos) << named << "\n" << out;
+  for (const std::string& n : named) EXPECT_NE(out.find(n), std::string::npos) << n << "\n" << out;
   size_t note = out.find("Hidden files");
   EXPECT_NE(note, std::string::npos) << out;
   EXPECT_EQ(out.find("Hidden files", note + 1), std::string::npos) << out;
@@ -186,6 +193,7 @@ TEST(Adding, WhatIsLeftOutIsSaidByName) {
   EXPECT_EQ(out.find("Hidden files"), std::string::npos) << out;
   EXPECT_EQ(Listing(dir / "h.zip"), (std::vector<std::string>{".config/h2", ".hidden1"}));
   close(sock);
+  chmod((src + "/locked").c_str(), 0755);
   Shell("rm -rf " + Quote(src));  // removes the deep tree that paths cannot reach
 }
 
