@@ -63,11 +63,13 @@ bool ReadAt(int fd, uint64_t pos, char* p, uint64_t n) {
   return true;
 }
 
-// The bytes of a task: a symbolic link's target, or a piece of a regular file (with the window
-// before it) opened without following a link put in its place since it was found.
+// The bytes of a task: none for a directory, a symbolic link's target, or a piece of a regular
+// file (with the window before it) opened without following a link put in its place since it was
+// found.
 bool ReadTask(const Task& t, const OutputItem& item, uint64_t dict, std::string& in,
               std::string& error) {
   in.assign(size_t(dict + t.length), '\0');
+  if (item.member.isDirectory()) return true;
   if (item.link) {
     ssize_t n = readlink(item.host.c_str(), in.data(), in.size());
     bool ok = n >= 0 && uint64_t(n) == t.length;

@@ -219,7 +219,7 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
   std::set<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
   auto add = [&](const std::string& host, const struct stat& st) {
     if (excluded.count({st.st_dev, st.st_ino})) return;
-    std::string stored = StoredName(host, o.storePaths);
+    std::string stored = StoredName(host, o.storePaths) + (S_ISDIR(st.st_mode) ? "/" : "");
     if (!seen.insert({{st.st_dev, st.st_ino}, stored}).second) return;
     g.files.push_back({host, stored, st});
   };
@@ -238,6 +238,11 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
       if (errno != ENOENT) leaveOut(dir, "cannot be read (" + Why(errno) + "), nothing in it added");
       return;
     }
+    // An empty directory of a tree stored with its paths is a member of its own, or it is lost.
+    struct stat here;
+    if (names.empty() && o.recurse && o.storePaths && (pattern == "*.*" || pattern == "*") &&
+        lstat(dir.c_str(), &here) == 0 && !StoredName(dir, true).empty())
+      add(dir, here);
     std::vector<std::string> subdirs;
     for (const std::string& n : names) {
       if (!o.hidden && n[0] == '.') {

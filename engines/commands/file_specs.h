@@ -74,7 +74,8 @@ struct Gathered {
 // are gathered as links (stored as link members, their target as data), never followed, so a
 // recursion never leaves its tree or loops. Entries that cannot be stored (FIFOs, sockets,
 // devices, names holding '\', unreadable directories, paths the host cannot open) are left out
-// with the reason.
+// with the reason. With recursion, stored paths and all files asked for, an empty directory is
+// gathered too (its stored name ends in '/').
 Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o);
 
 // The member name for a host path: relative to the current directory when under it, else the

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -55,7 +56,7 @@ std::string ArchivePath(const std::string& given, std::string& host) {
 OutputItem FileItem(const FoundFile& f) {
   OutputItem it;
   it.host = f.host;
-  it.size = uint64_t(f.st.st_size);
+  it.size = S_ISDIR(f.st.st_mode) ? 0 : uint64_t(f.st.st_size);
   it.link = S_ISLNK(f.st.st_mode);
   it.member = MemberForFile(f.stored, f.st);
   return it;
@@ -194,7 +195,7 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
     if (!it.original && !it.written) warned_ = true;
   if (cmd_.action == ZipAction::Move)
     for (const OutputItem& it : items)
-      if (!it.original && it.written && unlink(it.host.c_str()) != 0) {
+      if (!it.original && it.written && std::remove(it.host.c_str()) != 0) {
         ui_.Report(it.host + " was added but could not be removed.");
         warned_ = true;
       }

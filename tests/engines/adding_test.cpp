@@ -63,11 +63,13 @@ TEST(Adding, ATreeKeepsEveryNameAndItsLinks) {
   fs::create_symlink(dir / "outside", src + "/out");  // a directory outside: not entered
   fs::create_symlink("loop2", src + "/loop1");
   fs::create_symlink("loop1", src + "/loop2");
+  fs::create_directories(src + "/empty");
+  fs::create_directories(src + "/inc/none");
   std::string out;
   ASSERT_EQ(Tool(src, "pkzip", "-a -rp ../t.zip", &out), 0) << out;
   EXPECT_EQ(Listing(dir / "t.zip"),
-            (std::vector<std::string>{"Inc/other.h", "Makefile", "a*b.txt", "axxb.txt",
-                                      "inc/XT_MARK.H", "inc/hard.mk", "inc/soft.mk",
+            (std::vector<std::string>{"Inc/other.h", "Makefile", "a*b.txt", "axxb.txt", "empty/",
+                                      "inc/XT_MARK.H", "inc/hard.mk", "inc/none/", "inc/soft.mk",
                                       "inc/xt_MARK.h", "inc/xt_mark.h", "loop1", "loop2",
                                       "makefile", "out"}));
   kxzip::ZipReader r(dir / "t.zip");
@@ -100,6 +102,7 @@ TEST(Adding, ANamedFileIsTheFileOfThatName) {
       {"'a?xb.txt'", {"axxb.txt"}},
       {"XT_MARK.H", {"xt_MARK.h", "xt_mark.h"}},
       {"'*.h' Makefile", {"Makefile", "xt_MARK.h", "xt_mark.h"}},
+      {"-p .", {"Makefile", "a*b.txt", "axxb.txt", "makefile", "xt_MARK.h", "xt_mark.h"}},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -169,11 +172,18 @@ TEST(Adding, WhatIsLeftOutIsSaidByName) {
   WriteFile(src + "/.hidden1", "h\n");
   WriteFile(src + "/.config/h2", "h\n");
 
+  // An unreadable directory (root reads every directory, so only for other users).
+  std::vector<std::string> named = {src + "/pipe: a FIFO", src + "/sock: a socket",
+                                    src + "/back\\slash.txt", "File name too long"};
+  if (geteuid() != 0) {
+    fs::create_directories(src + "/locked");
+    chmod((src + "/locked").c_str(), 0);
+    named.push_back(src + "/locked: cannot be read");
+  }
+
   std::string out;
   EXPECT_EQ(Tool(src, "pkzip", "-a -rp ../w.zip -q", &out), 1) << out;
-  for (const std::string& named : {src + "/pipe: a FIFO", src + "/sock: a socket", src + "/back\\slash.txt",
-                                   std::string("File name too long")})
-    EXPECT_NE(out.find(named), std::string::npos) << named << "\n" << out;
+  for (const std::string& n : named) EXPECT_NE(out.find(n), std::string::npos) << n << "\n" << out;
   size_t note = out.find("Hidden files");
   EXPECT_NE(note, std::string::npos) << out;
   EXPECT_EQ(out.find("Hidden files", note + 1), std::string::npos) << out;
@@ -183,6 +193,7 @@ TEST(Adding, WhatIsLeftOutIsSaidByName) {
   EXPECT_EQ(out.find("Hidden files"), std::string::npos) << out;
   EXPECT_EQ(Listing(dir / "h.zip"), (std::vector<std::string>{".config/h2", ".hidden1"}));
   close(sock);
+  chmod((src + "/locked").c_str(), 0755);
   Shell("rm -rf " + Quote(src));  // removes the deep tree that paths cannot reach
 }
 

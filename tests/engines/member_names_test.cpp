@@ -100,7 +100,8 @@ TEST(MemberNames, EveryCommandSelectsExactly) {
   EXPECT_EQ(member("Makefile"), "new Makefile");
   EXPECT_EQ(member("makefile"), "old makefile");
 
-  EXPECT_EQ(Tool(dir.path(), "pkzip", "-d a.zip 'a*b.txt' -q", &out), 0) << out;
+  WriteFile(dir / "names.lst", "a*b.txt\r\n");  // a list file as the program writes it
+  EXPECT_EQ(Tool(dir.path(), "pkzip", "-d a.zip @names.lst -q", &out), 0) << out;
   EXPECT_EQ(member("axxb.txt"), "old axxb.txt");
   Shell("unzip -Z1 " + Quote(dir / "a.zip"), &out);
   EXPECT_EQ(out.find("a*b.txt"), std::string::npos) << out;
