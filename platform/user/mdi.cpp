@@ -21,6 +21,7 @@ struct MdiClient {
   HMENU mergedInto = 0;
   HWND mergedChild = 0;
   bool separatorAdded = false;
+  std::vector<UINT> listed;  // the ids of the window list's items in the window menu
   std::string frameTitle;
   bool titleKnown = false;
   // Scrolling: which bars the client was made with, the view's origin in the coordinates the
@@ -49,9 +50,12 @@ const int kWindowMenuMax = 9;
 
 void refreshWindowMenu(MdiClient& m) {
   if (!m.windowMenu || !menuOf(m.windowMenu)) return;
-  for (UINT id = m.firstId; id < m.firstId + UINT(m.children.size()) + 1; ++id)
+  // The items listed last time, by the ids they had then: the children may have gone since, or
+  // be hidden from this call (a change of menus lists none).
+  for (UINT id : m.listed)
     while (RemoveMenu(m.windowMenu, id, MF_BYCOMMAND)) {
     }
+  m.listed.clear();
   if (m.separatorAdded) {
     int n = GetMenuItemCount(m.windowMenu);
     if (n > 0 && (GetMenuState(m.windowMenu, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
@@ -69,6 +73,7 @@ void refreshWindowMenu(MdiClient& m) {
     std::string label = "&";
     label.append(std::to_string(shown + 1)).append(" ").append(windowText(c));
     AppendMenu(m.windowMenu, MF_STRING | (c == m.active ? MF_CHECKED : 0), m.firstId + UINT(i), label.c_str());
+    m.listed.push_back(m.firstId + UINT(i));
     ++shown;
   }
 }
