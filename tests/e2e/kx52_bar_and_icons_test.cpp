@@ -38,20 +38,23 @@ class Kx52BarAndIcons : public Kx52Program {
     EXPECT_TRUE(ReadPng(path, p)) << path;
     return p;
   }
-  // The height of the pop-up a key opened from the bar (0 when none is open).
-  int PopupHeight() {
+  // The height of the pop-up a key opened from the bar (0 when none is open), and its picture.
+  int PopupHeight(Picture* picture = nullptr) {
     for (const Json& n : tree().items)
-      if (n["class"].text == "#32768") return n["rect"]["bottom"].asInt() - n["rect"]["top"].asInt();
+      if (n["class"].text == "#32768") {
+        if (picture) *picture = Shot(std::to_string(n["handle"].asInt()), dir + "/popup.png");
+        return n["rect"]["bottom"].asInt() - n["rect"]["top"].asInt();
+      }
     return 0;
   }
   // The heights of the Help and the Window menus, opened from the keyboard.
-  std::pair<int, int> HelpAndWindowMenus(const std::string& frame) {
+  std::pair<int, int> HelpAndWindowMenus(const std::string& frame, Picture* windowMenu = nullptr) {
     EXPECT_EQ(kxauto("key " + frame + " Alt+H"), "");
     EXPECT_EQ(kxauto("idle"), "");
     int help = PopupHeight();
     EXPECT_EQ(kxauto("key " + frame + " Left"), "");
     EXPECT_EQ(kxauto("idle"), "");
-    int windows = PopupHeight();
+    int windows = PopupHeight(windowMenu);
     EXPECT_EQ(kxauto("key " + frame + " Esc Esc"), "");
     EXPECT_EQ(kxauto("idle"), "");
     return {help, windows};
@@ -125,9 +128,12 @@ TEST_F(Kx52BarAndIcons, TheWindowListStaysInTheWindowMenuWhenTheModeChangesWithA
   ASSERT_EQ(kxauto("click " + std::to_string((*windows[0])["handle"].asInt()) + " " +
                    std::to_string(normal.right - normal.left - 18) + " -10"), "");
   ASSERT_EQ(kxauto("idle"), "");
-  auto before = HelpAndWindowMenus(frame);
+  Picture first, second;
+  auto before = HelpAndWindowMenus(frame, &first);
   ASSERT_GT(before.first, 0);
   ASSERT_GT(before.second, before.first) << "the Window menu lists the window";
+  HelpAndWindowMenus(frame, &second);
+  EXPECT_TRUE(first.rgb == second.rgb) << "the first showing of the Window menu is the same as the next";
   ASSERT_EQ(kxauto("command " + frame + " 1000"), "");  // Express
   ASSERT_EQ(kxauto("idle"), "");
   ASSERT_EQ(kxauto("command " + frame + " 4032"), "");  // and Manager again
