@@ -55,10 +55,8 @@ enum Command : WPARAM {
 };
 constexpr LPARAM kContentsContext = 7081;
 
-bool ActiveChildMaximised() {
-  LRESULT active = SendMessage(mdiClient, WM_MDIGETACTIVE, 0, 0);
-  return LOWORD(active) && HIWORD(active);
-}
+// 1 while a maximised child's system menu sits first in the bar, which moves the pop-ups along.
+int MergedItems(HMENU bar) { return (GetMenuState(bar, 0, MF_BYPOSITION) & MF_BITMAP) ? 1 : 0; }
 
 std::string HelpFilePath() { return std::string(FieldText(Paths.programDirectory)) + "\\" + kTextHelpFile; }
 
@@ -128,11 +126,10 @@ int SwitchMode(HWND window, const char* mode) {
   if (!frame || (GetWindowLong(frame, GWL_STYLE) & WS_CHILD)) return 0;
   if ((GetWindowLong(frame, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return 0;
   const bool manager = std::string(mode) == "Manager";
-  const int shift = manager && ActiveChildMaximised() ? 1 : 0;
   managerMode = manager ? 1 : 0;
   HMENU menu = manager ? Frame.managerMenu : Frame.expressMenu;
   if (!menu || !SetMenu(frame, menu)) return 0;
-  HMENU windowMenu = manager ? GetSubMenu(menu, kManagerWindowPosition + shift) : 0;
+  HMENU windowMenu = manager ? GetSubMenu(menu, kManagerWindowPosition + MergedItems(menu)) : 0;
   SendMessage(mdiClient, WM_MDISETMENU, 0, MAKELPARAM(menu, windowMenu));
   const bool progress = Switches.viewArchiveProgress;
   if (manager) {
@@ -143,7 +140,7 @@ int SwitchMode(HWND window, const char* mode) {
       if (Frame.drivebarOn) ShowWindow(drivebarWindow, SW_SHOW);
       ShowWindow(mdiClient, SW_SHOW);
     }
-    FillUserMenus(menu, shift);
+    FillUserMenus(menu, MergedItems(menu));
     if (statusModePane) SetWindowText(statusModePane, kTextManagerMode);
   } else {
     Frame.currentAccelerators = Frame.expressAccelerators;

@@ -21,6 +21,7 @@ struct MdiClient {
   HMENU mergedInto = 0;
   HWND mergedChild = 0;
   bool separatorAdded = false;
+  std::vector<UINT> listed;  // the ids of the window list's items in the window menu
   std::string frameTitle;
   bool titleKnown = false;
   // Scrolling: which bars the client was made with, the view's origin in the coordinates the
@@ -49,9 +50,12 @@ const int kWindowMenuMax = 9;
 
 void refreshWindowMenu(MdiClient& m) {
   if (!m.windowMenu || !menuOf(m.windowMenu)) return;
-  for (UINT id = m.firstId; id < m.firstId + UINT(m.children.size()) + 1; ++id)
+  // The items listed last time, by the ids they had then: the children may have gone since, or
+  // be hidden from this call (a change of menus lists none).
+  for (UINT id : m.listed)
     while (RemoveMenu(m.windowMenu, id, MF_BYCOMMAND)) {
     }
+  m.listed.clear();
   if (m.separatorAdded) {
     int n = GetMenuItemCount(m.windowMenu);
     if (n > 0 && (GetMenuState(m.windowMenu, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
@@ -69,6 +73,7 @@ void refreshWindowMenu(MdiClient& m) {
     std::string label = "&";
     label.append(std::to_string(shown + 1)).append(" ").append(windowText(c));
     AppendMenu(m.windowMenu, MF_STRING | (c == m.active ? MF_CHECKED : 0), m.firstId + UINT(i), label.c_str());
+    m.listed.push_back(m.firstId + UINT(i));
     ++shown;
   }
 }
@@ -423,6 +428,27 @@ LRESULT setMenus(HWND client, MdiClient& m, HMENU frameMenu, HMENU windowMenu) {
   return old;
 }
 
+// An icon's title in lines of about `width` pixels, broken after blanks and backslashes (a word
+// wider than that keeps its line); a long title keeps its last two lines, where a path's name is.
+std::vector<std::string> iconTitleLines(HDC hdc, const std::string& title, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : title) {
+    SIZE sz;
+    std::string wider = line + c;
+    GetTextExtentPoint(hdc, wider.c_str(), int(wider.size()), &sz);
+    size_t cut = line.find_last_of(" \\");
+    if (sz.cx > width && cut != std::string::npos) {
+      lines.push_back(line.substr(0, cut + 1));
+      line.erase(0, cut + 1);
+    }
+    line += c;
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() > 2) lines.erase(lines.begin(), lines.end() - 2);
+  return lines;
+}
+
 // A minimised child's title sits under its icon, on the client's background.
 void drawIconTitles(HWND client, MdiClient& m, HDC hdc) {
   static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
@@ -430,6 +456,8 @@ void drawIconTitles(HWND client, MdiClient& m, HDC hdc) {
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
   int spacing = GetSystemMetrics(SM_CXICONSPACING);
+  TEXTMETRIC tm{};
+  GetTextMetrics(hdc, &tm);
   for (HWND h : m.children) {
     if (!IsWindow(h) || !IsIconic(h) || !IsWindowVisible(h)) continue;
     RECT r;
@@ -437,10 +465,15 @@ void drawIconTitles(HWND client, MdiClient& m, HDC hdc) {
     POINT o{0, 0};
     ClientToScreen(client, &o);
     OffsetRect(&r, -o.x, -o.y);
-    int cx = (r.left + r.right) / 2;
-    RECT t{cx - spacing / 2, r.bottom + 2, cx + spacing / 2, r.bottom + 30};
-    std::string title = windowText(h);
-    DrawText(hdc, title.c_str(), -1, &t, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    int cx = (r.left + r.right) / 2, y = r.bottom;
+    for (const std::string& line : iconTitleLines(hdc, windowText(h), spacing - 4)) {
+      SIZE sz;
+      GetTextExtentPoint(hdc, line.c_str(), int(line.size()), &sz);
+      int half = std::max(spacing, int(sz.cx)) / 2;
+      RECT t{cx - half, y, cx + half + 1, y + tm.tmHeight};
+      DrawText(hdc, line.c_str(), -1, &t, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+      y += tm.tmHeight;
+    }
   }
   SelectObject(hdc, old);
 }
@@ -646,10 +679,10 @@ UINT WINAPI ArrangeIconicWindows(HWND parent) {
     if (!IsIconic(h) || !IsWindowVisible(h)) continue;
     RECT r;
     GetWindowRect(h, &r);
-    int w = r.right - r.left, hgt = r.bottom - r.top;
+    int w = r.right - r.left;
     int col = i % perRow, row = i / perRow;
     int x = c.left + col * spaceX + (spaceX - w) / 2;
-    int y = c.bottom - (row + 1) * spaceY + (spaceY - hgt) / 4;
+    int y = c.bottom - (row + 1) * spaceY;  // two lines of title fit beneath
     SetWindowPos(h, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ++i;
   }

@@ -781,7 +781,9 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     if (st.capture == hwnd || IsChild(hwnd, st.capture)) ReleaseCapture();
   }
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  // A control may look greyed; a top-level window looks the same (a message box disables its
+  // owner, which need not repaint).
+  if ((w = window(hwnd)) && isChildWindow(*w)) InvalidateRect(hwnd, nullptr, TRUE);
   return wasDisabled;
 }
 

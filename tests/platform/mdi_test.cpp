@@ -181,6 +181,54 @@ TEST_F(Mdi, DestroyingTheActiveChildActivatesAnotherAndRenumbers) {
   EXPECT_EQ(active(), a);
 }
 
+TEST_F(Mdi, TheWindowListSurvivesAChangeOfMenusAndBack) {
+  child("A");
+  child("B");
+  int items = GetMenuItemCount(windowMenu);  // Cascade, separator, two windows
+  ASSERT_EQ(items, 4);
+  HMENU other = CreateMenu();
+  AppendMenu(other, MF_STRING, 1, "&Express");
+  SendMessage(client, WM_MDISETMENU, 0, MAKELPARAM(other, 0));
+  EXPECT_EQ(GetMenuItemCount(windowMenu), 1) << "the list leaves the window menu no longer in use";
+  SendMessage(client, WM_MDISETMENU, 0, MAKELPARAM(bar, windowMenu));
+  ASSERT_EQ(GetMenuItemCount(windowMenu), items);
+  EXPECT_TRUE(GetMenuState(windowMenu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(menuText(windowMenu, 2), "&1 A");
+  EXPECT_EQ(menuText(windowMenu, 3), "&2 B");
+  DestroyMenu(other);
+}
+
+// A minimised child is its icon: no frame, no children shown, the whole of it a caption that a
+// double click or Enter restores; icons line the client's bottom with room for their titles.
+TEST_F(Mdi, AMinimisedChildIsAnIconAlongTheBottomThatRestores) {
+  HWND a = child("Alpha");
+  HWND pane = CreateWindow("kxtestchild", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, a, HMENU(7), 0, nullptr);
+  RECT normal = placed(a);
+  ShowWindow(a, SW_MINIMIZE);
+  KxTestRunUntilIdle();
+  RECT icon = placed(a), c;
+  GetClientRect(client, &c);
+  EXPECT_EQ(icon.right - icon.left, GetSystemMetrics(SM_CXICON) + 4);
+  EXPECT_LE(icon.bottom, c.bottom - 12) << "room for the title beneath";
+  EXPECT_GE(icon.top, c.bottom - GetSystemMetrics(SM_CYICONSPACING));
+  RECT inner;
+  GetClientRect(a, &inner);
+  EXPECT_EQ(inner.right, icon.right - icon.left) << "no frame or caption around the icon";
+  POINT mid{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  ClientToScreen(client, &mid);
+  EXPECT_EQ(WindowFromPoint(mid), a) << "the pane inside is not hit";
+  EXPECT_EQ(SendMessage(a, WM_NCHITTEST, 0, MAKELPARAM(mid.x, mid.y)), HTCAPTION);
+  KxTestClick(a, 10, 10, "double");
+  KxTestRunUntilIdle();
+  EXPECT_FALSE(IsIconic(a)) << "a double click restores";
+  EXPECT_EQ(placed(a).left, normal.left);
+  ShowWindow(a, SW_MINIMIZE);
+  KxTestKeys(a, {"Enter"});
+  KxTestRunUntilIdle();
+  EXPECT_FALSE(IsIconic(a)) << "so does Enter";
+  EXPECT_TRUE(IsWindow(pane));
+}
+
 // A client made with both scroll bars shows them only while a child lies beyond it; their range
 // covers the children and scrolling moves the children.
 TEST_F(Mdi, TheClientScrollsOnlyWhenAChildLiesBeyondIt) {

@@ -180,8 +180,17 @@ TEST_F(Windows, ShowHideEnableAndMaximise) {
   ShowWindow(h, SW_HIDE);
   EXPECT_FALSE(IsWindowVisible(c)) << "a child of a hidden window is not visible";
   ShowWindow(h, SW_SHOW);
+  KxTestRunUntilIdle();
+  RECT update;
+  // Disabling a top-level window (as a message box does to its owner) repaints nothing.
+  EnableWindow(h, FALSE);
+  EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+  EXPECT_FALSE(GetUpdateRect(c, &update, FALSE));
+  EnableWindow(h, TRUE);
+  EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
   EnableWindow(c, FALSE);
   EXPECT_FALSE(IsWindowEnabled(c));
+  EXPECT_TRUE(GetUpdateRect(c, &update, FALSE)) << "a control repaints greyed";
   ShowWindow(c, SW_SHOWMAXIMIZED);
   RECT pc, cr;
   GetClientRect(h, &pc);

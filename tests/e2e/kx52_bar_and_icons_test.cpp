@@ -1,8 +1,10 @@
-// The program on a real display: the menu bar drawn from the start, and an archive window
-// minimised to its icon and title along the bottom of the MDI client and restored again.
+// The program on a real display: the menu bar drawn from the start, an archive window minimised
+// to its icon and title along the bottom of the MDI client and restored again, and the window
+// list staying in the Window menu through changes of mode.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/e2e/kx52_program.h"
 #include "tests/e2e/png_pixels.h"
@@ -28,7 +30,7 @@ int Ink(const Picture& p, int left, int top, int right, int bottom) {
   return n;
 }
 
-class Kx52Minimised : public Kx52Program {
+class Kx52BarAndIcons : public Kx52Program {
  protected:
   Picture Shot(const std::string& frame, const std::string& path) {
     EXPECT_EQ(kxauto("shot " + frame + " '" + path + "'"), "");
@@ -36,9 +38,30 @@ class Kx52Minimised : public Kx52Program {
     EXPECT_TRUE(ReadPng(path, p)) << path;
     return p;
   }
+  // The height of the pop-up a key opened from the bar (0 when none is open), and its picture.
+  int PopupHeight(Picture* picture = nullptr) {
+    for (const Json& n : tree().items)
+      if (n["class"].text == "#32768") {
+        if (picture) *picture = Shot(std::to_string(n["handle"].asInt()), dir + "/popup.png");
+        return n["rect"]["bottom"].asInt() - n["rect"]["top"].asInt();
+      }
+    return 0;
+  }
+  // The heights of the Help and the Window menus, opened from the keyboard.
+  std::pair<int, int> HelpAndWindowMenus(const std::string& frame, Picture* windowMenu = nullptr) {
+    EXPECT_EQ(kxauto("key " + frame + " Alt+H"), "");
+    EXPECT_EQ(kxauto("idle"), "");
+    int help = PopupHeight();
+    EXPECT_EQ(kxauto("key " + frame + " Left"), "");
+    EXPECT_EQ(kxauto("idle"), "");
+    int windows = PopupHeight(windowMenu);
+    EXPECT_EQ(kxauto("key " + frame + " Esc Esc"), "");
+    EXPECT_EQ(kxauto("idle"), "");
+    return {help, windows};
+  }
 };
 
-TEST_F(Kx52Minimised, TheMenuBarIsDrawnAndAMinimisedWindowIsItsIconAndTitleUntilADoubleClick) {
+TEST_F(Kx52BarAndIcons, TheMenuBarIsDrawnAndAMinimisedWindowIsItsIconAndTitleUntilADoubleClick) {
   std::filesystem::copy_file(std::string(KX_SOURCE_DIR) + "/samples/sample.zip", data + "/sample.zip");
   start({"sample.zip"});
   Json t = tree();
@@ -91,6 +114,33 @@ TEST_F(Kx52Minimised, TheMenuBarIsDrawnAndAMinimisedWindowIsItsIconAndTitleUntil
   Box back = RectOf(*windows[0]);
   EXPECT_EQ(back.right - back.left, width) << "a double click restores the window";
   EXPECT_EQ(back.top, normal.top);
+}
+
+TEST_F(Kx52BarAndIcons, TheWindowListStaysInTheWindowMenuWhenTheModeChangesWithAWindowMaximised) {
+  std::filesystem::copy_file(std::string(KX_SOURCE_DIR) + "/samples/sample.zip", data + "/sample.zip");
+  start({"sample.zip"});
+  Json t = tree();
+  std::string frame = frameHandle(t);
+  auto windows = all(t, "MDICHILD");
+  ASSERT_EQ(windows.size(), 1u);
+  Box normal = RectOf(*windows[0]);
+  // The maximise box at the caption's right end.
+  ASSERT_EQ(kxauto("click " + std::to_string((*windows[0])["handle"].asInt()) + " " +
+                   std::to_string(normal.right - normal.left - 18) + " -10"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  Picture first, second;
+  auto before = HelpAndWindowMenus(frame, &first);
+  ASSERT_GT(before.first, 0);
+  ASSERT_GT(before.second, before.first) << "the Window menu lists the window";
+  HelpAndWindowMenus(frame, &second);
+  EXPECT_TRUE(first.rgb == second.rgb) << "the first showing of the Window menu is the same as the next";
+  ASSERT_EQ(kxauto("command " + frame + " 1000"), "");  // Express
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(kxauto("command " + frame + " 4032"), "");  // and Manager again
+  ASSERT_EQ(kxauto("idle"), "");
+  auto after = HelpAndWindowMenus(frame);
+  EXPECT_EQ(after.first, before.first) << "the Help menu gained no window list";
+  EXPECT_EQ(after.second, before.second) << "the Window menu lists the window once, under one separator";
 }
 
 }  // namespace
