@@ -213,11 +213,14 @@ TEST_F(NetworkDrives, DrivesKeepTheirLettersWhenAnotherMountComes) {
 TEST_F(NetworkDrives, TheSettingsFileIsSeenAtOnceByEveryCaller) {
   EXPECT_EQ(KxDrives().size(), 2u);
   unsigned generation = KxDriveTableGeneration();
-  // Written by this process and by another writer, in any spelling: each is seen at the next question.
   ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
   EXPECT_EQ(KxDrives().size(), 1u);
   EXPECT_NE(KxDriveTableGeneration(), generation);
+  // Another writer, and the file in another spelling (the reader finds it without regard to case):
+  // each change is seen at the next question.
   std::filesystem::remove(windir_ / "PLATFORM.INI");
+  Write(windir_ / "platform.ini", "[Drives]\nC=/\n");
+  EXPECT_EQ(KxDrives().size(), 1u);
   Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nU=" + tree_.string() + "\n");
   std::string host;
   EXPECT_TRUE(DosPathToHost("U:\\MIXED", host));
