@@ -170,6 +170,8 @@ TEST_F(NetworkDrives, AShareThatDoesNotAnswerIsDownAndNeverHangsTheCaller) {
   KxSetMountProbe(Answering, 5000);
   EXPECT_EQ(GetDriveType(3), static_cast<UINT>(DRIVE_REMOTE));
   EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_SUCCESS));
+  EXPECT_EQ(_chdrive(4), 0);
+  EXPECT_EQ(_chdrive(3), 0);
 
   // Each call below returns although the probe is still stuck in the share.
   {
@@ -181,6 +183,8 @@ TEST_F(NetworkDrives, AShareThatDoesNotAnswerIsDownAndNeverHangsTheCaller) {
   EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_NET_ERROR));
   uint64_t freeBytes = 0, total = 0;
   EXPECT_FALSE(KxDiskSpace(4, freeBytes, total));
+  EXPECT_EQ(_chdrive(4), -1);
+  EXPECT_EQ(_getdrive(), 3);
   // Local drives are not held up by the share.
   EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
   EXPECT_TRUE(KxDiskSpace(3, freeBytes, total));
