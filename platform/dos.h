@@ -90,7 +90,8 @@ UINT WNetGetConnection(LPCSTR localName, LPSTR remoteName, UINT* size);
 // ---- Current drive and directory ----------------------------------------------------------------
 // Drives are numbered from 1 = A. Each drive keeps its own current directory.
 int _getdrive();
-// 0, or -1 when the drive is not mapped or its directory cannot be entered.
+// 0, or -1 when the drive is not mapped or its directory cannot be entered (a network share that
+// does not answer within the time limit of GetDriveType cannot).
 int _chdrive(int drive);
 // "C:\WORK" for drive 0 (the current one) or 1 = A ...; null when the drive is not mapped or the
 // buffer is too small.

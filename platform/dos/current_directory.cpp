@@ -86,6 +86,8 @@ int _getdrive() { return KxCurrentDrive() - 'A' + 1; }
 int _chdrive(int drive) {
   if (drive < 1 || drive > 26) return -1;
   char letter = static_cast<char>('A' + drive - 1);
+  // A share that does not answer is a drive that is not ready, not one to wait for.
+  if (!KxDriveAnswers(letter)) return -1;
   KxDosPath path;
   // The drive's own current directory, or its root when that directory has gone.
   if (!KxResolveDos(std::string(1, letter) + ":", path)) return -1;

@@ -28,6 +28,9 @@ std::vector<std::string> KxCurrentParts(char letter);
 enum class KxReach { kAnswers, kMissing, kSilent };
 KxReach KxReachDirectory(const std::string& dir, bool network);
 
+// Whether drive `letter`'s directory is there and answers (a network share within the limit).
+bool KxDriveAnswers(char letter);
+
 // For tests: the question a network share is asked (true when the directory is there), and the
 // limit in milliseconds. A null probe restores the standard one (statvfs of the directory).
 using KxMountProbe = bool (*)(const std::string& dir);

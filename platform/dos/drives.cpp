@@ -364,6 +364,13 @@ bool KxDriveRoot(char letter, std::string& root) {
   return true;
 }
 
+bool KxDriveAnswers(char letter) {
+  KxDrive d;
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return letter >= 'A' && letter <= 'Z' && DriveOf(static_cast<unsigned>(letter - 'A' + 1), d) &&
+         KxReachDirectory(d.root, Network(d)) == KxReach::kAnswers;
+}
+
 UINT GetDriveType(int drive) {
   KxDrive d;
   if (drive < 0 || !DriveOf(static_cast<unsigned>(drive + 1), d)) return DRIVE_UNKNOWN;

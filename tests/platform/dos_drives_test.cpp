@@ -233,6 +233,8 @@ TEST_F(NetworkDrives, AShareThatDoesNotAnswerIsDownAndNeverHangsTheCaller) {
   KxSetMountProbe(Answering, 5000);
   EXPECT_EQ(GetDriveType(3), static_cast<UINT>(DRIVE_REMOTE));
   EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_SUCCESS));
+  EXPECT_EQ(_chdrive(4), 0);
+  EXPECT_EQ(_chdrive(3), 0);
 
   // Each call below returns although the probe is still stuck in the share.
   {
@@ -244,6 +246,8 @@ TEST_F(NetworkDrives, AShareThatDoesNotAnswerIsDownAndNeverHangsTheCaller) {
   EXPECT_EQ(WNetGetConnection("D:", remote, &size), static_cast<UINT>(WN_NET_ERROR));
   uint64_t freeBytes = 0, total = 0;
   EXPECT_FALSE(KxDiskSpace(4, freeBytes, total));
+  EXPECT_EQ(_chdrive(4), -1);
+  EXPECT_EQ(_getdrive(), 3);
   // Local drives are not held up by the share.
   EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
   EXPECT_TRUE(KxDiskSpace(3, freeBytes, total));
@@ -276,11 +280,14 @@ TEST_F(NetworkDrives, DrivesKeepTheirLettersWhenAnotherMountComes) {
 TEST_F(NetworkDrives, TheSettingsFileIsSeenAtOnceByEveryCaller) {
   EXPECT_EQ(KxDrives().size(), 2u);
   unsigned generation = KxDriveTableGeneration();
-  // Written by this process and by another writer, in any spelling: each is seen at the next question.
   ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
   EXPECT_EQ(KxDrives().size(), 1u);
   EXPECT_NE(KxDriveTableGeneration(), generation);
+  // Another writer, and the file in another spelling (the reader finds it without regard to case):
+  // each change is seen at the next question.
   std::filesystem::remove(windir_ / "PLATFORM.INI");
+  Write(windir_ / "platform.ini", "[Drives]\nC=/\n");
+  EXPECT_EQ(KxDrives().size(), 1u);
   Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nU=" + tree_.string() + "\n");
   std::string host;
   EXPECT_TRUE(DosPathToHost("U:\\MIXED", host));
