@@ -260,6 +260,15 @@ void HeaderFollowsKey(HWND list, int step) {
   SendMessage(header, WM_HSCROLL, SB_ENDSCROLL, MAKELPARAM(position, list));
 }
 
+// The pane the frame's commands act on: the list with the focus, or the active window's focused
+// list while the focus is elsewhere (a menu, a dialog, a bar).
+bool IsCommandPane(HWND list) {
+  if (GetFocus() == list) return true;
+  HWND window = GetParent(list);
+  WindowSlot* slot = window == activeChild ? SlotOfWindow(window) : nullptr;
+  return slot && slot->focusList == list;
+}
+
 void RepaintCaretRow(HWND list) {
   RECT r{};
   LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
@@ -404,8 +413,10 @@ void DrawListRow(const DRAWITEMSTRUCT& item) {
   std::string row = ListRowText(item.hwndItem, static_cast<int>(item.itemID), combo);
   if (!combo) WidenColumns(item.hwndItem, row);
   HDC dc = item.hDC;
-  COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  // The other pane's selection, and an inactive window's, are muted.
+  const bool strong = combo || IsCommandPane(item.hwndItem);
+  COLORREF background = GetSysColor(!selected ? COLOR_WINDOW : strong ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  COLORREF text = GetSysColor(!selected ? COLOR_WINDOWTEXT : strong ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
   HBRUSH brush = CreateSolidBrush(background);
   FillRect(dc, &item.rcItem, brush);
   DeleteObject(brush);
@@ -470,9 +481,13 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return result;
     }
     case WM_SETFOCUS:
-      if (WindowSlot* slot = SlotOfWindow(GetParent(list))) slot->focusList = list;
+      if (WindowSlot* slot = SlotOfWindow(GetParent(list))) {
+        slot->focusList = list;
+        // The other pane's selection turns muted.
+        InvalidateRect(list == slot->archiveList ? slot->directoryList : slot->archiveList, nullptr, FALSE);
+      }
       CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
-      RepaintCaretRow(list);
+      InvalidateRect(list, nullptr, FALSE);
       return 0;
     case WM_KILLFOCUS:
       CallWindowProc(systemListBoxProc, list, message, wParam, lParam);

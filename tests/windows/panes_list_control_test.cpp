@@ -211,6 +211,7 @@ TEST_F(Panes, DrawnRowsShowPicturesAndSelectionColours) {
   std::filesystem::create_directories(root / "c/WORK/SUB");
   ASSERT_TRUE(RefreshDirectoryPane(0));
   SendMessage(list(), LB_SETSEL, TRUE, 4);
+  SetFocus(list());
   UpdateWindow(window);
   KxTestRunUntilIdle();
   std::string png = (root / "pane.png").string();
@@ -219,18 +220,34 @@ TEST_F(Panes, DrawnRowsShowPicturesAndSelectionColours) {
   std::vector<DWORD> pixels = KxTestWindowPixels(list(), &width, &height);
   ASSERT_GT(width, 0);
   LRESULT rowHeight = SendMessage(list(), LB_GETITEMHEIGHT, 0, 0);
-  auto highlighted = [&](int row) {
+  auto painted = [&](int row, int colour) {
     int y = static_cast<int>(rowHeight * row + rowHeight / 2), count = 0;
-    DWORD highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
+    DWORD wanted = GetSysColor(colour) & 0xFFFFFF;
     for (int x = 0; x < width; ++x) {
       DWORD p = pixels[size_t(y) * size_t(width) + size_t(x)];
       DWORD rgb = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-      if ((p & 0xFFFFFF) == highlight || rgb == highlight) ++count;
+      if ((p & 0xFFFFFF) == wanted || rgb == wanted) ++count;
     }
     return count;
   };
-  EXPECT_GT(highlighted(4), width / 2) << "the selected row is filled with the highlight colour";
-  EXPECT_EQ(highlighted(3), 0);
+  EXPECT_GT(painted(4, COLOR_HIGHLIGHT), width / 2) << "the focused pane's selection is in the highlight colour";
+  EXPECT_EQ(painted(3, COLOR_HIGHLIGHT), 0);
+  // The focus in the other pane: this one's selection is muted.
+  SetFocus(slot().archiveList);
+  UpdateWindow(window);
+  KxTestRunUntilIdle();
+  pixels = KxTestWindowPixels(list(), &width, &height);
+  EXPECT_EQ(painted(4, COLOR_HIGHLIGHT), 0) << "the other pane's selection is not highlighted";
+  EXPECT_GT(painted(4, COLOR_BTNFACE), width / 2) << "but still shown";
+  // Back in the active window's focused pane while the focus is in a bar: highlighted again.
+  activeChild = window;
+  SetFocus(list());
+  SetFocus(0);
+  UpdateWindow(window);
+  KxTestRunUntilIdle();
+  pixels = KxTestWindowPixels(list(), &width, &height);
+  EXPECT_GT(painted(4, COLOR_HIGHLIGHT), width / 2);
+  activeChild = 0;
   if (const char* keep = getenv("KX_KEEP_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
