@@ -54,10 +54,11 @@ std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
 std::string_view FirstField(std::string_view row) { return row.substr(0, row.find('\t')); }
 
 // The texts the columns are measured by. A field no longer than its column's sample fits the
-// sample's width (no digit is wider than 9); a longer one (a size past eight digits, a year of three
-// or four digits, a ratio of 100% or below -9%) is measured itself.
+// sample's width (no digit is wider than 9); a longer one (a size past eight digits, a ratio of 100%
+// or below -9%) is measured itself. Dates take the widest a date can be, a four-digit year, so that
+// the rows of this century need no measuring.
 constexpr char kSizeSample[] = "99999999";
-constexpr char kDateSample[] = "99/99/99";
+constexpr char kDateSample[] = "99/99/9999";
 constexpr char kRatioSample[] = "99%";
 
 enum class Sample { Size, Ratio, Date };

@@ -15,7 +15,7 @@ namespace {
 using Panes = fixtures::Panes;
 
 TEST(ListColumns, EachKindPlacesItsColumnsFromTheNameWidth) {
-  // average char 6, drive picture 16, "ww" 12, floor 70, "99999999" 48, "99/99/99" 48, "99%" 20
+  // average char 6, drive picture 16, "ww" 12, floor 70, "99999999" 48, dates 48, "99%" 20
   const ColumnMetrics m{6, 16, 12, 70, 48, 48, 20};
   struct Case {
     int kind;
@@ -82,15 +82,16 @@ TEST_F(Panes, AFieldLongerThanItsSampleWidensItsColumnForGood) {
   struct Case {
     bool archive;       // the ZIP archive list, else the directory list
     std::string plain;  // a row whose fields fit the samples
-    std::string wide;   // the same with one field longer than its sample
+    std::string wide;   // the same with one field longer than its sample (or as long as can be)
     int column;         // that field's column: it spans columns[column - 1] to columns[column]
     const char* field;
   };
   const Case cases[] = {
-      {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t1\t12/24/2026\t03:07p", 2, "12/24/2026"},
+      // A four-digit year fits the date column as it is.
+      {false, "a\ta\t1\t12/24/2026\t03:07p", "a\ta\t1\t12/24/2026\t12:59p", 2, "12/24/2026"},
       {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t123456789012\t01/02/99\t01:00a", 1, "123456789012"},
       {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t100%\t01-02-99\t01:00a", 3, "100%"},
-      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t50%\t01-02-126\t01:00a", 4, "01-02-126"},
+      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t-450%\t01-02-99\t01:00a", 3, "-450%"},
   };
   for (const Case& c : cases) {
     HWND l = c.archive ? slot().archiveList : list();
