@@ -1,11 +1,13 @@
 // The 3-D status panels and the gauge.
 #include "kx52/bars/status_bar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "kx52/core/messages.h"
+#include "kx52/core/texts.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -22,6 +24,7 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
+constexpr int kStringSwitchToManager = 2057;
 constexpr int kFontWord = 0;
 constexpr int kRangeWord = 4;
 constexpr int kPositionWord = 8;
@@ -234,7 +237,7 @@ void CreateStatusBar(HWND frame, HINSTANCE instance, HFONT font) {
   statusBar = CreatePane(frame, instance, kStatusBarId, kPanelRaised, "", 0);
   std::string ready, mode;
   LoadStringText(2000, ready, 128);
-  LoadStringText(2057, mode, 128);
+  LoadStringText(kStringSwitchToManager, mode, 128);
   statusText = ready;
   statusMessagePane = CreatePane(statusBar, instance, kMessagePaneId, kPanelSunken, ready.c_str(), font);
   statusSelectionPane = CreatePane(statusBar, instance, kSelectionPaneId, kPanelSunken | kPanelCentred, "", font);
@@ -242,11 +245,30 @@ void CreateStatusBar(HWND frame, HINSTANCE instance, HFONT font) {
   statusArchivePane = CreatePane(statusBar, instance, kArchivePaneId, kPanelSunken | kPanelCentred, "", font);
 }
 
-RECT StatusPaneRect(int index, int barWidth, int barHeight) {
-  const int v = barWidth - barWidth / 8;
-  if (index == 3) return RECT{barWidth - barWidth / 8 - 6, 3, barWidth - 6, barHeight - 3};
+RECT StatusPaneRect(int index, int barWidth, int barHeight, int modeWidth) {
+  const int mode = std::max(barWidth / 8, modeWidth);
+  const int v = barWidth - mode;
+  if (index == 3) return RECT{barWidth - mode - 6, 3, barWidth - 6, barHeight - 3};
   const int x = index == 0 ? 3 : index * v / 3;
   return RECT{x, 3, x + v / 3 - 10, barHeight - 3};
+}
+
+int ModePaneWidth() {
+  if (!statusModePane) return 0;
+  std::string switchText;
+  LoadStringText(kStringSwitchToManager, switchText, 128);
+  HDC dc = GetDC(statusModePane);
+  HGDIOBJ old = OwnFont(statusModePane) ? SelectObject(dc, OwnFont(statusModePane)) : 0;
+  int widest = 0;
+  for (const std::string& text : {std::string(kTextManagerMode), std::string(kTextExpressMode), switchText}) {
+    SIZE size{};
+    GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(statusModePane, dc);
+  // The text's margins and the sunken frame on both sides.
+  return widest + 10;
 }
 
 void LayoutStatusPanes() {
@@ -254,8 +276,9 @@ void LayoutStatusPanes() {
   RECT bar;
   GetClientRect(statusBar, &bar);
   HWND panes[] = {statusMessagePane, statusSelectionPane, statusArchivePane, statusModePane};
+  const int modeWidth = ModePaneWidth();
   for (int i = 0; i < 4; ++i) {
-    RECT r = StatusPaneRect(i, bar.right, bar.bottom);
+    RECT r = StatusPaneRect(i, bar.right, bar.bottom, modeWidth);
     if (panes[i]) MoveWindow(panes[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
 }

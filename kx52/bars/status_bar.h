@@ -51,8 +51,11 @@ void Draw3DFrame(HWND window, HDC dc, const RECT* area, int lineWidth, COLORREF 
 void CreateStatusBar(HWND frame, HINSTANCE instance, HFONT font);
 // Places the four panes inside the bar after the bar's size changed.
 void LayoutStatusPanes();
-// The rectangle of pane i (0 to 3: message, selection, archive, mode) in a bar of the given size.
-RECT StatusPaneRect(int index, int barWidth, int barHeight);
+// The rectangle of pane i (0 to 3: message, selection, archive, mode) in a bar of the given size;
+// the mode pane is an eighth of the bar, or `modeWidth` when that is wider.
+RECT StatusPaneRect(int index, int barWidth, int barHeight, int modeWidth = 0);
+// The width the mode pane needs to show its widest text whole in its font.
+int ModePaneWidth();
 // Shows a text in the message pane unless it already shows it, and keeps it as the status text.
 void ShowStatusText(const char* text);
 void ShowStatusString(int stringId);

@@ -197,12 +197,17 @@ void PaintArchiveWindow(HWND window) {
 }
 
 void Activate(HWND window, bool active) {
+  WindowSlot* slot = SlotOfWindow(window);
+  // The selections show whether this window is the one the commands act on.
+  if (slot) {
+    InvalidateRect(slot->directoryList, nullptr, FALSE);
+    InvalidateRect(slot->archiveList, nullptr, FALSE);
+  }
   if (!active) {
     if (activeChild == window) activeChild = 0;
     return;
   }
   activeChild = window;
-  WindowSlot* slot = SlotOfWindow(window);
   if (!slot) return;
   std::string directory(FieldText(slot->directory));
   ChangeToDirectory(directory.data());

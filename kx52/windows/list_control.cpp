@@ -54,10 +54,11 @@ std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
 std::string_view FirstField(std::string_view row) { return row.substr(0, row.find('\t')); }
 
 // The texts the columns are measured by. A field no longer than its column's sample fits the
-// sample's width (no digit is wider than 9); a longer one (a size past eight digits, a year of three
-// or four digits, a ratio of 100% or below -9%) is measured itself.
+// sample's width (no digit is wider than 9); a longer one (a size past eight digits, a ratio of 100%
+// or below -9%) is measured itself. Dates take the widest a date can be, a four-digit year, so that
+// the rows of this century need no measuring.
 constexpr char kSizeSample[] = "99999999";
-constexpr char kDateSample[] = "99/99/99";
+constexpr char kDateSample[] = "99/99/9999";
 constexpr char kRatioSample[] = "99%";
 
 enum class Sample { Size, Ratio, Date };
@@ -260,6 +261,15 @@ void HeaderFollowsKey(HWND list, int step) {
   SendMessage(header, WM_HSCROLL, SB_ENDSCROLL, MAKELPARAM(position, list));
 }
 
+// The pane the frame's commands act on: the list with the focus, or the active window's focused
+// list while the focus is elsewhere (a menu, a dialog, a bar).
+bool IsCommandPane(HWND list) {
+  if (GetFocus() == list) return true;
+  HWND window = GetParent(list);
+  WindowSlot* slot = window == activeChild ? SlotOfWindow(window) : nullptr;
+  return slot && slot->focusList == list;
+}
+
 void RepaintCaretRow(HWND list) {
   RECT r{};
   LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
@@ -404,8 +414,10 @@ void DrawListRow(const DRAWITEMSTRUCT& item) {
   std::string row = ListRowText(item.hwndItem, static_cast<int>(item.itemID), combo);
   if (!combo) WidenColumns(item.hwndItem, row);
   HDC dc = item.hDC;
-  COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  // The other pane's selection, and an inactive window's, are muted.
+  const bool strong = combo || IsCommandPane(item.hwndItem);
+  COLORREF background = GetSysColor(!selected ? COLOR_WINDOW : strong ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  COLORREF text = GetSysColor(!selected ? COLOR_WINDOWTEXT : strong ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
   HBRUSH brush = CreateSolidBrush(background);
   FillRect(dc, &item.rcItem, brush);
   DeleteObject(brush);
@@ -470,9 +482,13 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return result;
     }
     case WM_SETFOCUS:
-      if (WindowSlot* slot = SlotOfWindow(GetParent(list))) slot->focusList = list;
+      if (WindowSlot* slot = SlotOfWindow(GetParent(list))) {
+        slot->focusList = list;
+        // The other pane's selection turns muted.
+        InvalidateRect(list == slot->archiveList ? slot->directoryList : slot->archiveList, nullptr, FALSE);
+      }
       CallWindowProc(systemListBoxProc, list, message, wParam, lParam);
-      RepaintCaretRow(list);
+      InvalidateRect(list, nullptr, FALSE);
       return 0;
     case WM_KILLFOCUS:
       CallWindowProc(systemListBoxProc, list, message, wParam, lParam);

@@ -34,7 +34,7 @@ ColumnMetrics MeasureColumnMetrics(HDC dc);
 using ColumnWidths = std::array<int, 5>;
 // The number of columns after the name: 3 for a directory list, 4 for ARJ, 5 for ZIP.
 int ColumnCount(int kind);
-// The widths of the sample texts: sizes "99999999", ratios "99%", dates and times "99/99/99".
+// The widths of the sample texts: sizes "99999999", ratios "99%", dates and times "99/99/9999".
 ColumnWidths ColumnFloors(int kind, const ColumnMetrics& m);
 // The columns a row of the given kind needs, its name being `nameWidth` pixels wide and its other
 // columns `widths` (the samples' widths when not given).

@@ -15,7 +15,7 @@ namespace {
 using Panes = fixtures::Panes;
 
 TEST(ListColumns, EachKindPlacesItsColumnsFromTheNameWidth) {
-  // average char 6, drive picture 16, "ww" 12, floor 70, "99999999" 48, "99/99/99" 48, "99%" 20
+  // average char 6, drive picture 16, "ww" 12, floor 70, "99999999" 48, dates 48, "99%" 20
   const ColumnMetrics m{6, 16, 12, 70, 48, 48, 20};
   struct Case {
     int kind;
@@ -82,15 +82,16 @@ TEST_F(Panes, AFieldLongerThanItsSampleWidensItsColumnForGood) {
   struct Case {
     bool archive;       // the ZIP archive list, else the directory list
     std::string plain;  // a row whose fields fit the samples
-    std::string wide;   // the same with one field longer than its sample
+    std::string wide;   // the same with one field longer than its sample (or as long as can be)
     int column;         // that field's column: it spans columns[column - 1] to columns[column]
     const char* field;
   };
   const Case cases[] = {
-      {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t1\t12/24/2026\t03:07p", 2, "12/24/2026"},
+      // A four-digit year fits the date column as it is.
+      {false, "a\ta\t1\t12/24/2026\t03:07p", "a\ta\t1\t12/24/2026\t12:59p", 2, "12/24/2026"},
       {false, "a\ta\t1\t01/02/99\t01:00a", "a\ta\t123456789012\t01/02/99\t01:00a", 1, "123456789012"},
       {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t100%\t01-02-99\t01:00a", 3, "100%"},
-      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t50%\t01-02-126\t01:00a", 4, "01-02-126"},
+      {true, "a\ta\t10\t5\t50%\t01-02-99\t01:00a", "a\ta\t10\t5\t-450%\t01-02-99\t01:00a", 3, "-450%"},
   };
   for (const Case& c : cases) {
     HWND l = c.archive ? slot().archiveList : list();
@@ -211,6 +212,7 @@ TEST_F(Panes, DrawnRowsShowPicturesAndSelectionColours) {
   std::filesystem::create_directories(root / "c/WORK/SUB");
   ASSERT_TRUE(RefreshDirectoryPane(0));
   SendMessage(list(), LB_SETSEL, TRUE, 4);
+  SetFocus(list());
   UpdateWindow(window);
   KxTestRunUntilIdle();
   std::string png = (root / "pane.png").string();
@@ -219,18 +221,34 @@ TEST_F(Panes, DrawnRowsShowPicturesAndSelectionColours) {
   std::vector<DWORD> pixels = KxTestWindowPixels(list(), &width, &height);
   ASSERT_GT(width, 0);
   LRESULT rowHeight = SendMessage(list(), LB_GETITEMHEIGHT, 0, 0);
-  auto highlighted = [&](int row) {
+  auto painted = [&](int row, int colour) {
     int y = static_cast<int>(rowHeight * row + rowHeight / 2), count = 0;
-    DWORD highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
+    DWORD wanted = GetSysColor(colour) & 0xFFFFFF;
     for (int x = 0; x < width; ++x) {
       DWORD p = pixels[size_t(y) * size_t(width) + size_t(x)];
       DWORD rgb = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-      if ((p & 0xFFFFFF) == highlight || rgb == highlight) ++count;
+      if ((p & 0xFFFFFF) == wanted || rgb == wanted) ++count;
     }
     return count;
   };
-  EXPECT_GT(highlighted(4), width / 2) << "the selected row is filled with the highlight colour";
-  EXPECT_EQ(highlighted(3), 0);
+  EXPECT_GT(painted(4, COLOR_HIGHLIGHT), width / 2) << "the focused pane's selection is in the highlight colour";
+  EXPECT_EQ(painted(3, COLOR_HIGHLIGHT), 0);
+  // The focus in the other pane: this one's selection is muted.
+  SetFocus(slot().archiveList);
+  UpdateWindow(window);
+  KxTestRunUntilIdle();
+  pixels = KxTestWindowPixels(list(), &width, &height);
+  EXPECT_EQ(painted(4, COLOR_HIGHLIGHT), 0) << "the other pane's selection is not highlighted";
+  EXPECT_GT(painted(4, COLOR_BTNFACE), width / 2) << "but still shown";
+  // Back in the active window's focused pane while the focus is in a bar: highlighted again.
+  activeChild = window;
+  SetFocus(list());
+  SetFocus(0);
+  UpdateWindow(window);
+  KxTestRunUntilIdle();
+  pixels = KxTestWindowPixels(list(), &width, &height);
+  EXPECT_GT(painted(4, COLOR_HIGHLIGHT), width / 2);
+  activeChild = 0;
   if (const char* keep = getenv("KX_KEEP_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/gdi.h"
@@ -115,6 +116,32 @@ TEST_F(StatusBar, PanesShareTheBarAsItsLayoutSays) {
     EXPECT_EQ(r.top, c.expected.top) << c.index;
     EXPECT_EQ(r.bottom, c.expected.bottom) << c.index;
   }
+}
+
+TEST_F(StatusBar, AtSixHundredAndFortyPixelsTheModePaneHoldsEachOfItsTextsWhole) {
+  HWND frame = make("static", WS_OVERLAPPEDWINDOW, 640, 480);
+  // The list font of a screen at most 800 pixels wide is 8 points; bold is the widest it gets.
+  HFONT font = CreateFont(-11, 0, 0, 0, 700, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  CreateStatusBar(frame, 1, font);
+  MoveWindow(statusBar, 0, 0, 640, 22, TRUE);
+  LayoutStatusPanes();
+  RECT mode, archive;
+  GetWindowRect(statusModePane, &mode);
+  GetWindowRect(statusArchivePane, &archive);
+  EXPECT_LT(archive.right, mode.left) << "the panes do not overlap";
+  EXPECT_LE(mode.right, 640);
+  HDC dc = GetDC(statusModePane);
+  HGDIOBJ old = SelectObject(dc, font);
+  for (const char* shown : {"Manager Mode", "Express Mode", " Switch to Manager mode"}) {
+    SIZE size{};
+    GetTextExtentPoint(dc, shown, static_cast<int>(std::strlen(shown)), &size);
+    EXPECT_GE(mode.right - mode.left, size.cx + 4) << shown << ": the text and its margins fit";
+  }
+  SelectObject(dc, old);
+  ReleaseDC(statusModePane, dc);
+  DestroyWindow(frame);
+  statusBar = statusMessagePane = statusSelectionPane = statusModePane = statusArchivePane = 0;
+  DeleteObject(font);
 }
 
 }  // namespace
