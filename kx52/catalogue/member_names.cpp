@@ -1,5 +1,4 @@
 // Member names as stored in an archive, turned into the UTF-8 text the program works in.
-#include <algorithm>
 #include <cstdint>
 
 #include "kx52/catalogue/rows.h"
@@ -43,7 +42,7 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
   std::string out;
-  out.reserve(std::min<size_t>(bytes.size(), kMemberNameBytes));
+  out.reserve(bytes.size());
   std::string oem;
   for (size_t i = 0; i < bytes.size();) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -54,8 +53,6 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     } else if (b < 0x80) {
       // A run of plain ASCII goes over in one piece.
       while (used < bytes.size() - i && bytes[i + used] > 0x1F && bytes[i + used] < 0x7F) ++used;
-      used = std::min(used, kMemberNameBytes - out.size());
-      if (used == 0) break;
       piece = bytes.substr(i, used);
     } else if (!utf8) {
       oem = KxOemToUtf8(bytes.substr(i, 1));
@@ -66,7 +63,6 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     } else {
       piece = "_";
     }
-    if (out.size() + piece.size() > static_cast<size_t>(kMemberNameBytes)) break;
     out += piece;
     i += used;
   }
