@@ -1,5 +1,4 @@
 // Member names as stored in an archive, turned into the UTF-8 text the program works in.
-#include <algorithm>
 #include <cstdint>
 
 #include "kx52/catalogue/rows.h"
@@ -40,7 +39,7 @@ size_t Utf8Length(std::string_view s, size_t i) {
 
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
   std::string out;
-  out.reserve(std::min<size_t>(bytes.size(), kMemberNameBytes));
+  out.reserve(bytes.size());
   std::string oem;
   for (size_t i = 0; i < bytes.size();) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -52,8 +51,6 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
       // A run of plain ASCII goes over in one piece.
       auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !KxIsControlChar(c); };
       while (used < bytes.size() - i && plain(bytes[i + used])) ++used;
-      used = std::min(used, kMemberNameBytes - out.size());
-      if (used == 0) break;
       piece = bytes.substr(i, used);
     } else if (!utf8) {
       oem = KxOemToUtf8(bytes.substr(i, 1));
@@ -64,7 +61,6 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     } else {
       piece = "_";
     }
-    if (out.size() + piece.size() > static_cast<size_t>(kMemberNameBytes)) break;
     out += piece;
     i += used;
   }
