@@ -143,7 +143,7 @@ TEST_F(OpenCommand, AssociationsOfTheProfileAndTheRegistrationDatabase) {
 TEST_F(OpenCommand, AMissingArchiveIsReportedAndAHostPathIsTakenWhole) {
   Choose("gone.zip");
   EXPECT_EQ(WindowsOpen(), 0) << "no empty window for a name that is not there";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\GONE.ZIP\nThis archive does not exist."});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\gone.zip\nThis archive does not exist."}) << "named as typed";
 
   KxTestClearMessageBoxes();
   WriteFile(root / "src" / "one.txt", "x");
