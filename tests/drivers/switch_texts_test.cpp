@@ -59,4 +59,14 @@ TEST(SwitchTexts, TheTwoDateSettingsAreExclusive) {
   Switches = SwitchSettings{};
 }
 
+TEST(SwitchTexts, AWholeTreeAlwaysTakesHiddenFiles) {
+  for (bool on : {false, true}) {
+    Switches = SwitchSettings{};
+    Switches.incAnyFileAttrib = on;
+    EXPECT_EQ(WholeTreeSwitch(SwitchColumn::ZipAdd), " -w");
+    EXPECT_EQ(WholeTreeSwitch(SwitchColumn::Arj), " -a");
+  }
+  Switches = SwitchSettings{};
+}
+
 }  // namespace
