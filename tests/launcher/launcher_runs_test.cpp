@@ -287,6 +287,7 @@ class ShownRuns : public LauncherRuns {
 TEST_F(ShownRuns, TestRunsInATerminalAndCloses) {
   EXPECT_EQ(Run(P + "\\ARJ T " + A() + " -va -w" + T(), {}, work_), 0) << Log();
   EXPECT_EQ(Log().find("runs without one"), std::string::npos) << "it ran in a window: " << Log();
+  EXPECT_EQ(TakeRunStatus(Dos(temp_)), 0);
 }
 
 TEST_F(ShownRuns, UserAnswersArjInItsWindow) {
@@ -326,12 +327,15 @@ TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
     WriteCommand(command);
     pid_t launcher = StartLauncher(background ? std::vector<std::string>{"-B"} : std::vector<std::string>{}, work_);
     EXPECT_TRUE(WaitForCommandFileGone()) << "the program goes on while the message is shown";
+    std::optional<int> reported = TakeRunStatus(Dos(temp_));
+    EXPECT_TRUE(reported && *reported != 0) << "the failure is reported before the window waits";
     std::string window = FindWindow(command);
     ASSERT_FALSE(window.empty()) << Log();
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0) << "the window waits for a key";
     TypeInto(window, " ");
     int status = WaitLauncher(launcher);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(TakeRunStatus(Dos(temp_)), std::nullopt) << "nothing is reported twice";
     EXPECT_NE(Log().find("ARJ failed"), std::string::npos) << Log();
   }
 }
