@@ -330,3 +330,44 @@ TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
     EXPECT_NE(Log().find("ARJ failed"), std::string::npos) << Log();
   }
 }
+
+TEST_F(LauncherRuns, ArgumentsCannotSplitIntoSwitches) {
+  // A name holding line breaks would become the switches -d (delete what was added) and -y.
+  std::string before = ReadFile(work_ / "ONE.TXT");
+  fs::path archive = work_ / "Split.arj";
+  EXPECT_NE(Run(P + "\\ARJ A " + Dos(archive) + " \"ONE.TXT\n-d\n-y\" -gsesame", {"-B"}, work_, kNoDisplay), 0)
+      << Log();
+  EXPECT_EQ(ReadFile(work_ / "ONE.TXT"), before) << "no file is deleted";
+  EXPECT_NE(Log().find("line break"), std::string::npos) << Log();
+}
+
+TEST_F(LauncherRuns, ExtractionKeepsArjPathSafety) {
+  // A member stored with its full path: -jf would write it there on extraction.
+  fs::path victim = root_ / "victim" / "abs.txt";
+  fs::create_directories(victim.parent_path());
+  WriteFile(victim, "abs\n");
+  RunTool({"arj", "a", "-jf", (work_ / "Full.arj").string(), victim.string()}, work_);
+  ASSERT_TRUE(fs::exists(work_ / "Full.arj"));
+  fs::remove(victim);
+  fs::path target = root_ / "Target";
+  fs::create_directories(target);
+  for (const char* sw : {"-jf", "-JF1", "-jw" }) {
+    SCOPED_TRACE(sw);
+    EXPECT_EQ(Run(P + "\\ARJ X " + Dos(work_ / "Full.arj") + " " + Dos(target) + "\\ " + sw + " -y", {"-B"}, work_,
+                  kNoDisplay),
+              0)
+        << Log();
+    EXPECT_FALSE(fs::exists(victim)) << "nothing is written at the stored absolute path";
+    EXPECT_NE(Log().find(std::string("The switch ") + sw + " was left out"), std::string::npos) << Log();
+  }
+  EXPECT_FALSE(FilesUnder(target).empty()) << "the member lands inside the target";
+}
+
+TEST_F(LauncherRuns, TheLogIsNeverWrittenThroughALink) {
+  fs::path victim = root_ / "victim.txt";
+  WriteFile(victim, "keep me\n");
+  fs::create_symlink(victim, temp_ / "kxkbdtrp.log");
+  Run(P + "\\ARJ L " + Dos(work_ / "Missing.arj"), {"-B"}, work_, kNoDisplay);
+  EXPECT_EQ(ReadFile(victim), "keep me\n");
+  EXPECT_TRUE(fs::is_symlink(temp_ / "kxkbdtrp.log")) << "the link is neither followed nor replaced";
+}
