@@ -140,6 +140,8 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
     bool nameOperand = i > archive && !arg.empty() && arg[0] != '-' && arg[0] != '!' && arg[0] != '@' && arg.back() != '/';
     if (nameOperand && rewriter.fixName) arg = rewriter.fixName(arg);
   }
+  if (arjNames)
+    for (const std::string& exclusion : arjNames->Exclusions()) plan.args.push_back(exclusion);
   plan.tempFiles = rewriter.listCopies;
   if (!rewriter.error.empty()) {
     message = rewriter.error;

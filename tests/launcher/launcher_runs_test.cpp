@@ -371,3 +371,34 @@ TEST_F(LauncherRuns, TheLogIsNeverWrittenThroughALink) {
   EXPECT_EQ(ReadFile(victim), "keep me\n");
   EXPECT_TRUE(fs::is_symlink(temp_ / "kxkbdtrp.log")) << "the link is neither followed nor replaced";
 }
+
+TEST_F(LauncherRuns, ArjMemberNamesAddressTheirMembersExactly) {
+  fs::path src = root_ / "exact";
+  fs::create_directories(src / "sub");
+  for (const char* name : {"a*b.txt", "axxb.txt", "sub/axxb.txt", "Readme.txt", "README.TXT", "sub/Readme.txt"})
+    WriteFile(src / name, name);
+  fs::path archive = work_ / "Exact.arj";
+  RunTool({"arj", "a", "-r", archive.string(), "*"}, src);
+  ASSERT_EQ(ArjMembers(archive).size(), 6u);
+  struct Case {
+    const char* name;  // as the program writes it
+    std::set<std::string> extracted;
+  };
+  const Case cases[] = {
+      {"a*b.txt", {"a*b.txt"}},                // the literal member, not a pattern
+      {"axxb.txt", {"axxb.txt"}},              // not sub/axxb.txt as well
+      {"Readme.txt", {"Readme.txt"}},          // exact case first
+      {"README.TXT", {"README.TXT"}},
+      {"sub\\readme.txt", {"sub/Readme.txt"}}, // another case when only one member has the name
+      {"readme.txt", {}},                      // two members in other cases: neither is taken
+      {"a?x*.txt", {"axxb.txt", "sub/axxb.txt"}},  // no member of that name: a pattern
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path out = root_ / "out";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Run(P + "\\ARJ X " + Dos(archive) + " " + c.name + " " + Dos(out) + "\\ -y", {"-B"}, work_, kNoDisplay);
+    EXPECT_EQ(FilesUnder(out), c.extracted) << Log();
+  }
+}
