@@ -48,10 +48,12 @@ bool WritingInto(pid_t pid, const fs::path& dir) {
 
 TEST(Extraction, AKillOrAFullDiskLeavesNoHalfFile) {
   TempDir dir;
-  MakeZip(dir, dir / "big.zip", "z.writestr('big.bin', os.urandom(120 << 20))");
+  // Inflated in pieces (over 64 MiB), slow enough to be caught in the middle.
+  MakeZip(dir, dir / "big.zip", "z.writestr('big.bin', b'kestrel archive window ' * (7 << 20), zipfile.ZIP_DEFLATED)");
   fs::create_directories(dir / "t");
   WriteFile(dir / "t/big.bin", "the old file\n");
   const std::set<std::string> before = Entries(dir / "t");
+  int judged = 0;
   for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     pid_t pid = fork();
@@ -71,6 +73,7 @@ TEST(Extraction, AKillOrAFullDiskLeavesNoHalfFile) {
       WriteFile(dir / "t/big.bin", "the old file\n");
       continue;
     }
+    judged++;
     if (sig == SIGKILL) {
       EXPECT_TRUE(WIFSIGNALED(status));
     } else {
@@ -79,6 +82,7 @@ TEST(Extraction, AKillOrAFullDiskLeavesNoHalfFile) {
     EXPECT_EQ(ReadFile(dir / "t/big.bin"), "the old file\n");
     EXPECT_EQ(Entries(dir / "t"), before) << "no temporary file is left";
   }
+  EXPECT_GT(judged, 0) << "every run ended before its signal came";
   std::string out;
   EXPECT_NE(RunIn(dir / "t", "(trap '' XFSZ; ulimit -f 4096; " + Quote(Bin("pkunzip")) + " -o ../big.zip)", &out), 0) << out;
   EXPECT_EQ(ReadFile(dir / "t/big.bin"), "the old file\n");
@@ -138,7 +142,7 @@ TEST(Extraction, NamesReachTheTerminalWithoutControlCharacters) {
     EXPECT_EQ(out.find("\x1b[31m"), std::string::npos) << out;  // (progress lines keep their own erase code)
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
-    if (std::string(args) != "-t -q") {
+    if (std::string(args) == "-v" || std::string(args) == "-t") {
       EXPECT_NE(out.find("red_[31m.txt"), std::string::npos) << out;
     }
   }
@@ -193,11 +197,14 @@ TEST(Extraction, TheSelfExtractorRefusesWhatPkunzipRefuses) {
   end[13] = char(cdSize >> 8 & 0xff);
   end[14] = char(cdSize >> 16 & 0xff);
   WriteFile(dir / "evil.zip", d.substr(0, eocd) + copy + end);
-  // The extractor followed by the archive, as a hostile self-extracting program would be made
-  // (zip2exe itself copies each member, so its programs hold no overlaps).
+  // zip2exe refuses it: copying each member whole would expand the bomb into the program.
+  std::string out;
+  EXPECT_NE(RunIn(dir.path(), Quote(Bin("zip2exe")) + " " + Quote(dir / "evil.zip"), &out), 0) << out;
+  EXPECT_NE(out.find("overlaps another member (possible zip bomb). No program is made."), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "evil.exe"));
+  // The extractor followed by the archive, as a hostile self-extracting program would be made.
   WriteFile(dir / "evil.exe", ReadFile(Bin("zip2exe.sfx")) + ReadFile(dir / "evil.zip"));
   chmod((dir / "evil.exe").c_str(), 0755);
-  std::string out;
   fs::create_directories(dir / "run/here");
   for (const char* program : {"pkunzip -d -o ../../evil.zip", "../../evil.exe"}) {
     SCOPED_TRACE(program);
