@@ -180,7 +180,14 @@ int InTerminalMain(const std::vector<std::string>& args) {
 
 int ShowMessageMain(const std::vector<std::string>& args) {
   if (args.size() < 2) return 2;
-  printf("%s\n%s\n", ReadFile(args[1]).c_str(), Text(LauncherText::PressAKey).c_str());
+  // The log holds what the program printed, member names included: line by line, with no other
+  // control character reaching the terminal.
+  std::istringstream log(ReadFile(args[1]));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    printf("%s\n", KxPrintable(line).c_str());
+  }
+  printf("%s\n", Text(LauncherText::PressAKey).c_str());
   fflush(stdout);
   WaitForKey();
   return 0;

@@ -402,3 +402,12 @@ TEST_F(LauncherRuns, ArjMemberNamesAddressTheirMembersExactly) {
     EXPECT_EQ(FilesUnder(out), c.extracted) << Log();
   }
 }
+
+TEST_F(LauncherRuns, TheLogWindowShowsNoControlCharacters) {
+  // What arj printed about a member named with an escape code reaches the failure window harmless.
+  WriteFile(temp_ / "shown.log", "Extracting red\x1b[2J.txt\r\nsecond line\n");
+  std::string out;
+  RunTool({std::string(KX_BIN_DIR) + "/kxkbdtrp.exe", "--show-message", (temp_ / "shown.log").string()}, work_, &out);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("Extracting red_[2J.txt\nsecond line\n", 0), 0u) << out;
+}
