@@ -86,7 +86,8 @@ void KeepArjPathSafety(RunPlan& plan) {
   for (auto it = plan.args.begin() + 1; it != plan.args.end();) {
     std::string sw = *it;
     for (char& c : sw) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (sw.rfind("-jf", 0) == 0 || sw.rfind("/jf", 0) == 0 || sw.rfind("-jw", 0) == 0 || sw.rfind("/jw", 0) == 0) {
+    // This arj takes switches after '-' only: a word starting with '/' is a path.
+    if (sw.rfind("-jf", 0) == 0 || sw.rfind("-jw", 0) == 0) {
       plan.notes.push_back(Text(LauncherText::SwitchDropped, {*it}));
       it = plan.args.erase(it);
     } else {
