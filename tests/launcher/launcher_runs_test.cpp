@@ -253,7 +253,7 @@ TEST_F(LauncherRuns, EveryEndRemovesCmndargsAndSaysWhy) {
 }
 
 TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {
-  for (int sig : {SIGTERM, SIGKILL}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(sig);
     WriteCommand("C:\\BIN\\SLEEP 60");
     pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
@@ -410,4 +410,35 @@ TEST_F(LauncherRuns, TheLogWindowShowsNoControlCharacters) {
   RunTool({std::string(KX_BIN_DIR) + "/kxkbdtrp.exe", "--show-message", (temp_ / "shown.log").string()}, work_, &out);
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
   EXPECT_EQ(out.rfind("Extracting red_[2J.txt\nsecond line\n", 0), 0u) << out;
+}
+
+TEST_F(LauncherRuns, AStoppedLauncherLeavesNoExtractionHalfDone) {
+  // A member inflated in pieces, and the file it would replace.
+  WriteFile(work_ / "big.py", "import zipfile\nz=zipfile.ZipFile('Big.zip','w',zipfile.ZIP_DEFLATED)\n"
+                              "z.writestr('big.txt', b'kestrel archive window ' * (7 << 20))\nz.close()\n");
+  ASSERT_EQ(RunTool({"python3", "big.py"}, work_), 0);
+  fs::path target = root_ / "Target";
+  fs::create_directories(target);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    WriteFile(target / "big.txt", "the old file\n");
+    WriteCommand(P + "\\pkunzip -o " + Dos(work_ / "Big.zip") + " " + Dos(target) + "\\");
+    pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
+    pid_t engine = ChildOf(launcher);
+    ASSERT_GT(engine, 0);
+    // Until the engine holds the unnamed file it extracts into.
+    auto writing = [&] {
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(engine) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec).string().rfind(target.string() + "/#", 0) == 0) return true;
+      return false;
+    };
+    for (int i = 0; i < 20000 && !writing() && kill(engine, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    kill(launcher, sig);
+    WaitLauncher(launcher);
+    for (int i = 0; i < 250 && kill(engine, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(target / "big.txt"), "the old file\n") << Log();
+    EXPECT_EQ(FilesUnder(target), (std::set<std::string>{"big.txt"})) << "no temporary file is left";
+  }
 }
