@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kx52/programs/new_archive.h"
+#include "kx52/programs/run_dialog.h"
 #include "kx52/windows/change_directory.h"
 #include "kx52/windows/file_properties.h"
 #include "kx52/windows/make_directory.h"
@@ -54,6 +56,8 @@ struct HandlerRow {
 
 // The operations of the commands, by number.
 constexpr HandlerRow kHandlers[] = {
+    {900, NewArchiveCommand},
+    {905, RunCommand},
     {964, MakeDirectoryCommand},
     {967, ChangeDirectoryCommand},
     {1017, SelectFilesCommand},

@@ -34,7 +34,8 @@ bool OpenElsewhere(std::string_view path) {
   return false;
 }
 
-// The kind of the window, its archive list and its column header.
+}  // namespace
+
 void SetWindowKind(HWND window, WindowSlot& slot, int kind) {
   SetListKind(slot.archiveList, kind);
   SetListKind(slot.archiveHeader, kind);
@@ -50,6 +51,8 @@ void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path) {
       GlobalUnlock(block);
     }
 }
+
+namespace {
 
 // Loads an archive into a window that shows none. A reader that fails has said why; the window
 // goes back to being untitled with its former kind.
