@@ -11,6 +11,7 @@
 #include "kx52/core/settings.h"
 #include "kx52/core/window_words.h"
 #include "kx52/programs/history_controls.h"
+#include "kx52/programs/launch.h"
 #include "kx52/programs/start_command.h"
 #include "kx52/windows/list_control.h"
 #include "platform/commdlg.h"
@@ -72,6 +73,8 @@ std::string ComposeRunCommand(std::string_view path, std::string_view commandLin
   while (!directory.empty() && directory.back() == '\\') directory.pop_back();
   const bool whole = !commandLine.empty() && (commandLine[0] == '\\' || commandLine[0] == '/' || commandLine[0] == '.');
   if (directory.empty() || whole || (commandLine.size() > 1 && commandLine[1] == ':')) return std::string(commandLine);
+  // A quoted program word keeps its quotes around the whole path.
+  if (commandLine[0] == '"') return "\"" + directory + "\\" + std::string(commandLine.substr(1));
   return directory + "\\" + std::string(commandLine);
 }
 
@@ -124,6 +127,9 @@ void RunCommand(HWND owner) {
     return;
   }
   RunRequest run{std::string(RowStoredName(row).empty() ? RowName(row) : RowStoredName(row)), "", false};
+  // A name with blanks is offered quoted, so that it stays one word of the command line.
+  std::string quoted;
+  if (run.file.find(' ') != std::string::npos && QuoteArgument(run.file, quoted)) run.file = quoted;
   if (RunModalDialog(owner, "RUN", RUNDLGPROC, reinterpret_cast<LPARAM>(&run)) != IDOK) return;
   PushHistory(kRunFilesHistory, run.command, true);
   // A command without a path of its own runs where its file was offered: in the pane's directory.

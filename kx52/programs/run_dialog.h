@@ -17,7 +17,7 @@ enum RunDialogControl : int {
 
 // The command the dialog runs: the path (without a trailing backslash) and the command line joined
 // by a backslash, or the command line alone when the path is empty or the command line starts with
-// '\', '/' or '.' or names a drive.
+// '\', '/' or '.' or names a drive. A command line starting with a quote gets the path inside it.
 std::string ComposeRunCommand(std::string_view path, std::string_view commandLine);
 
 BOOL CALLBACK RUNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

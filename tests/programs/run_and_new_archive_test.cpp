@@ -85,6 +85,7 @@ TEST(RunCommandLine, PathAndCommandAreJoinedUnlessTheCommandIsWhole) {
       {"C:\\TOOLS", ".\\x.exe", ".\\x.exe"},
       {"C:\\TOOLS", "D:x.exe", "D:x.exe"},
       {"C:\\TOOLS", "/usr/bin/env", "/usr/bin/env"},
+      {"C:\\MY TOOLS", "\"edit this.exe\" a", "\"C:\\MY TOOLS\\edit this.exe\" a"},
   };
   for (const Case& c : cases) EXPECT_EQ(ComposeRunCommand(c.path, c.command), c.joined) << c.path << " + " << c.command;
 }
@@ -201,7 +202,7 @@ TEST_F(RunAndNew, RunOffersTheSelectedFileAndRemembersTheCommand) {
                SetDlgItemText(d, IDC_RUN_COMMAND, "tool.exe \"Data File.txt\" Keep");
                Press(d, IDOK);
              }});
-  EXPECT_STRCASEEQ(offered.c_str(), "Data File.txt");
+  EXPECT_STRCASEEQ(offered.c_str(), "\"Data File.txt\"");
   EXPECT_EQ(path, "");
   EXPECT_EQ(comboText, "C:\\OLD\\P9.EXE") << "the newest entry";
   EXPECT_EQ(AwaitMarker(ran), "Data File.txt\nKeep\n");
@@ -218,15 +219,21 @@ TEST_F(RunAndNew, RunOnADocumentUsesItsAssociationFromThePaneDirectory) {
   ASSERT_TRUE(WriteProfileString("Extensions", "txt", "C:\\TOOLS\\OPENER ^.txt"));
   BuildAssociationTable();
   std::filesystem::create_directories(root / "c" / "DOCS");
-  WriteFile(root / "c" / "DOCS" / "Letter.txt", "dear\n");
+  WriteFile(root / "c" / "DOCS" / "Letter To Bob.txt", "dear\n");
   HWND window = Open("");
   ChangePaneDirectory(window, "[..]");
   ChangePaneDirectory(window, "[DOCS]");
   // The program may be elsewhere by then (a Browse, another window).
   ASSERT_EQ(ChangeToDirectory(std::string("C:\\TOOLS").data()), 0);
-  SelectOnly(SlotOf(window).directoryList, "letter.txt");
-  WithSteps([&] { Command(kRun); }, {[](HWND d) { Press(d, IDOK); }});
-  EXPECT_EQ(AwaitMarker(opened), (root / "c" / "DOCS" / "Letter.txt").string() + "\n");
+  SelectOnly(SlotOf(window).directoryList, "letter to bob.txt");
+  std::string offered;
+  WithSteps([&] { Command(kRun); },
+            {[&](HWND d) {
+               offered = ItemText(d, IDC_RUN_COMMAND);
+               Press(d, IDOK);
+             }});
+  EXPECT_STRCASEEQ(offered.c_str(), "\"Letter To Bob.txt\"") << "a name with blanks stays one word";
+  EXPECT_EQ(AwaitMarker(opened), (root / "c" / "DOCS" / "Letter To Bob.txt").string() + "\n");
 }
 
 TEST_F(RunAndNew, NewArchiveNamesAnArchiveInADirectoryItMayMake) {
