@@ -10,6 +10,7 @@
 #include "kx52/programs/run_dialog.h"
 #include "kx52/programs/start_command.h"
 #include "kx52/windows/directory_pane.h"
+#include "kx52/windows/target_directory.h"
 #include "tests/windows/archive_frame_fixture.h"
 #include "tests/windows/dialog_answers.h"
 
@@ -211,6 +212,51 @@ TEST_F(RunAndNew, RunOffersTheSelectedFileAndRemembersTheCommand) {
   ASSERT_EQ(history.size(), 10u);
   EXPECT_EQ(ReadHistoryEntry(kRunFilesHistory, 1), "C:\\TOOLS\\TOOL.EXE \"DATA FILE.TXT\" KEEP");
   EXPECT_EQ(ReadHistoryEntry(kRunFilesHistory, 10), "C:\\OLD\\P1.EXE") << "the oldest went";
+}
+
+TEST_F(RunAndNew, BrowseButtonsFillTheirFields) {
+  WriteFile(root / "c" / "TOOLS" / "Tool.exe", "#!/bin/sh\n");
+  std::filesystem::create_directories(root / "c" / "TOOLS" / "Archives");
+  WriteFile(Work("some.txt"), "x");
+  HWND window = Open("");
+  SelectOnly(SlotOf(window).directoryList, "some.txt");
+  std::string path, command, directory;
+  WithSteps([&] { Command(kRun); },
+            {[](HWND d) { Press(d, IDC_RUN_BROWSE); },
+             [](HWND open) {
+               EXPECT_EQ(fixtures::WindowText(open), "Browse");
+               KxTestKeys(open, {"C:\\TOOLS\\Tool.exe", "Enter"});
+             },
+             [&](HWND d) {
+               path = ItemText(d, IDC_RUN_PATH);
+               command = ItemText(d, IDC_RUN_COMMAND);
+               Press(d, IDCANCEL);
+             }});
+  EXPECT_EQ(path, "C:\\TOOLS");
+  EXPECT_STRCASEEQ(command.c_str(), "Tool.exe");
+
+  auto enter = [](HWND d, const char* entry) {
+    HWND list = GetDlgItem(d, IDC_TARGET_LIST);
+    LRESULT index = SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+    ASSERT_GE(index, 0) << entry;
+    SendMessage(list, LB_SETCURSEL, index, 0);
+    SendMessage(d, WM_COMMAND, IDC_TARGET_LIST, MAKELPARAM(list, LBN_DBLCLK));
+  };
+  WithSteps([&] { Command(kNewArchive); },
+            {[](HWND d) { Press(d, IDC_NEW_BROWSE); },
+             [&](HWND chooser) {
+               enter(chooser, "[..]");
+               enter(chooser, "[TOOLS]");
+               enter(chooser, "[Archives]");
+               Press(chooser, IDOK);
+             },
+             [&](HWND d) {
+               directory = ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY));
+               Press(d, IDCANCEL);
+             }});
+  EXPECT_EQ(directory, "C:\\TOOLS\\Archives");
+  EXPECT_EQ(dialogCancelled, 1);
+  EXPECT_EQ(WindowsOpen(), 1);
 }
 
 TEST_F(RunAndNew, RunOnADocumentUsesItsAssociationFromThePaneDirectory) {
