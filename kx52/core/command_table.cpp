@@ -5,6 +5,8 @@
 
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
+#include "kx52/programs/new_archive.h"
+#include "kx52/programs/run_dialog.h"
 #include "kx52/windows/change_directory.h"
 #include "kx52/windows/file_properties.h"
 #include "kx52/windows/make_directory.h"
@@ -15,7 +17,7 @@ namespace {
 // Id, status string, help context. Commands without a menu text of their own (Delete key, tile
 // alias, Express aliases, mail) carry zeros.
 constexpr CommandInfo kCommands[] = {
-    {900, 2001, 7016},  {901, 2006, 7059},  {903, 2018, 7024},  {905, 2010, 7088},
+    {900, 2001, 7016, NewArchiveCommand},  {901, 2006, 7059},  {903, 2018, 7024},  {905, 2010, 7088, RunCommand},
     {906, 2019, 2003},  {907, 2020, 7018},  {908, 2021, 7017},  {909, 2022, 7020},
     {910, 2023, 7019},  {911, 2024, 7021},  {912, 2025, 7022},  {913, 2026, 7024},
     {914, 2029, 7090},  {915, 2033, 7025},  {916, 0, 0},        {917, 0, 0},

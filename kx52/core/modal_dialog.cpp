@@ -1,5 +1,7 @@
 #include "kx52/core/modal_dialog.h"
 
+#include <algorithm>
+
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -17,6 +19,13 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param) {
   int result = DialogBoxParam(0, name, owner, proc, param);
   if (result == -1) ReportStringError(owner, kStringDialogFailed, name, MB_OK);
   return result;
+}
+
+std::string DialogItemText(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  std::string text(static_cast<size_t>(std::max(GetWindowTextLength(item), 0)) + 1, '\0');
+  text.resize(static_cast<size_t>(std::max(GetWindowText(item, text.data(), static_cast<int>(text.size())), 0)));
+  return text;
 }
 
 void OpenDialogHelp(HWND dialog, int helpContext) {

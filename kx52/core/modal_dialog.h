@@ -2,10 +2,15 @@
 // and the buttons of dialogs that only show something.
 #pragma once
 
+#include <string>
+
 #include "platform/user.h"
 
 // DialogBoxParam with the template `name`; its result, -1 after string 101 was shown.
 int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
+
+// The text of a dialog's control, whole.
+std::string DialogItemText(HWND dialog, int id);
 
 // Opens the help file at `helpContext` for the dialog's Help button.
 void OpenDialogHelp(HWND dialog, int helpContext);

@@ -12,6 +12,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/windows/directory_pane.h"
+#include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/user.h"
 
@@ -138,14 +139,11 @@ BOOL CALLBACK FILEPROPSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 void PropertiesCommand(HWND owner) {
   WindowSlot* slot = ActiveWindowSlot();
   if (!slot) return;
-  int first = -1;
-  if (SendMessage(slot->directoryList, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first)) < 1 || first < 0) {
+  std::string row;
+  if (!FirstSelectedRow(slot->directoryList, row)) {
     ShowStringMessage(owner, kStringNothingSelected);
     return;
   }
-  char row[1024] = {};
-  if (SendMessage(slot->directoryList, LB_GETTEXTLEN, first, 0) >= static_cast<LRESULT>(sizeof row)) return;
-  SendMessage(slot->directoryList, LB_GETTEXT, first, reinterpret_cast<LPARAM>(row));
   const std::string_view shown = RowName(row);
   if (shown.size() >= 2 && shown[0] == '[' && shown[1] == '-') {
     ShowStringMessage(owner, kStringNoDrives);

@@ -298,6 +298,13 @@ std::string ListRowText(HWND control, int index, bool combo) {
   return text;
 }
 
+bool FirstSelectedRow(HWND list, std::string& row) {
+  int first = -1;
+  if (SendMessage(list, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first)) < 1 || first < 0) return false;
+  row = ListRowText(list, first);
+  return true;
+}
+
 WNDPROC systemListBoxProc = DefWindowProc;
 
 ColumnMetrics MeasureColumnMetrics(HDC dc) {

@@ -55,6 +55,9 @@ void DrawListRow(const DRAWITEMSTRUCT& item);
 // The text of a row of a list (or of a combo box's list); empty for an index out of range.
 std::string ListRowText(HWND control, int index, bool combo = false);
 
+// The first selected row of a list; false when none is selected.
+bool FirstSelectedRow(HWND list, std::string& row);
+
 // The system list box's procedure, behind LISTBOXPROC (set when kxlistbox is registered).
 extern WNDPROC systemListBoxProc;
 

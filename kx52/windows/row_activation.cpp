@@ -35,6 +35,8 @@ bool OpenElsewhere(std::string_view path) {
   return false;
 }
 
+}  // namespace
+
 // The kind of the window, its archive list and its column header. The list starts empty with the
 // new kind's columns placed, so the titles stand apart even when no row arrives.
 void SetWindowKind(HWND window, WindowSlot& slot, int kind) {
@@ -54,6 +56,8 @@ void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path) {
       GlobalUnlock(block);
     }
 }
+
+namespace {
 
 // Loads an archive into a window that shows none. A reader that fails has said why; the window
 // goes back to being untitled with its former kind.

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "kx52/core/records.h"
 #include "platform/windef.h"
 
 // Activates the row under the caret of `list`, a pane of archive window `window`.
@@ -13,3 +14,8 @@ void ActivateRow(HWND window, HWND list);
 // Opens an archive found in a pane: into `window` itself when it shows none, else in a new window.
 // False when the archive could not be read (the window then stays untitled) or no window was made.
 bool OpenArchiveFromRow(HWND window, std::string_view path, int kind);
+
+// Gives an archive window, its archive list and its column header the kind of archive `kind`.
+void SetWindowKind(HWND window, WindowSlot& slot, int kind);
+// Makes `path` the window's archive path (kept in lower case) and title; empty for untitled.
+void SetWindowArchive(HWND window, WindowSlot& slot, std::string_view path);

@@ -34,7 +34,7 @@ class TestCommand : public fixtures::EngineRoad {
     std::filesystem::remove(root / "launcher.args");
     SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0);
   }
-  std::string CurrentDirectory() {
+  std::string CurrentDosDirectory() {
     char cwd[300] = "";
     _getcwd(cwd, sizeof cwd);
     return cwd;
@@ -77,7 +77,7 @@ TEST_F(TestCommand, TheActiveArchiveOnEitherRoute) {
       EXPECT_EQ(Launcher("show"), "5");
       EXPECT_EQ(Launcher("pwd"), Work("").parent_path().string() + "\n");
     }
-    EXPECT_EQ(CurrentDirectory(), "C:\\TOOLS") << "the directory it started in is current again";
+    EXPECT_EQ(CurrentDosDirectory(), "C:\\TOOLS") << "the directory it started in is current again";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "c:\\work\\good.zip")});
   }
 }
