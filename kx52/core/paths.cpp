@@ -8,6 +8,13 @@
 #include "platform/dos.h"
 #include "platform/kernel.h"
 
+namespace {
+
+// The longest current directory the host can name.
+constexpr int kLongestPath = 4096;
+
+}  // namespace
+
 std::string ProgramFilePath(std::string_view fileName) {
   std::array<char, kPathField> module{};
   GetModuleFileName(0, module.data(), kPathChars + 1);
@@ -29,9 +36,8 @@ int ChangeToDirectory(char* path) {
     }
     directory = colon[1] ? colon + 1 : "\\";
   }
-  std::array<char, kPathField> copy{};
-  SetField(copy, directory);
-  return _chdir(copy.data()) == 0 ? 0 : -1;
+  // The whole path or nothing: a path cut to fit could name another directory.
+  return _chdir(directory) == 0 ? 0 : -1;
 }
 
 std::string AbsoluteDosPath(std::string_view path, std::string_view base) {
@@ -43,6 +49,6 @@ std::string AbsoluteDosPath(std::string_view path, std::string_view base) {
 }
 
 std::string CurrentDirectory() {
-  std::array<char, kPathField> buffer{};
-  return _getcwd(buffer.data(), kPathChars + 1) ? std::string(FieldText(buffer)) : std::string();
+  std::array<char, kLongestPath> buffer{};
+  return _getcwd(buffer.data(), kLongestPath) ? std::string(FieldText(buffer)) : std::string();
 }

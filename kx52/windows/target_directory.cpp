@@ -73,9 +73,8 @@ BOOL CALLBACK GETTARGETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           if (HIWORD(lParam) == LBN_DBLCLK) Enter(dialog, ChosenEntry(dialog));
           return TRUE;
         case IDOK: {
-          char text[kPathField * 2] = {};
-          GetDlgItemText(dialog, IDC_TARGET_NEW, text, sizeof text);
-          if (!text[0]) {
+          const std::string text = DialogItemText(dialog, IDC_TARGET_NEW);
+          if (text.empty()) {
             ShowStringMessage(dialog, kStringNeedDirectory);
             return TRUE;
           }
@@ -133,8 +132,7 @@ BOOL CALLBACK CONFIRMTARGETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPA
           return TRUE;
         }
         case IDOK: {
-          char shown[kPathField * 2] = {};
-          GetDlgItemText(dialog, IDC_CONFIRM_SHOWN, shown, sizeof shown);
+          const std::string shown = DialogItemText(dialog, IDC_CONFIRM_SHOWN);
           *confirmResult = IsDlgButtonChecked(dialog, IDC_CONFIRM_DEFAULT) == BST_CHECKED ? ShownDefault() : shown;
           FinishDialog(dialog, IDOK);
           return TRUE;

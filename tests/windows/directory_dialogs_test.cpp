@@ -102,6 +102,28 @@ TEST_F(DirectoryDialogs, MakeDirectoryKeepsTheTypedCaseAndRefreshesThePane) {
   EXPECT_EQ(dialogCancelled, 1);
 }
 
+TEST_F(DirectoryDialogs, LongPathsAreTakenWhole) {
+  Open("");
+  const std::string level(120, 'L');
+  const std::string name = level + "\\" + level + "\\" + level;  // 362 characters below C:\WORK
+  WithSteps([&] { Command(kMakeDirectory); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_CREATEDIR_NAME, name.c_str());
+               Press(d, IDOK);
+             }});
+  EXPECT_TRUE(std::filesystem::is_directory(C("WORK/" + level + "/" + level + "/" + level)));
+  EXPECT_FALSE(std::filesystem::exists(C("WORK/" + level + "/" + level + "/" + level.substr(0, 100))));
+  EXPECT_TRUE(BoxTexts().empty());
+  // A path is never cut to fit: one whose first 261 characters name a directory is not that one.
+  const std::string longer = "C:\\WORK\\" + name;
+  // "\\WORK\\" and two levels with their separators are 248 characters; 13 more make 261.
+  std::filesystem::create_directories(C("WORK/" + level + "/" + level + "/" + level.substr(0, 13)));
+  ASSERT_EQ(ChangeToDirectory(std::string("C:\\WORK").data()), 0);
+  std::string path = longer + "\\missing";
+  EXPECT_EQ(ChangeToDirectory(path.data()), -1);
+  EXPECT_EQ(CurrentDirectory(), "C:\\WORK");
+}
+
 TEST_F(DirectoryDialogs, ChangeDirectoryMovesThePaneAndTheProgram) {
   HWND window = Open("");
   std::filesystem::create_directories(C("TOOLS/Bin"));
