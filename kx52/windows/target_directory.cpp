@@ -20,8 +20,8 @@ int ChangeTo(std::string path) { return path.empty() ? -1 : ChangeToDirectory(pa
 
 // Lists the subdirectories and drives of the current directory and shows it in both fields.
 void FillChooser(HWND dialog) {
-  char spec[] = "*.*";
-  DlgDirList(dialog, spec, IDC_TARGET_LIST, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
+  char pattern[] = "*.*";
+  DlgDirList(dialog, pattern, IDC_TARGET_LIST, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
   const std::string current = CurrentDirectory();
   SetDlgItemText(dialog, IDC_TARGET_CURRENT, current.c_str());
   SetDlgItemText(dialog, IDC_TARGET_NEW, current.c_str());

@@ -218,7 +218,6 @@ TEST_F(DirectoryDialogs, PropertiesShowTheWholeEntryAndSetItsAttributes) {
   WriteFile(Work(longName), std::string(1234, 'r'));
   std::tm t{};
   t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 24, t.tm_hour = 0, t.tm_min = 30, t.tm_isdst = -1;
-  std::filesystem::last_write_time(Work(longName), std::filesystem::file_time_type::clock::now());
   struct timespec times[2] = {{std::mktime(&t), 0}, {std::mktime(&t), 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Work(longName).c_str(), times, 0), 0);
   HWND window = Open("");
