@@ -32,6 +32,7 @@ int ChangeToDirectory(const char* path) {
     }
     directory = colon[1] ? colon + 1 : "\\";
   }
+  // The whole path or nothing: a path cut to fit could name another directory.
   return _chdir(directory) == 0 ? 0 : -1;
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kHelpContext = 7040;
 constexpr int kStringNeedDirectory = 415;
-constexpr int kTypedChars = 255;
 
 // Changes the program and the pane to `typed`; false when it cannot be entered.
 bool MovePaneTo(WindowSlot& slot, const std::string& typed) {
@@ -38,15 +37,13 @@ BOOL CALLBACK CHANGEDIRDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
       CentreDialog(dialog);
       SetDlgItemText(dialog, IDC_CHANGEDIR_CURRENT, CurrentDosDirectory().c_str());
-      SendDlgItemMessage(dialog, IDC_CHANGEDIR_TO, EM_LIMITTEXT, kTypedChars, 0);
       SetDlgItemText(dialog, IDC_CHANGEDIR_TO, std::string(FieldText(Paths.workDirectory)).c_str());
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: {
-          char typed[kPathField] = {};
-          GetDlgItemText(dialog, IDC_CHANGEDIR_TO, typed, kTypedChars + 1);
-          if (!typed[0]) {
+          const std::string typed = DialogItemText(dialog, IDC_CHANGEDIR_TO);
+          if (typed.empty()) {
             ShowStringMessage(dialog, kStringNeedDirectory);
             return TRUE;
           }

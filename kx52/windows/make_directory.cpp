@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kHelpContext = 7060;
-constexpr int kNameChars = 256;
 
 bool IsDirectory(const std::string& path) {
   unsigned attributes = 0;
@@ -49,14 +48,12 @@ BOOL CALLBACK CREATEDIRDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
       CentreDialog(dialog);
       SetDlgItemText(dialog, IDC_CREATEDIR_CURRENT, slot ? std::string(FieldText(slot->directory)).c_str() : "");
-      SendDlgItemMessage(dialog, IDC_CREATEDIR_NAME, EM_LIMITTEXT, kNameChars, 0);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: {
-          char name[kPathField] = {};
-          GetDlgItemText(dialog, IDC_CREATEDIR_NAME, name, sizeof name);
-          if (!name[0]) {
+          const std::string name = DialogItemText(dialog, IDC_CREATEDIR_NAME);
+          if (name.empty()) {
             ShowMessage(dialog, kTextNeedDirectoryName, kTextCaption, MB_OK);
             return TRUE;
           }

@@ -20,8 +20,8 @@ int ChangeTo(std::string path) { return path.empty() ? -1 : ChangeToDirectory(pa
 
 // Lists the subdirectories and drives of the current directory and shows it in both fields.
 void FillChooser(HWND dialog) {
-  char spec[] = "*.*";
-  DlgDirList(dialog, spec, IDC_TARGET_LIST, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
+  char pattern[] = "*.*";
+  DlgDirList(dialog, pattern, IDC_TARGET_LIST, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
   const std::string current = CurrentDosDirectory();
   SetDlgItemText(dialog, IDC_TARGET_CURRENT, current.c_str());
   SetDlgItemText(dialog, IDC_TARGET_NEW, current.c_str());
@@ -73,9 +73,8 @@ BOOL CALLBACK GETTARGETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           if (HIWORD(lParam) == LBN_DBLCLK) Enter(dialog, ChosenEntry(dialog));
           return TRUE;
         case IDOK: {
-          char text[kPathField * 2] = {};
-          GetDlgItemText(dialog, IDC_TARGET_NEW, text, sizeof text);
-          if (!text[0]) {
+          const std::string text = DialogItemText(dialog, IDC_TARGET_NEW);
+          if (text.empty()) {
             ShowStringMessage(dialog, kStringNeedDirectory);
             return TRUE;
           }
@@ -133,8 +132,7 @@ BOOL CALLBACK CONFIRMTARGETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPA
           return TRUE;
         }
         case IDOK: {
-          char shown[kPathField * 2] = {};
-          GetDlgItemText(dialog, IDC_CONFIRM_SHOWN, shown, sizeof shown);
+          const std::string shown = DialogItemText(dialog, IDC_CONFIRM_SHOWN);
           *confirmResult = IsDlgButtonChecked(dialog, IDC_CONFIRM_DEFAULT) == BST_CHECKED ? ShownDefault() : shown;
           FinishDialog(dialog, IDOK);
           return TRUE;

@@ -102,6 +102,28 @@ TEST_F(DirectoryDialogs, MakeDirectoryKeepsTheTypedCaseAndRefreshesThePane) {
   EXPECT_EQ(dialogCancelled, 1);
 }
 
+TEST_F(DirectoryDialogs, LongPathsAreTakenWhole) {
+  Open("");
+  const std::string level(120, 'L');
+  const std::string name = level + "\\" + level + "\\" + level;  // 362 characters below C:\WORK
+  WithSteps([&] { Command(kMakeDirectory); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_CREATEDIR_NAME, name.c_str());
+               Press(d, IDOK);
+             }});
+  EXPECT_TRUE(std::filesystem::is_directory(C("WORK/" + level + "/" + level + "/" + level)));
+  EXPECT_FALSE(std::filesystem::exists(C("WORK/" + level + "/" + level + "/" + level.substr(0, 100))));
+  EXPECT_TRUE(BoxTexts().empty());
+  // A path is never cut to fit: one whose first 261 characters name a directory is not that one.
+  const std::string longer = "C:\\WORK\\" + name;
+  // "\\WORK\\" and two levels with their separators are 248 characters; 13 more make 261.
+  std::filesystem::create_directories(C("WORK/" + level + "/" + level + "/" + level.substr(0, 13)));
+  ASSERT_EQ(ChangeToDirectory(std::string("C:\\WORK").data()), 0);
+  std::string path = longer + "\\missing";
+  EXPECT_EQ(ChangeToDirectory(path.data()), -1);
+  EXPECT_EQ(CurrentDosDirectory(), "C:\\WORK");
+}
+
 TEST_F(DirectoryDialogs, ChangeDirectoryMovesThePaneAndTheProgram) {
   HWND window = Open("");
   std::filesystem::create_directories(C("TOOLS/Bin"));
@@ -196,7 +218,6 @@ TEST_F(DirectoryDialogs, PropertiesShowTheWholeEntryAndSetItsAttributes) {
   WriteFile(Work(longName), std::string(1234, 'r'));
   std::tm t{};
   t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 24, t.tm_hour = 0, t.tm_min = 30, t.tm_isdst = -1;
-  std::filesystem::last_write_time(Work(longName), std::filesystem::file_time_type::clock::now());
   struct timespec times[2] = {{std::mktime(&t), 0}, {std::mktime(&t), 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Work(longName).c_str(), times, 0), 0);
   HWND window = Open("");
