@@ -16,6 +16,7 @@
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/drivers/switch_dialogs.h"
 #include "kx52/programs/history_controls.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/windows/list_control.h"
@@ -154,14 +155,15 @@ BOOL CALLBACK NEWARCHIVEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
       HWND combo = GetDlgItem(dialog, IDC_NEW_DIRECTORY);
       SetWindowText(combo, std::string(FieldText(Paths.sourceDirectory)).c_str());
       FillHistory(kNewFilesHistory, combo);
-      // The switch dialogs of the archivers are not in the program yet.
-      EnableWindow(GetDlgItem(dialog, IDC_NEW_SWITCHES), FALSE);
       return TRUE;
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_NEW_ZIP:
         case IDC_NEW_ARJ: CheckRadioButton(dialog, IDC_NEW_ZIP, IDC_NEW_ARJ, LOWORD(wParam)); return TRUE;
+        case IDC_NEW_SWITCHES:
+          (IsDlgButtonChecked(dialog, IDC_NEW_ARJ) ? ArjSwitchesDialog : ZipSwitchesDialog)(dialog);
+          return TRUE;
         case IDC_NEW_BROWSE: {
           std::string chosen;
           if (ChooseTargetDirectory(dialog, chosen)) SetDlgItemText(dialog, IDC_NEW_DIRECTORY, chosen.c_str());

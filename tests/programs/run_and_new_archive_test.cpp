@@ -259,6 +259,24 @@ TEST_F(RunAndNew, BrowseButtonsFillTheirFields) {
   EXPECT_EQ(WindowsOpen(), 1);
 }
 
+TEST_F(RunAndNew, NewArchiveSwitchesOpenTheSwitchesOfTheChosenKind) {
+  Open("");
+  std::vector<std::string> captions;
+  auto note = [&](HWND switches) {
+    captions.push_back(fixtures::WindowText(switches));
+    Press(switches, IDCANCEL);
+  };
+  WithSteps([&] { Command(kNewArchive); },
+            {[](HWND d) { Press(d, IDC_NEW_SWITCHES); }, note,
+             [](HWND d) {
+               Press(d, IDC_NEW_ARJ);
+               Press(d, IDC_NEW_SWITCHES);
+             },
+             note, [](HWND d) { Press(d, IDCANCEL); }});
+  EXPECT_EQ(captions, (std::vector<std::string>{"ZIP / UNZIP  Switches", "ARJ Switches"}));
+  EXPECT_EQ(WindowsOpen(), 1) << "Cancel opens nothing";
+}
+
 TEST_F(RunAndNew, RunOnADocumentUsesItsAssociationFromThePaneDirectory) {
   const std::filesystem::path opened = root / "doc.opened";
   WriteMarkerProgram(root / "c" / "TOOLS" / "opener", opened);
@@ -286,11 +304,9 @@ TEST_F(RunAndNew, NewArchiveNamesAnArchiveInADirectoryItMayMake) {
   Open("");
   SetField(Paths.sourceDirectory, "C:\\WORK");
   std::string offered;
-  bool switchesOff = false;
   WithSteps([&] { Command(kNewArchive); },
             {[&](HWND d) {
                offered = ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY));
-               switchesOff = !IsWindowEnabled(GetDlgItem(d, IDC_NEW_SWITCHES));
                EXPECT_EQ(IsDlgButtonChecked(d, IDC_NEW_ZIP), BST_CHECKED);
                Press(d, IDOK);  // no name
              },
@@ -305,7 +321,6 @@ TEST_F(RunAndNew, NewArchiveNamesAnArchiveInADirectoryItMayMake) {
                Press(d, IDOK);
              }});
   EXPECT_EQ(offered, "C:\\WORK");
-  EXPECT_TRUE(switchesOff);
   ASSERT_EQ(BoxTexts().size(), 3u);
   EXPECT_EQ(BoxTexts()[0], "Please enter a filename.");
   EXPECT_EQ(BoxTexts()[1], "You must enter a directory name!");
