@@ -44,3 +44,5 @@ inline constexpr char kTextAttributesUnchanged[] =
 inline constexpr char kTextLinkUnchanged[] =
     "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
+// Add in the macros dialog with every macro entry in use.
+inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 macros";
