@@ -5,6 +5,7 @@
 
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
+#include "kx52/options/associate.h"
 #include "kx52/options/confirmations.h"
 #include "kx52/options/default_zip.h"
 #include "kx52/options/defaults.h"
@@ -29,7 +30,7 @@ constexpr CommandInfo kCommands[] = {
     {956, 2071, 7087},  {960, 2079, 7080},  {961, 0, 0},        {963, 2008, 7065},
     {964, 2014, 7060, MakeDirectoryCommand},  {967, 2015, 7040, ChangeDirectoryCommand},  {968, 2005, 7062},  {969, 2060, 7055, FontsCommand},
     {970, 2065, 7056},  {972, 2004, 7041},  {973, 2023, 7061},  {974, 2011, 7036},
-    {975, 2013, 7007},  {977, 2030, 7012, ArjSwitchesDialog},  {978, 2031, 7012, ZipSwitchesDialog},  {979, 2044, 7033},
+    {975, 2013, 7007, AssociateCommand},  {977, 2030, 7012, ArjSwitchesDialog},  {978, 2031, 7012, ZipSwitchesDialog},  {979, 2044, 7033},
     {980, 2045, 7033},  {981, 2046, 7034},  {982, 2047, 7068},  {983, 2036, 7031},
     {984, 2037, 7031},  {985, 2039, 7031},
     // Its status text stands in the string table like its neighbours', so it shows it too.

@@ -46,3 +46,6 @@ inline constexpr char kTextLinkUnchanged[] =
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
 // Add in the macros dialog with every macro entry in use.
 inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 macros";
+// Associate Files: OK with no usable extension typed.
+inline constexpr char kTextBadExtension[] =
+    "Please enter the extension of the files to associate, such as TXT.\nAn extension holds no backslash.";

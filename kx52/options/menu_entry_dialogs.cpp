@@ -42,11 +42,8 @@ const EntryDialog kMacrosDialog{kMacroEntries, false, 322, 317, 318, 320, 0, 323
 
 std::vector<std::string> Rows(HWND list) {
   std::vector<std::string> rows;
-  for (int i = 0, n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
-    std::string row(static_cast<size_t>(SendMessage(list, LB_GETTEXTLEN, i, 0)) + 1, '\0');
-    row.resize(static_cast<size_t>(SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()))));
-    rows.push_back(row);
-  }
+  for (int i = 0, n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); i < n; ++i)
+    rows.push_back(ListItemText(list, i));
   return rows;
 }
 
