@@ -5,6 +5,7 @@
 #include "kx52/core/associations.h"
 #include "kx52/core/messages.h"
 #include "kx52/options/associate.h"
+#include "platform/commdlg.h"
 #include "tests/options/options_fixture.h"
 // After the frame's header, which declares a message of the same name as a macro of this one.
 #include "platform/kernel.h"
@@ -286,6 +287,30 @@ TEST_F(Associate, TheWholeExtensionIsTakenAndABadOneChangesNothing) {
     EXPECT_EQ(Profile("txt"), "notepad.exe ^.txt");
     EXPECT_EQ(heardSection, "");
   }
+}
+
+TEST_F(Associate, BrowseOffersProgramsAndAllFilesAndQuotesAPathWithBlanks) {
+  WriteFile(root / "c" / "MY APPS" / "Ed", "#!/bin/sh\n");
+  SelectFiles({"notes.xyz"});
+  std::vector<std::string> filters;
+  std::string program, caption;
+  Command(kAssociate, {[](HWND d) { Press(d, 308); },
+                       [&](HWND open) {
+                         caption = fixtures::WindowText(open);
+                         for (int i = 0, n = static_cast<int>(SendDlgItemMessage(open, cmb1, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+                           char text[100] = {};
+                           SendDlgItemMessage(open, cmb1, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                           filters.push_back(text);
+                         }
+                         KxTestKeys(open, {"C:\\MY APPS\\Ed", "Enter"});
+                       },
+                       [&](HWND d) {
+                         program = fixtures::ItemText(d, 306);
+                         Press(d, IDCANCEL);
+                       }});
+  EXPECT_EQ(caption, "Browse");
+  EXPECT_EQ(filters, (std::vector<std::string>{"Programs *.Exe *.Com *.Bat *.Pif", "All Files *.*"}));
+  EXPECT_EQ(program, "\"C:\\MY APPS\\Ed\"");
 }
 
 TEST(FileExtension, TakesTheTextAfterTheLastDot) {
