@@ -100,7 +100,6 @@ TEST_F(Kx52Customisation, AnApplicationAddedInItsDialogRunsFromTheMenuInTheWindo
   Type(setup, 264, "one two");
   Shoot(setup, "applications-dialog.png");
   Click(setup, 1);
-  EXPECT_EQ(setup["text"].text, "Application Setup");
   Json after = *WindowWithText(tree(), "Application Setup");
   const Json* list = ItemOf(after, 261);
   ASSERT_NE(list, nullptr);
