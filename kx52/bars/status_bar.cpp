@@ -136,6 +136,7 @@ bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
   switch (message) {
     case WM_DESTROY: DropFontCopy(window); return true;
     case WM_SETFONT: TakeFontCopy(window, wParam, lParam); return true;
+    case WM_GETFONT: result = OwnFont(window); return true;
     case WM_SETTEXT:
       result = DefWindowProc(window, message, wParam, lParam);
       Refresh(window);

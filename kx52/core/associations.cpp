@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kx52/core/records.h"
+#include "kx52/core/settings.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 
@@ -16,11 +17,9 @@ namespace {
 
 constexpr int kKeyListChars = 16384;
 
-bool Full() { return AssociationTable.size() >= static_cast<size_t>(kMaxAssociations); }
-
 void AddRegistryRecords() {
   std::array<char, kPathField> name{};
-  for (DWORD index = 0; !Full(); ++index) {
+  for (DWORD index = 0;; ++index) {
     name.fill('\0');
     if (RegEnumKey(HKEY_CLASSES_ROOT, index, name.data(), kPathChars + 1) != ERROR_SUCCESS) break;
     if (name[0] != '.') continue;
@@ -33,11 +32,11 @@ void AddRegistryRecords() {
 
 void AddProfileRecords() {
   std::vector<char> keys(kKeyListChars + 2, '\0');
-  GetProfileString("Extensions", nullptr, "", keys.data(), kKeyListChars);
+  GetProfileString(kExtensionsSection, nullptr, "", keys.data(), kKeyListChars);
   std::vector<char> value(kKeyListChars + 2, '\0');
-  for (const char* key = keys.data(); *key && !Full(); key += std::char_traits<char>::length(key) + 1) {
+  for (const char* key = keys.data(); *key; key += std::char_traits<char>::length(key) + 1) {
     // A command too long for the buffer is left out rather than cut into another command.
-    int length = GetProfileString("Extensions", key, "", value.data(), kKeyListChars);
+    int length = GetProfileString(kExtensionsSection, key, "", value.data(), kKeyListChars);
     if (length >= kKeyListChars - 1) continue;
     std::string_view text(value.data(), static_cast<size_t>(std::max(length, 0)));
     size_t caret = text.rfind('^');
@@ -55,6 +54,12 @@ void AddProfileRecords() {
   }
 }
 
+// The desktop's own associations name their MIME type ("text/plain") as the class; the user's and
+// the program's classes never hold a slash.
+bool FromDesktop(const AssociationRecord& record) {
+  return record.source == ASSOCIATION_REGISTRY && record.command.find('/') != std::string::npos;
+}
+
 }  // namespace
 
 std::string RootValue(const std::string& key) {
@@ -70,5 +75,9 @@ void BuildAssociationTable() {
   AssociationTable.clear();
   AddRegistryRecords();
   AddProfileRecords();
+  // The desktop knows many more types than the table holds: the user's own records are kept first.
+  std::stable_partition(AssociationTable.begin(), AssociationTable.end(),
+                        [](const AssociationRecord& r) { return !FromDesktop(r); });
+  if (AssociationTable.size() > static_cast<size_t>(kMaxAssociations)) AssociationTable.resize(kMaxAssociations);
   AssociationTable.shrink_to_fit();
 }

@@ -16,6 +16,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/options/menu_entry_runner.h"
 #include "kx52/programs/open_dialog.h"
 #include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/archive_window.h"
@@ -108,6 +109,10 @@ void FillEntries(HMENU submenu, const MenuEntryKeys& keys) {
 
 }  // namespace
 
+HMENU UserSubmenu(HMENU menu, bool applications) {
+  return menu ? GetSubMenu(menu, (applications ? kApplicationsPosition : kMacrosPosition) + MergedItems(menu)) : 0;
+}
+
 void FillUserMenus(HMENU menu, int shift) {
   if (!menu) return;
   if (HMENU applications = GetSubMenu(menu, kApplicationsPosition + shift)) {
@@ -173,8 +178,7 @@ void SelectMenuItem(WPARAM item) {
 }
 
 bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
-  if (command >= kFirstApplicationCommand && command <= kLastApplicationCommand) return true;
-  if (command >= kFirstMacroCommand && command <= kLastMacroCommand) return true;
+  if (RunMenuEntryCommand(command)) return true;
   const CommandInfo* info = FindCommand(static_cast<int>(command));
   if (command != CMD_TILE && !info) return false;
   if (info && info->handler) {

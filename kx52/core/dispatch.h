@@ -13,3 +13,5 @@ void SelectMenuItem(WPARAM item);
 int SwitchMode(HWND window, const char* mode);
 // Fills the Applications and Macros submenus of the Manager menu from the settings.
 void FillUserMenus(HMENU menu, int shift);
+// The Applications or the Macros submenu of the Manager menu, wherever a maximised child puts it.
+HMENU UserSubmenu(HMENU menu, bool applications);

@@ -20,6 +20,7 @@
 #include "kx52/drivers/temp_directory.h"
 #include "kx52/integration/mapi_library.h"
 #include "kx52/integration/printer_settings.h"
+#include "kx52/options/default_zip.h"
 #include "kx52/windows/archive_window.h"
 #include "kx52/windows/list_classes.h"
 #include "platform/ctl3d.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int kToolbarItem = 970;
 constexpr int kDrivebarItem = 1005;
-constexpr UINT kZipOptionsManager = 1023;
-constexpr UINT kZipOptionsExpress = 4039;
 constexpr int kWindowMenuManager = 8;
 constexpr int kWindowMenuExpress = 3;
 // The setting's "use the default" value.
@@ -128,9 +127,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   if (Frame.toolbarOn) CheckMenuItem(Frame.managerMenu, kToolbarItem, MF_CHECKED);
   if (Frame.drivebarOn) CheckMenuItem(Frame.managerMenu, kDrivebarItem, MF_CHECKED);
   FillUserMenus(Frame.managerMenu, 0);
-  const UINT zipOptions = Switches.usePkzip ? MF_ENABLED : MF_GRAYED;
-  EnableMenuItem(Frame.managerMenu, kZipOptionsManager, zipOptions);
-  EnableMenuItem(Frame.expressMenu, kZipOptionsExpress, zipOptions);
+  EnableZipOptions(Switches.usePkzip);
   DrawMenuBar(frame);
 
   LoadToolbarPictures();

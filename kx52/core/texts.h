@@ -44,3 +44,8 @@ inline constexpr char kTextAttributesUnchanged[] =
 inline constexpr char kTextLinkUnchanged[] =
     "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
+// Add in the macros dialog with every macro entry in use.
+inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 macros";
+// Associate Files: OK with no usable extension typed.
+inline constexpr char kTextBadExtension[] =
+    "Please enter the extension of the files to associate, such as TXT.\nAn extension holds no backslash.";

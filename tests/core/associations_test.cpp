@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/kernel.h"
@@ -78,6 +80,29 @@ TEST_F(AssociationsTest, NeverMoreThan121Records) {
   EXPECT_EQ(AssociationTable.size(), 121u);
   EXPECT_EQ(Find("late"), nullptr);
   EXPECT_NE(Find("x1000"), nullptr);
+}
+
+TEST_F(AssociationsTest, TheDesktopsManyTypesLeaveRoomForTheUsersOwn) {
+  std::string globs;
+  for (int i = 0; i < 200; ++i) globs += "50:text/plain:*.d" + std::to_string(1000 + i) + "\n";
+  std::filesystem::create_directories(root_ / "mime");
+  std::filesystem::create_directories(root_ / "applications");
+  std::ofstream(root_ / "mime" / "globs2") << globs;
+  std::ofstream(root_ / "applications" / "editor.desktop")
+      << "[Desktop Entry]\nName=Editor\nExec=editor %F\nMimeType=text/plain;\n";
+  // Names that sort after every desktop extension.
+  Registry(".zz1", "zzclass");
+  Registry(".zz2", "Kestrix");
+  ASSERT_TRUE(WriteProfileString("Extensions", "zz3", "ed.exe ^.zz3"));
+  BuildAssociationTable();
+  EXPECT_EQ(AssociationTable.size(), 121u);
+  ASSERT_NE(Find("zz1"), nullptr);
+  EXPECT_EQ(Find("zz1")->command, "zzclass");
+  ASSERT_NE(Find("zz2"), nullptr);
+  ASSERT_NE(Find("zz3"), nullptr);
+  EXPECT_EQ(Find("zz3")->command, "ed.exe");
+  ASSERT_NE(Find("d1000"), nullptr) << "the desktop's associations fill the rest";
+  EXPECT_EQ(Find("d1000")->command, "text/plain");
 }
 
 }  // namespace
