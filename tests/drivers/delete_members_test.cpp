@@ -13,7 +13,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/password_dialog.h"
-#include "tests/drivers/engine_road_fixture.h"
+#include "tests/drivers/real_engines_fixture.h"
 
 namespace {
 
@@ -27,35 +27,11 @@ struct Route {
 };
 const Route kRoutes[] = {{"zip, internal", KIND_ZIP, false}, {"zip, PKZIP", KIND_ZIP, true}, {"arj", KIND_ARJ, false}};
 
-class DeleteMembers : public fixtures::EngineRoad {
+class DeleteMembers : public fixtures::RealEngines {
  protected:
   void SetUp() override {
-    EngineRoad::SetUp();
-    for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL"}) std::filesystem::remove(program / file);
-    for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL", "pkunzip", "libkxplatform.so"})
-      std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
-    // pkzip and arj record the arguments they were started with (what a process list shows),
-    // then do their work.
-    std::filesystem::create_directories(root / "real");
-    std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/pkzip", root / "real" / "pkzip");
-    WriteRecorder(program / "pkzip", (root / "real" / "pkzip").string());
-    WriteRecorder(root / "bin" / "arj", "/usr/bin/arj");
-    path = getenv("PATH");
-    setenv("PATH", ((root / "bin").string() + ":" + path).c_str(), 1);
-    setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
+    RealEngines::SetUp();
     ConfirmFlags = 0;
-  }
-  void TearDown() override {
-    setenv("PATH", path.c_str(), 1);
-    unsetenv("KX_TERMINAL");
-    ClearPasswordBuffer();
-    EngineRoad::TearDown();
-  }
-
-  void WriteRecorder(const std::filesystem::path& at, const std::string& real) {
-    WriteFile(at, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >> '" + (root / "argv").string() + "'\nexec '" + real +
-                      "' \"$@\"\n");
-    ASSERT_EQ(chmod(at.c_str(), 0755), 0);
   }
 
   // Both archives made anew (with `password`, when given), and the route's opened in the only window.
@@ -126,7 +102,6 @@ class DeleteMembers : public fixtures::EngineRoad {
     return all;
   }
 
-  std::string path;
   HWND window = 0;
   const Names kAll{"README", "readme", "sub/readme", "a", "b", "c", "d", "e", "f", "g"};
 };
@@ -245,6 +220,29 @@ TEST_F(DeleteMembers, ACancelledPasswordDeletesNothing) {
                 });
     EXPECT_FALSE(std::filesystem::exists(root / "argv"));
     EXPECT_EQ(Archived(KIND_ARJ), kAll);
+  }
+}
+
+TEST_F(DeleteMembers, MoreThan1022SelectedRowsAreAllDeleted) {
+  // Names long enough that the list file passes 24 KiB.
+  Shell("cd '" + Work("").string() + "' && rm -rf * && for i in $(seq -w 1 1100); do echo $i > "
+        "member-with-a-rather-long-name-$i.txt; done && zip -q -D BIG.ZIP member-* && rm member-*");
+  for (bool usePkzip : {false, true}) {
+    SCOPED_TRACE(usePkzip ? "PKZIP" : "internal");
+    std::string before = Read(Work("BIG.ZIP"));
+    Switches.usePkzip = usePkzip;
+    HWND big = Open("C:\\WORK\\BIG.ZIP");
+    Names all = Shown(big), gone;
+    ASSERT_EQ(all.size(), 1100u);
+    for (const std::string& name : all)
+      if (gone.size() < 1050) gone.insert(name);
+    Select(big, gone);
+    Delete();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Shown(big), Without(all, gone));
+    std::ofstream(Work("BIG.ZIP"), std::ios::binary) << before;
+    SendMessage(mdiClient, WM_MDIDESTROY, static_cast<WPARAM>(big), 0);
+    KxTestRunUntilIdle();
   }
 }
 

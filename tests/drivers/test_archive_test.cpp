@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "kx52/core/frame.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/password_dialog.h"
-#include "tests/drivers/engine_road_fixture.h"
+#include "tests/drivers/real_engines_fixture.h"
 
 namespace {
 
@@ -201,6 +203,64 @@ TEST_F(TestCommand, ASecondOperationAndClosingAreRefusedWhileATestRuns) {
   unsetenv("KX_LAUNCHER_MODE");
   RunTest();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "C:\\WORK\\good.zip")});
+}
+
+// The real engines on archives made here: what the program says of a good and a damaged archive,
+// and of an encrypted one tested with the password typed.
+class RealTest : public fixtures::RealEngines {};
+
+TEST_F(RealTest, GoodDamagedAndEncryptedArchivesOnEachRoute) {
+  const std::string password = "a  b c";
+  Shell("cd '" + Work("").string() + "' && seq 1 6000 > n.txt && zip -q good.zip n.txt && cp good.zip bad.zip"
+        " && zip -q -P '" + password + "' locked.zip n.txt && arj a good.arj n.txt > /dev/null && cp good.arj bad.arj"
+        " && arj a -g'" + password + "' locked.arj n.txt > /dev/null"
+        // A byte inside each archive's compressed data.
+        " && printf Z | dd of=bad.zip bs=1 seek=300 conv=notrunc 2> /dev/null"
+        " && printf Z | dd of=bad.arj bs=1 seek=300 conv=notrunc 2> /dev/null");
+  struct Case {
+    const char* archive;
+    bool usePkzip;
+    const char* typed;  // the password typed; null: none asked
+    bool passed;
+  };
+  const Case cases[] = {
+      {"good.zip", false, nullptr, true}, {"bad.zip", false, nullptr, false},
+      {"good.zip", true, nullptr, true},  {"bad.zip", true, nullptr, false},
+      {"good.arj", false, nullptr, true}, {"bad.arj", false, nullptr, false},
+      {"locked.zip", false, "a  b c", true}, {"locked.zip", false, "a b c", false},
+      {"locked.arj", false, "a  b c", true}, {"locked.arj", false, "a b c", false},
+  };
+  HWND window = Open("");
+  ASSERT_NE(window, 0);
+  HWND pane = SlotOf(window).directoryList;
+  SlotOf(window).focusList = pane;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + (c.usePkzip ? ", PKUNZIP" : "") + (c.typed ? std::string(", ") + c.typed : ""));
+    Switches.usePkzip = c.usePkzip;
+    Switches.password = Switches.extractWithPassword = c.typed != nullptr;
+    SendMessage(pane, LB_SETSEL, FALSE, -1);
+    ASSERT_GE(RowIndex(pane, c.archive), 0);
+    SendMessage(pane, LB_SETSEL, TRUE, RowIndex(pane, c.archive));
+    KxTestClearMessageBoxes();
+    std::filesystem::remove(root / "argv");
+    if (c.typed) {
+      WhileDialog([&] { SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0); },
+                  [&](HWND dialog) {
+                    EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 370), {c.typed}));
+                    KxTestRunUntilIdle();
+                    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                  });
+      std::istringstream arguments(Read(root / "argv"));
+      for (std::string line; std::getline(arguments, line);)
+        EXPECT_FALSE(line.find(c.typed) != std::string::npos || ((line.rfind("-s", 0) == 0 || line.rfind("-g", 0) == 0) && line.size() > 2))
+            << "no password among the arguments: " << line;
+    } else {
+      SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0);
+    }
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), Format(c.passed ? kTextTestPassed : kTextTestFailed, "C:\\WORK\\" + std::string(c.archive)));
+  }
 }
 
 }  // namespace
