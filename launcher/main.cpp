@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", Text(LauncherText::Usage).c_str());
     return 2;
   }
-  std::string hostTemp;
-  if (!DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
+  // The program's start of a host program may have given the directory as a host path already.
+  std::string hostTemp = options->tempDir;
+  if (hostTemp.empty() || hostTemp[0] != '/') DosPathToHost(options->tempDir, hostTemp);
   std::string commandFile = CommandFilePath(options->tempDir);
   std::string logPath = hostTemp + "/kxkbdtrp.log";
   int logFd = CreateLog(logPath);
