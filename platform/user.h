@@ -1243,6 +1243,19 @@ BOOL WINAPI DlgDirSelectComboBox(HWND dialog, LPSTR buffer, int comboId);
 // Shows a message box and returns the button pressed (IDOK ... IDNO), or 0 when none could be shown.
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
+// Message filter hooks. The modal loops of dialogs and message boxes hand each message to
+// CallMsgFilter (code MSGF_DIALOGBOX or MSGF_MESSAGEBOX, lParam the MSG) before handling it; a hook
+// that returns non-zero has handled the message itself.
+#define WH_MSGFILTER (-1)
+#define WH_SYSMSGFILTER 6
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+typedef DWORD HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+HHOOK WINAPI SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE inst, HTASK task);
+BOOL WINAPI UnhookWindowsHookEx(HHOOK hook);
+BOOL WINAPI CallMsgFilter(LPMSG msg, int code);
+
 // Window scroll bars and scroll bar controls
 int WINAPI SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int WINAPI GetScrollPos(HWND hwnd, int bar);

@@ -17,6 +17,7 @@
 #include "kx52/core/letter_case.h"
 #include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
@@ -258,6 +259,7 @@ bool CloseFrame(HWND frame) {
 void DestroyFrame(HWND frame) {
   DragAcceptFiles(frame, FALSE);
   Ctl3dUnregister(Frame.instance);
+  RemoveDialogHelpKey();
   std::string help = std::string(FieldText(Paths.programDirectory)) + "\\" + kTextHelpFile;
   WinHelp(frame, help.c_str(), HELP_QUIT, 0);
   HMENU detached = managerMode ? Frame.expressMenu : Frame.managerMenu;

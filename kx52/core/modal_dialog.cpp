@@ -13,7 +13,30 @@ namespace {
 constexpr int kStringDialogFailed = 101;
 constexpr int kHelpButton = 374;
 
+HHOOK helpKeyHook = 0;
+
+// F1 in a dialog does what its Help button does.
+LRESULT CALLBACK DialogHelpKey(int code, WPARAM, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code != MSGF_DIALOGBOX || msg->message != WM_KEYDOWN || msg->wParam != VK_F1) return 0;
+  HWND dialog = msg->hwnd;
+  while (dialog && (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
+  HWND help = dialog ? GetDlgItem(dialog, kHelpButton) : 0;
+  if (!help || !IsWindowVisible(help) || !IsWindowEnabled(help)) return 0;
+  SendMessage(dialog, WM_COMMAND, kHelpButton, MAKELPARAM(help, BN_CLICKED));
+  return 1;
+}
+
 }  // namespace
+
+void InstallDialogHelpKey() {
+  if (!helpKeyHook) helpKeyHook = SetWindowsHookEx(WH_MSGFILTER, DialogHelpKey, 0, 0);
+}
+
+void RemoveDialogHelpKey() {
+  if (helpKeyHook) UnhookWindowsHookEx(helpKeyHook);
+  helpKeyHook = 0;
+}
 
 int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param) {
   int result = DialogBoxParam(0, name, owner, proc, param);

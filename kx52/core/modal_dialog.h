@@ -12,6 +12,10 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
 // The text of a dialog's control, whole.
 std::string DialogItemText(HWND dialog, int id);
 
+// F1 in any of the program's dialogs presses its Help button (id 374), from start-up to the end.
+void InstallDialogHelpKey();
+void RemoveDialogHelpKey();
+
 // Opens the help file at `helpContext` for the dialog's Help button.
 void OpenDialogHelp(HWND dialog, int helpContext);
 

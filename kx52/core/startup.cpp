@@ -12,6 +12,7 @@
 #include "kx52/core/frame.h"
 #include "kx52/core/loaded_pictures.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
@@ -188,6 +189,7 @@ int KestrixMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   if (!RegisterClasses(instance, previous)) return 0;
   Ctl3dRegister(instance);
   Ctl3dAutoSubclass(instance);
+  InstallDialogHelpKey();
 
   SetIniPath(ProgramDirectory());
   FramePlacement place = ReadFramePlacement();

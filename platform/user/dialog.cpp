@@ -279,7 +279,7 @@ bool loadDialogTemplate(LPCSTR name, DialogTemplate& t) {
   return findResource("dialogs", name, data) && parseDialogTemplate(data, t, error);
 }
 
-int runModalDialog(HWND dlg, HWND owner) {
+int runModalDialog(HWND dlg, HWND owner, int filterCode) {
   if (!dlg) return -1;
   HWND ownerTop = owner ? topLevelOf(owner) : 0;
   bool ownerWasEnabled = ownerTop && IsWindowEnabled(ownerTop);
@@ -312,6 +312,7 @@ int runModalDialog(HWND dlg, HWND owner) {
       break;
     }
     idleSent = false;
+    if (CallMsgFilter(&m, filterCode)) continue;
     if (!IsDialogMessage(dlg, &m)) {
       TranslateMessage(&m);
       DispatchMessage(&m);

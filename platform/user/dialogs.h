@@ -11,7 +11,7 @@ HWND createDialogFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owne
                               LPARAM param, bool modal);
 // Runs the modal loop of a dialog made with modal = true: its owner is disabled meanwhile.
 // Returns the EndDialog result, or -1.
-int runModalDialog(HWND dialog, HWND owner);
+int runModalDialog(HWND dialog, HWND owner, int filterCode = MSGF_DIALOGBOX);
 bool loadDialogTemplate(LPCSTR name, DialogTemplate& t);
 
 }  // namespace kx

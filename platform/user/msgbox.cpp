@@ -145,7 +145,7 @@ int showMessageBoxDialog(HWND owner, const char* text, const char* caption, UINT
   }
   HWND dlg = createDialogFromTemplate(0, boxTemplate(caption, flags), owner, MessageBoxProc,
                                       reinterpret_cast<LPARAM>(&box), true);
-  int answer = dlg ? runModalDialog(dlg, owner) : 0;
+  int answer = dlg ? runModalDialog(dlg, owner, MSGF_MESSAGEBOX) : 0;
   for (HWND h : disabled)
     if (IsWindow(h)) EnableWindow(h, TRUE);
   return answer < 0 ? 0 : answer;

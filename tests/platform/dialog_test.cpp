@@ -1,5 +1,6 @@
 // The dialog manager: templates, the keyboard of dialogs, default buttons, modal loops inside
 // modal loops, and the helpers over dialog items.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -103,6 +104,28 @@ TEST_F(Dialogs, EscapeCancelsAndMnemonicsReachTheirControls) {
   EXPECT_EQ(DialogBox(0, "order", parent, OrderProc), IDCANCEL);
   EXPECT_EQ(outcome.verbose, 1u) << "a check box's mnemonic clicks it";
   EXPECT_EQ(outcome.name, "x") << "a label's mnemonic focuses the control after it";
+}
+
+std::vector<int> filterCodes;
+LRESULT CALLBACK SwallowEscape(int code, WPARAM, LPARAM lParam) {
+  const MSG* m = reinterpret_cast<const MSG*>(lParam);
+  filterCodes.push_back(code);
+  return m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE;
+}
+
+TEST_F(Dialogs, AMessageFilterSeesTheModalLoopsMessagesAndMayTakeThem) {
+  filterCodes.clear();
+  HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, SwallowEscape, 0, 0);
+  ASSERT_NE(hook, 0u);
+  outcome.keys = {"x", "Esc", "Enter"};
+  EXPECT_EQ(DialogBox(0, "order", parent, OrderProc), IDOK) << "the hook took Esc, so Enter ended the dialog";
+  EXPECT_EQ(outcome.name, "x");
+  ASSERT_FALSE(filterCodes.empty());
+  EXPECT_EQ(std::count(filterCodes.begin(), filterCodes.end(), MSGF_DIALOGBOX), long(filterCodes.size()));
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "a hook is removed once";
+  outcome.keys = {"Esc"};
+  EXPECT_EQ(DialogBox(0, "order", parent, OrderProc), IDCANCEL) << "without the hook Esc cancels";
 }
 
 TEST_F(Dialogs, AModalLoopRunsInsideAnotherAndEachEndsItsOwn) {

@@ -10,6 +10,7 @@
 
 #include "kx52/core/letter_case.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/paths.h"
 #include "kx52/windows/change_directory.h"
 #include "kx52/windows/file_properties.h"
@@ -48,6 +49,31 @@ class DirectoryDialogs : public fixtures::ArchiveFrame {
   }
   std::filesystem::path C(const std::string& relative) { return root / "c" / relative; }
 };
+
+TEST_F(DirectoryDialogs, FOneInADialogDoesWhatItsHelpButtonDoes) {
+  // The fixture's program directory holds no help file, so each opening of help says so.
+  Open("");
+  InstallDialogHelpKey();
+  std::vector<std::string> byButton, byKey;
+  HWND dialog = 0;
+  WithSteps([&] { Command(kMakeDirectory); },
+            {[&](HWND d) {
+               dialog = d;
+               Press(d, 374);
+             },
+             [&](HWND) {
+               byButton = BoxTexts();
+               KxTestClearMessageBoxes();
+               KxTestKeys(dialog, {"F1"});
+             },
+             [&](HWND) {
+               byKey = BoxTexts();
+               Press(dialog, IDCANCEL);
+             }});
+  RemoveDialogHelpKey();
+  ASSERT_EQ(byButton.size(), 1u) << "the Help button opens help";
+  EXPECT_EQ(byKey, byButton);
+}
 
 TEST_F(DirectoryDialogs, MakeDirectoriesCreatesEveryMissingLevel) {
   std::filesystem::create_directories(C("WORK/old"));
