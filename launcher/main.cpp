@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", Text(LauncherText::Usage).c_str());
     return 2;
   }
-  std::string hostTemp;
-  if (!DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
+  // The program names the temp directory as a host path; a DOS path is taken too.
+  std::string hostTemp = options->tempDir;
+  if (hostTemp.empty() || hostTemp[0] != '/') DosPathToHost(options->tempDir, hostTemp);
   std::string commandFile = CommandFilePath(options->tempDir);
   std::string logPath = hostTemp + "/kxkbdtrp.log";
   int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
