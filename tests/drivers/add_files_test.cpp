@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/totals.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/password_dialog.h"
@@ -323,17 +322,33 @@ TEST_F(AddFiles, AStagedNameThatLeadsOutOfTheTempDirectoryIsRefused) {
   }
 }
 
-TEST_F(AddFiles, EverySelectedRowIsTakenPastTheOldLimit) {
+// Past the 1022 rows a selection once held, and past the 24576 bytes a list was once read to.
+TEST_F(AddFiles, NoSelectionAndNoStagedListIsCut) {
   HWND window = MakeArchive(kRoutes[0]);
   ASSERT_NE(window, 0);
   WindowSlot& slot = SlotOf(window);
-  SendMessage(slot.directoryList, LB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < kMaxSelection + 100; ++i) {
-    std::string row = "f" + std::to_string(i) + ".txt\tf" + std::to_string(i) + ".txt\t1\t01-01-2020\t01:00a";
-    SendMessage(slot.directoryList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-  }
+  const int many = kMaxSelection + 100;
+  for (int i = 0; i < many; ++i) WriteFile(Work("f" + std::to_string(i) + ".txt"), std::to_string(i));
+  RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
   SendMessage(slot.directoryList, LB_SETSEL, TRUE, -1);
-  EXPECT_EQ(PaneListEntries(slot.directoryList, "C:\\WORK").size(), static_cast<size_t>(kMaxSelection + 100));
+  SendMessage(slot.directoryList, LB_SETSEL, FALSE, StoredRowIndex(slot.directoryList, "target.zip"));
+  EXPECT_TRUE(ZipAddOrMove(slot.directoryList, slot.archiveList, AddMode::Copy)) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Members(KIND_ZIP).size(), static_cast<size_t>(many + 1));
+  EXPECT_EQ(Rows(slot.archiveList).size(), static_cast<size_t>(many + 1));
+
+  std::string list;
+  const std::string directory = "staged-" + std::string(40, 'd');
+  for (int i = 0; i < 400; ++i) {
+    std::string name = directory + "/member-" + std::to_string(i) + ".txt";
+    WriteFile(temp / name, "staged");
+    list += name + "\r\n";
+  }
+  ASSERT_GT(list.size(), 24576u);
+  WriteFile(temp / "kx5files", list);
+  EXPECT_TRUE(ZipAddOrMove(0, slot.archiveList, AddMode::Copy));
+  std::vector<std::string> members = Members(KIND_ZIP);
+  EXPECT_EQ(members.size(), static_cast<size_t>(many + 1 + 400));
+  EXPECT_TRUE(std::binary_search(members.begin(), members.end(), directory + "/member-399.txt"));
 }
 
 TEST_F(AddFiles, APasswordAddIsOpenedByUnzipWithThatPassword) {
