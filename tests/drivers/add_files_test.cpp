@@ -351,39 +351,56 @@ TEST_F(AddFiles, NoSelectionAndNoStagedListIsCut) {
   EXPECT_TRUE(std::binary_search(members.begin(), members.end(), directory + "/member-399.txt"));
 }
 
-TEST_F(AddFiles, APasswordAddIsOpenedByUnzipWithThatPassword) {
-  HWND window = MakeArchive(kRoutes[0]);
-  ASSERT_NE(window, 0);
-  WriteFile(Work("secret.txt"), "hidden words\n");
-  WindowSlot& slot = SlotOf(window);
-  RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
-  SelectFiles(slot.directoryList, {"secret.txt"});
-  Switches.password = true;
+// The archiver itself opens what was added with the password, whole with its blanks, and with
+// no other; the password is in no file left behind, and Cancel runs nothing.
+TEST_F(AddFiles, APasswordAddIsOpenedByTheArchiverWithThatPassword) {
   const std::string password = "two  blanks";
-  bool added = false;
-  WhileDialog([&] { added = ZipAddOrMove(slot.directoryList, slot.archiveList, AddMode::Copy); },
-              [&](HWND dialog) {
-                SetWindowText(GetDlgItem(dialog, kPasswordEdit), password.c_str());
-                PressOk(dialog);
-              });
-  EXPECT_TRUE(added);
-  EXPECT_EQ(Output("unzip -p -P '" + password + "' '" + archive.string() + "' secret.txt"), "hidden words\n");
-  EXPECT_EQ(Output("unzip -p -P 'two blanks' '" + archive.string() + "' secret.txt 2>/dev/null"), "");
-  EXPECT_TRUE(PasswordBuffer.empty()) << "the password does not outlive the add";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
-    if (entry.is_regular_file()) {
-      EXPECT_EQ(Read(entry.path()).find(password), std::string::npos) << entry.path();
+  for (const Route& route : {kRoutes[0], kRoutes[2]}) {
+    SCOPED_TRACE(route.name);
+    HWND window = MakeArchive(route);
+    ASSERT_NE(window, 0);
+    WriteFile(Work("secret.txt"), "hidden words\n");
+    WindowSlot& slot = SlotOf(window);
+    auto addOrMove = [&](AddMode mode) {
+      return route.kind == KIND_ZIP ? ZipAddOrMove(slot.directoryList, slot.archiveList, mode)
+                                    : ArjAddOrMove(slot.directoryList, slot.archiveList, mode);
+    };
+    RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
+    SelectFiles(slot.directoryList, {"secret.txt"});
+    Switches.password = true;
+    bool added = false;
+    WhileDialog([&] { added = addOrMove(AddMode::Copy); },
+                [&](HWND dialog) {
+                  SetWindowText(GetDlgItem(dialog, kPasswordEdit), password.c_str());
+                  PressOk(dialog);
+                });
+    EXPECT_TRUE(added);
+    for (const std::string& given : {password, std::string("two blanks")}) {
+      std::string text = route.kind == KIND_ZIP
+                             ? Output("unzip -p -P '" + given + "' '" + archive.string() + "' secret.txt 2>/dev/null")
+                             : Output("arj p -y '-g" + given + "' '" + archive.string() + "' secret.txt 2>/dev/null");
+      EXPECT_EQ(text.find("hidden words") != std::string::npos, given == password) << given;
     }
+    EXPECT_TRUE(PasswordBuffer.empty()) << "the password does not outlive the add";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
+      if (entry.is_regular_file()) {
+        EXPECT_EQ(Read(entry.path()).find(password), std::string::npos) << entry.path();
+      }
 
-  // Cancel runs nothing.
-  WriteFile(Work("more.txt"), "more\n");
-  RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
-  SelectFiles(slot.directoryList, {"more.txt"});
-  WhileDialog([&] { added = ZipAddOrMove(slot.directoryList, slot.archiveList, AddMode::Move); },
-              [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
-  EXPECT_FALSE(added);
-  EXPECT_TRUE(std::filesystem::exists(Work("more.txt")));
-  EXPECT_EQ(Members(KIND_ZIP), Sorted({"old.txt", "secret.txt"}));
+    WriteFile(Work("more.txt"), "more\n");
+    RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
+    SelectFiles(slot.directoryList, {"more.txt"});
+    WhileDialog([&] { added = addOrMove(AddMode::Move); },
+                [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(added) << "Cancel runs nothing";
+    EXPECT_TRUE(std::filesystem::exists(Work("more.txt")));
+    EXPECT_EQ(Members(route.kind), Sorted({"old.txt", "secret.txt"}));
+    std::filesystem::remove(Work("secret.txt"));
+    std::filesystem::remove(Work("more.txt"));
+    Switches.password = false;
+    KxTestRunUntilIdle();  // what the run posted reaches its own window
+    DestroyArchiveWindows();
+  }
 }
 
 }  // namespace
