@@ -60,7 +60,9 @@ ArjNames::ArjNames(const std::string& command, const std::string& hostArchive) {
   sink.addRow = [this](std::string_view row) {
     if (IsCommentRow(row) || IsDirectoryRow(row)) return;
     std::string_view stored = RowStoredName(row);
-    if (!stored.empty()) stored_.emplace(Key(stored), std::string(stored));
+    if (stored.empty()) return;
+    exact_.emplace(stored);
+    stored_.emplace(Key(stored), std::string(stored));
   };
   ReadArjCatalogueFile(HostPathToDos(hostArchive), sink, "*.*");
 }
@@ -68,7 +70,7 @@ ArjNames::ArjNames(const std::string& command, const std::string& hostArchive) {
 std::string ArjNames::Fix(const std::string& name) const {
   if (name.empty() || name[0] == '/') return name;
   if (!members_) return CaseOnDisk(name);
-  if (name.find_first_of("*?") != std::string::npos) return name;
+  if (name.find_first_of("*?") != std::string::npos || exact_.count(name)) return name;
   auto it = stored_.find(Key(name));
   return it == stored_.end() ? name : it->second;
 }

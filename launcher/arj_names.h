@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 class ArjNames {
@@ -11,10 +12,12 @@ class ArjNames {
   // `command` is arj's command word, `hostArchive` the archive it works on.
   ArjNames(const std::string& command, const std::string& hostArchive);
   // A name operand or list entry (already with '/' separators) as arj must see it. Absolute
-  // paths, unknown names and wildcards (but for the directories before them) stay as they are.
+  // paths, names stored as given, unknown names and wildcards (but for the directories before
+  // them) stay as they are.
   std::string Fix(const std::string& name) const;
 
  private:
   bool members_ = false;                         // the command's names are members, not files
+  std::set<std::string, std::less<>> exact_;    // stored names: a name stored as given stays so
   std::map<std::string, std::string> stored_;    // lower-case name -> stored name
 };

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", Text(LauncherText::Usage).c_str());
     return 2;
   }
-  // The program names the temp directory as a host path; a DOS path is taken too.
+  // The program's start of a host program may have given the directory as a host path already.
   std::string hostTemp = options->tempDir;
   if (hostTemp.empty() || hostTemp[0] != '/') DosPathToHost(options->tempDir, hostTemp);
   std::string commandFile = CommandFilePath(options->tempDir);

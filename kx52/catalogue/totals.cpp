@@ -33,15 +33,6 @@ std::string DirectorySummary(HWND list) {
 
 }  // namespace
 
-std::vector<int> SelectedRows(HWND list) {
-  int count = static_cast<int>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
-  if (count <= 0) return {};
-  std::vector<int> rows(static_cast<size_t>(count));
-  int n = static_cast<int>(SendMessage(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(rows.data())));
-  rows.resize(static_cast<size_t>(std::max(n, 0)));
-  return rows;
-}
-
 std::vector<std::string> PaneListEntries(HWND list, std::string_view directory) {
   std::vector<std::string> entries;
   for (int i : SelectedRows(list)) {

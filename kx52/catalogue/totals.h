@@ -20,8 +20,6 @@ void ShowSelectAll(int command, std::string& summary);
 // summary goes to the status bar.
 void SelectAllCommand(int command);
 
-// Every selected row of a list, in order.
-std::vector<int> SelectedRows(HWND list);
 // The list entries of the selected rows of a pane whose directory is `directory`: the names as on
 // disk or as stored, directory rows as "NAME\*.*", drives, the parent and comments left out, each
 // after the directory when path storage is Full.

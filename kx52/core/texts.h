@@ -37,6 +37,9 @@ inline constexpr char kTextStagedNameOutside[] =
     "Kestrix cannot add this member: its name leads out of the temp directory.\n%s";
 inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
 inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";
+inline constexpr char kTextNoCommentDelete[] = "You can't delete file comments.";
+inline constexpr char kTextDeleteFailed[] =
+    "%s\nThe archiver reported an error: the selected files may not all have been deleted.";
 inline constexpr char kTextNeedDirectoryName[] = "You Must Enter A Directory Name.";
 inline constexpr char kTextCannotMakeDirectory[] = "Unable To Create The Directory.";
 inline constexpr char kTextInvalidSubdirectory[] = "Error: Invalid Subdirectory!";

@@ -15,7 +15,7 @@
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/windows/directory_pane.h"
 #include "platform/backend/backend.h"
-#include "tests/drivers/engine_road_fixture.h"
+#include "tests/drivers/real_engines_fixture.h"
 // After the program's headers, which name the frame's message themselves.
 #include "platform/shell.h"
 
@@ -37,11 +37,10 @@ LRESULT CALLBACK DropTakingFrame(HWND window, UINT message, WPARAM wParam, LPARA
   return fixtures::ArchiveFrameProc(window, message, wParam, lParam);
 }
 
-class AddFiles : public fixtures::EngineRoad {
+class AddFiles : public fixtures::RealEngines {
  protected:
   void SetUp() override {
-    EngineRoad::SetUp();
-    InstallRealPrograms({"KXDLL1.DLL", "kxkbdtrp.exe", "pkzip", "libkxplatform.so"});
+    RealEngines::SetUp();
     Switches.pathStorage = PathStorage::Relative;  // the settings file's default
   }
 
