@@ -14,6 +14,7 @@
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/express/archive_prompt.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/directory_pane.h"
@@ -68,6 +69,17 @@ bool RoomToFreshen(const WindowSlot& slot) {
   return true;
 }
 
+HWND Owner() { return activeChild ? activeChild : frameWindow; }
+
+// A ZIP, a ZIP self-extracting program or an ARJ archive, by its name; 3039 for anything else.
+Chosen Classified(std::string archive, bool isFile) {
+  FileKind kind = isFile ? KindOfFile(archive) : FileKind::Document;
+  if (kind == FileKind::ZipArchive || kind == FileKind::ZipProgram) return {archive, KIND_ZIP};
+  if (kind == FileKind::ArjArchive) return {archive, KIND_ARJ};
+  ShowStringMessage(Owner(), 3039);
+  return {};
+}
+
 // The one archive selected in the directory pane.
 Chosen SelectedArchive(const WindowSlot& slot) {
   std::vector<int> rows = SelectedRows(slot.directoryList);
@@ -78,12 +90,14 @@ Chosen SelectedArchive(const WindowSlot& slot) {
   std::string row = ListRowText(slot.directoryList, rows[0]);
   std::string directory = slot.directory;
   if (directory.empty() || directory.back() != '\\') directory += '\\';
-  std::string archive = directory + std::string(RowStoredName(row));
-  FileKind kind = IsDirectoryRow(row) || IsCommentRow(row) ? FileKind::Document : KindOfFile(archive);
-  if (kind == FileKind::ZipArchive || kind == FileKind::ZipProgram) return {archive, KIND_ZIP};
-  if (kind == FileKind::ArjArchive) return {archive, KIND_ARJ};
-  ShowStringMessage(activeChild, 3039);
-  return {};
+  return Classified(directory + std::string(RowStoredName(row)), !IsDirectoryRow(row) && !IsCommentRow(row));
+}
+
+// Express mode: the archive the Express archive prompt gives.
+Chosen PromptedArchive() {
+  std::string archive;
+  if (!ExpressArchivePrompt(frameWindow, archive)) return {};
+  return Classified(archive, true);
 }
 
 Chosen ChooseArchive(const WindowSlot& slot, const Renewal& renewal) {
@@ -122,23 +136,25 @@ bool ComposeArj(const Chosen& chosen, const Renewal& renewal, bool encrypted, En
   return AppendAskedPassword(command, passes, " -g");
 }
 
+// Manager mode renews the active window's archive or the one selected in its directory pane;
+// Express mode the archive the prompt gives, with no room check and no pane to show it anew.
 void Renew(const Renewal& renewal) {
-  WindowSlot* slot = activeChild && managerMode ? SlotOfWindow(activeChild) : nullptr;
-  if (!slot) return;
+  WindowSlot* slot = managerMode && activeChild ? SlotOfWindow(activeChild) : nullptr;
+  if (managerMode && !slot) return;
   ArchiveOperation operation;
   PasswordUse passwordUse;
   if (!operation.granted) return;
-  Chosen chosen = ChooseArchive(*slot, renewal);
+  Chosen chosen = slot ? ChooseArchive(*slot, renewal) : PromptedArchive();
   if (chosen.archive.empty()) return;
   EnterDirectoryOf(chosen.archive, false);
   // The window's word tells of its own archive only.
-  bool encrypted = chosen.archive == slot->archiveFile && ReadArchiveWord(slot->childWindow, WW_ENCRYPTED) != 0;
+  bool encrypted = slot && chosen.archive == slot->archiveFile && ReadArchiveWord(slot->childWindow, WW_ENCRYPTED) != 0;
   EngineCommand command{};
   if (!(chosen.kind == KIND_ZIP ? ComposeZip(chosen, renewal, encrypted, command)
                                 : ComposeArj(chosen, renewal, encrypted, command)))
     return;
   EngineResult result = RunAddCommand(command);
-  if (!result.ran) return;
+  if (!result.ran || !slot) return;
   int index = static_cast<int>(slot - WindowTable.data());
   if (slot->focusList == slot->archiveList) RefreshArchiveWindow(index);
   RefreshDirectoryPane(index);

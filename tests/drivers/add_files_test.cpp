@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "kx52/catalogue/rows.h"
+#include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/password_dialog.h"
@@ -264,6 +265,55 @@ TEST_F(AddFiles, FreshenAndUpdateOfTheArchiveSelectedInTheDirectoryPane) {
     EXPECT_EQ(BoxTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(MemberText(KIND_ZIP, "old.txt"), c.message.empty() ? "changed on disk\n" : "old member\n");
   }
+}
+
+// Express Freshen and Update ask for the archive in the directory last chosen there, and remember
+// the directory of the one chosen.
+TEST_F(AddFiles, ExpressFreshenAndUpdateAskForTheArchive) {
+  struct Case {
+    const char* name;
+    WPARAM command;
+    std::string typed;  // in the chooser; empty: Cancel
+    std::string message;
+    const char* oldMember;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {"Cancel", 4008, "", "", "old member\n", {"old.txt"}},
+      {"not an archive", 4008, "notes.txt", "This Zip file may be invalid,damaged, or a multiple volume Zip.",
+       "old member\n", {"old.txt"}},
+      {"freshen", 4008, "target.zip", "", "changed on disk\n", {"old.txt"}},
+      {"update", 4009, "target.zip", "", "changed on disk\n", {"new.txt", "notes.txt", "old.txt"}},
+  };
+  SetIniPath("C:\\KX 52");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(MakeArchive(kRoutes[0]), 0);
+    DestroyArchiveWindows();
+    managerMode = 0;
+    WriteFile(Work("old.txt"), "changed on disk\n");
+    Shell("touch -d '+1 hour' '" + Work("old.txt").string() + "'");
+    WriteFile(Work("new.txt"), "new file\n");
+    WriteFile(Work("notes.txt"), "not an archive\n");
+    Paths.expressArchiveDirectory = "C:\\WORK";
+    ASSERT_EQ(_chdir("C:\\TOOLS"), 0);
+    KxTestClearMessageBoxes();
+    static std::string typed;
+    typed = c.typed;
+    WhileDialog([&] { SendMessage(frameWindow, WM_COMMAND, c.command, 0); },
+                [](HWND dialog) {
+                  if (typed.empty()) KxTestKeys(dialog, {"Esc"});
+                  else KxTestKeys(dialog, {typed, "Enter"});
+                });
+    KxTestRunUntilIdle();
+    EXPECT_EQ(dialogCancelled, c.typed.empty() ? 1 : 0);
+    EXPECT_EQ(BoxTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(MemberText(KIND_ZIP, "old.txt"), c.oldMember);
+    EXPECT_EQ(Members(KIND_ZIP), c.members);
+    managerMode = 1;
+  }
+  EXPECT_EQ(Paths.expressArchiveDirectory, "C:\\WORK");
+  EXPECT_EQ(ReadSettingText(Setting::ExpArcDir), "C:\\WORK") << "the chosen archive's directory is remembered";
 }
 
 TEST_F(AddFiles, FreshenWithoutRoomForTheArchiveRunsNothing) {
