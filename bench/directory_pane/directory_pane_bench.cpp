@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_frame.h"
 #include "kx52/core/frame.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -42,36 +43,6 @@ void MakeTree(const fs::path& work, int files) {
   for (int i = 0; i < 200; ++i) fs::create_directories(dir / ("Sub_" + std::to_string(i)));
   for (int i = 0; i < files; ++i) std::ofstream(dir / ("File_" + std::to_string(i) + kExtensions[i % 5])) << i;
   std::ofstream(work / "PLATFORM.INI") << "[Drives]\nC=" << (work / "c").string() << "\n";
-}
-
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefFrameProc(hwnd, mdiClient, message, wParam, lParam);
-}
-
-// A frame with its MDI client and one archive window, untitled, whose pane shows C:\BIG.
-HWND MakeArchiveWindow() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = "BenchFrame";
-  RegisterClass(&wc);
-  RegisterListClasses(0);
-  RegisterArchiveWindowClass(0);
-  RegisterResizeClass(0);
-  Frame = FrameRecord{};
-  Frame.listFont = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
-  Frame.lineHeight = 16;
-  Frame.charWidth = 7;
-  managerMode = 1;
-  frameWindow = CreateWindow("BenchFrame", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 640, 0, 0, 0, nullptr);
-  CLIENTCREATESTRUCT client{0, kFirstMdiChildId};
-  mdiClient = CreateWindow("mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 900, 600, frameWindow,
-                           static_cast<HMENU>(kMdiClientId), 0, &client);
-  _chdir("C:\\BIG");
-  PathText untitled{};
-  HWND window = OpenArchiveWindowWithDefaults(untitled.data(), KIND_ZIP, "*.*", "*.*");
-  _chdir("C:\\");
-  KxTestRunUntilIdle();
-  return window;
 }
 
 // The list box's own listing of the same patterns, without formatting.
@@ -108,7 +79,8 @@ int main(int argc, char** argv) {
     MakeTree(work, files);
     _chdrive(3);
     _chdir("C:\\");
-    HWND window = MakeArchiveWindow();
+    HWND window = bench::MakeArchiveWindow("C:\\BIG", "");
+    _chdir("C:\\");
     if (window == kNoArchiveWindow) {
       std::fprintf(stderr, "no archive window\n");
       return 1;

@@ -11,14 +11,12 @@
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
 #include "kx52/windows/list_control.h"
+#include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/switch_settings.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
 namespace {
-
-constexpr int kStringNotCreated = 3006;
-constexpr char kListFileName[] = "kx5files";
 
 std::string DirectorySummary(HWND list) {
   std::vector<int> rows = SelectedRows(list);
@@ -34,6 +32,20 @@ std::string DirectorySummary(HWND list) {
 }
 
 }  // namespace
+
+std::vector<std::string> PaneListEntries(HWND list, std::string_view directory) {
+  std::vector<std::string> entries;
+  for (int i : SelectedRows(list)) {
+    std::string row = ListRowText(list, i);
+    if (IsCommentRow(row) || row.rfind("[-", 0) == 0 || row.rfind("[.", 0) == 0) continue;
+    std::string name(RowStoredName(row));  // the name as on disk or as stored, never the shown one
+    if (!name.empty() && name[0] == '[') name = name.substr(1, name.find(']') - 1) + "\\*.*";
+    if (Switches.pathStorage == PathStorage::Full)
+      name = std::string(directory) + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + name;
+    entries.push_back(std::move(name));
+  }
+  return entries;
+}
 
 void ShowSelectAll(int command, std::string& summary) {
   summary.clear();
@@ -69,32 +81,7 @@ void SelectAllCommand(int command) {
 int WriteSelectedRows() {
   WindowSlot* slot = IsWindow(activeChild) ? SlotOfWindow(activeChild) : nullptr;
   if (!slot || !IsWindow(slot->focusList)) return 0;
-  std::vector<int> rows = SelectedRows(slot->focusList);
-  if (rows.empty()) return 0;
-  std::string path = std::string(FieldText(Paths.tempDirectory)) + "\\" + kListFileName;
-  OFSTRUCT of{};
-  HFILE file = OpenFile(path.c_str(), &of, OF_CREATE | OF_WRITE);
-  if (file == HFILE_ERROR) {
-    ShowNotice(StringMessage(kStringNotCreated, FieldText(OpenArchiveName)).c_str());
-    return 0;
-  }
-  std::string directory(FieldText(slot->directory));
-  int written = 0;
-  for (int i : rows) {
-    std::string row = ListRowText(slot->focusList, i);
-    if (IsCommentRow(row) || row.rfind("[-", 0) == 0 || row.rfind("[.", 0) == 0) continue;
-    std::string name(RowStoredName(row));  // the name as on disk or as stored, never the shown one
-    if (!name.empty() && name[0] == '[') name = name.substr(1, name.find(']') - 1) + "\\*.*";
-    if (Switches.pathStorage == PathStorage::Full)
-      name = directory + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + name;
-    name += "\r\n";
-    if (_lwrite(file, name.data(), static_cast<UINT>(name.size())) != name.size()) {
-      _lclose(file);
-      ShowNotice(StringMessage(kStringNotCreated, FieldText(OpenArchiveName)).c_str());
-      return 0;
-    }
-    ++written;
-  }
-  _lclose(file);
-  return written;
+  std::vector<std::string> entries = PaneListEntries(slot->focusList, slot->directory);
+  if (entries.empty() || !WriteListFile(entries)) return 0;
+  return static_cast<int>(entries.size());
 }

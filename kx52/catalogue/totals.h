@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/windef.h"
 
@@ -17,6 +19,11 @@ void ShowSelectAll(int command, std::string& summary);
 // The Select All commands: 913 first gives the archive pane the focus; the directory pane's
 // summary goes to the status bar.
 void SelectAllCommand(int command);
+
+// The list entries of the selected rows of a pane whose directory is `directory`: the names as on
+// disk or as stored, directory rows as "NAME\*.*", drives, the parent and comments left out, each
+// after the directory when path storage is Full.
+std::vector<std::string> PaneListEntries(HWND list, std::string_view directory);
 
 // Writes the names of the selected rows of the active window's focused list to kx5files in the
 // temp directory, one a line; directory rows as "NAME\*.*", drives, the parent and comments left

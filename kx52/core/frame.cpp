@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 #include "kx52/bars/bars.h"
 #include "kx52/bars/status_bar.h"
@@ -23,10 +24,11 @@
 #include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
-#include "kx52/catalogue/zip_reader.h"
+#include "kx52/drivers/add_files.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/programs/open_file.h"
+#include "kx52/windows/list_classes.h"
 #include "kx52/windows/archive_window.h"
 #include "platform/ctl3d.h"
 #include "platform/dos.h"
@@ -48,35 +50,47 @@ void OpenNamed(std::string_view name, int kind) {
   OpenArchiveWindowWithDefaults(path.data(), kind, "*.*", "*.*");
 }
 
-void DropFiles(HDROP drop) {
-  std::string listPath = std::string(FieldText(Paths.tempDirectory)) + "\\kx5files";
-  OFSTRUCT of{};
-  HFILE list = OpenFile(listPath.c_str(), &of, OF_CREATE | OF_WRITE);
-  if (list == HFILE(HFILE_ERROR)) {
-    MessageBeep(MB_ICONEXCLAMATION);
-    DragFinish(drop);
-    return;
+int ArchiveKindOf(std::string_view name) {
+  switch (KindOfFile(name)) {
+    case FileKind::ArjArchive: return KIND_ARJ;
+    case FileKind::ZipArchive:
+    case FileKind::ZipProgram: return KIND_ZIP;
+    default: return 0;
   }
+}
+
+// Dropped archives open in windows of their own; the other files are added to the archive of the
+// archive pane they were dropped on.
+void DropFiles(HWND frame, HDROP drop) {
+  POINT at{};
+  DragQueryPoint(drop, &at);
+  ClientToScreen(frame, &at);
+  HWND target = WindowFromPoint(at);
   SavedDirectory = CurrentDosDirectory();
+  std::vector<std::string> others;
   UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    std::string whole(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
-    whole.resize(DragQueryFile(drop, i, whole.data(), static_cast<UINT>(whole.size())));
-    const char* name = whole.c_str();
-    int kind = 0;
-    if (MatchFileMask(name, "*.ARJ")) kind = KIND_ARJ;
-    else if (MatchFileMask(name, "*.ZIP") || (MatchFileMask(name, "*.EXE") && FileHoldsZip(name))) kind = KIND_ZIP;
-    if (kind) {
+    std::string name(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+    name.resize(DragQueryFile(drop, i, name.data(), static_cast<UINT>(name.size())));
+    if (int kind = ArchiveKindOf(name)) {
       EnterDirectoryOf(name, false);
       OpenNamed(name, kind);
     } else {
-      // Adding dropped files to an archive arrives with the add command; the list is kept for it.
-      std::string line = std::string(name) + "\r\n";
-      _lwrite(list, line.c_str(), static_cast<UINT>(line.size()));
+      others.push_back(std::move(name));
     }
   }
-  _lclose(list);
   DragFinish(drop);
+  char className[32] = "";
+  if (others.empty() || !target || !GetClassName(target, className, sizeof className)) return;
+  // An archive pane takes them; the pane's window must show an archive.
+  WindowSlot* slot = strcasecmp(className, "kxlistbox") == 0 ? SlotOfWindow(GetParent(target)) : nullptr;
+  if (!slot || slot->archiveList != target || !WriteListFile(others)) return;
+  EnterDirectoryOf(others.front(), false);
+  AddDroppedFiles(ListKind(target), target);
+  if (WindowSlot* active = activeChild ? SlotOfWindow(activeChild) : nullptr) {
+    std::string directory = active->directory;
+    ChangeToDirectory(directory.data());
+  }
 }
 
 bool RemovableDrive(std::string_view path) {
@@ -294,7 +308,7 @@ LRESULT CALLBACK KX4MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_MENUSELECT: SelectMenuItem(wParam); return 0;
     case KXM_OPENCOMMANDLINE: ForwardedCommandLine(window, lParam); return 0;
-    case WM_DROPFILES: DropFiles(static_cast<HDROP>(wParam)); return 0;
+    case WM_DROPFILES: DropFiles(window, static_cast<HDROP>(wParam)); return 0;
     case WM_ACTIVATE:
       if (wParam && activeChild)
         if (WindowSlot* slot = SlotOfWindow(activeChild)) {

@@ -152,6 +152,8 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
   }
   std::string commandLine(FieldText(CommandLineBuffer));
   OpenCommandLine(commandLine, false);
+  // Files dropped from the desktop open as archives or are added to one.
+  DragAcceptFiles(frame, TRUE);
   // The next WM_SIZE of the frame lays the client out; one is posted so that there is a next one
   // even when showing the frame does not change its size.
   MoveWindow(mdiClient, 0, 0, 0, 0, FALSE);

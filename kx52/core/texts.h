@@ -31,6 +31,10 @@ inline constexpr char kTextCloseWhileRunning[] =
 inline constexpr char kTextLauncherNotStarted[] = "Kestrix could not start the DOS launcher:\n%s";
 inline constexpr char kTextLauncherEnded[] =
     "The DOS session ended before its command had finished:\nthe archive may not have been changed.";
+inline constexpr char kTextInsertFirstDisk[] = "Insert Disk #0 Into Drive %c:";
+// A name staged in the temp directory by an extraction that would leave it.
+inline constexpr char kTextStagedNameOutside[] =
+    "Kestrix cannot add this member: its name leads out of the temp directory.\n%s";
 inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
 inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";
 inline constexpr char kTextNoCommentDelete[] = "You can't delete file comments.";

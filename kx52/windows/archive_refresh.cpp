@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kx52/bars/status_bar.h"
 #include "kx52/catalogue/arj_catalogue.h"
 #include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/records.h"
@@ -29,6 +30,8 @@ void RefreshArchiveWindow(int slotIndex) {
   else
     ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0);
   SendMessage(slot.archiveList, WM_SETREDRAW, TRUE, 0);
+  if (window == activeChild)
+    ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), ArchiveCompression(window));
   if (ReadArchiveWord(window, WW_MEMBER_COUNT) != 0 || FieldText(slot.archivePath).empty()) {
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);

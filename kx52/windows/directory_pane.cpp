@@ -135,6 +135,8 @@ BOOL RefreshDirectoryPane(int slotIndex) {
   SetCursor(LoadCursor(0, IDC_ARROW));
   EndBusy();
   if (IsWindow(slot.directoryTitle)) SetWindowText(slot.directoryTitle, std::string(FieldText(slot.directory)).c_str());
+  if (slot.inUse && slot.childWindow == activeChild)
+    ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
   SetErrorMode(errorMode);
   return listed;
 }
@@ -147,10 +149,7 @@ BOOL MovePane(int slotIndex, const std::string& old, const std::string& director
   RememberDriveDirectory(slot, old);
   SetField(slot.directory, directory);
   RememberDriveDirectory(slot, directory);
-  BOOL listed = RefreshDirectoryPane(slotIndex);
-  if (slot.childWindow == activeChild)
-    ShowSelectionSummary(slot.directoryBytes, static_cast<int>(slot.directoryFileCount));
-  return listed;
+  return RefreshDirectoryPane(slotIndex);
 }
 
 BOOL ChangeToDrive(int slotIndex, char letter) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class EngineRoad : public ArchiveFrame {
     for (const char* name : {"KX_ENGINE_RESULT", "KX_LAUNCHER_MODE", "KX_LAUNCHER_STATUS"}) unsetenv(name);
   }
   void TearDown() override {
+    unsetenv("KX_TERMINAL");
     Switches = SwitchSettings{};
     ArchiveFrame::TearDown();
   }
@@ -70,6 +72,16 @@ class EngineRoad : public ArchiveFrame {
       calls.push_back({f[0], static_cast<unsigned>(std::stoul(f[1])), f[2], f[3], f[4]});
     }
     return calls;
+  }
+
+  // The build's own programs in place of the recording ones: the engine libraries, the launcher,
+  // the stand-ins. A failed shown run opens no terminal window here: nobody would press its key.
+  void InstallRealPrograms(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      std::filesystem::remove(program / file);
+      std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
+    }
+    setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
   }
 
   // What the last launcher run recorded: "args" (one a line), "show", "pwd", "cmndargs", "mode", "dirmode".

@@ -347,15 +347,7 @@ class RealRoad : public Road {
  protected:
   void SetUp() override {
     Road::SetUp();
-    std::filesystem::remove(program / "kxkbdtrp.exe");
-    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so"})
-      std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
-    // No terminal window shows a failed run here: nobody would press its key.
-    setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
-  }
-  void TearDown() override {
-    unsetenv("KX_TERMINAL");
-    Road::TearDown();
+    InstallRealPrograms({"kxkbdtrp.exe", "pkunzip", "libkxplatform.so"});
   }
   // The files under the temp directory whose bytes hold `secret`.
   std::vector<std::string> TempFilesHolding(const std::string& secret) const {

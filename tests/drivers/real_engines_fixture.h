@@ -17,21 +17,16 @@ class RealEngines : public EngineRoad {
  protected:
   void SetUp() override {
     EngineRoad::SetUp();
-    for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL"}) std::filesystem::remove(program / file);
-    for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL", "pkunzip", "libkxplatform.so"})
-      std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
+    InstallRealPrograms({"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL", "pkunzip", "libkxplatform.so"});
     std::filesystem::create_directories(root / "real");
     std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/pkzip", root / "real" / "pkzip");
     WriteRecorder(program / "pkzip", (root / "real" / "pkzip").string());
     WriteRecorder(root / "bin" / "arj", "/usr/bin/arj");
     path = getenv("PATH");
     setenv("PATH", ((root / "bin").string() + ":" + path).c_str(), 1);
-    // No terminal window shows a run here: nobody would press its key.
-    setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
   }
   void TearDown() override {
     setenv("PATH", path.c_str(), 1);
-    unsetenv("KX_TERMINAL");
     ClearPasswordBuffer();
     EngineRoad::TearDown();
   }

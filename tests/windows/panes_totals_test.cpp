@@ -92,7 +92,8 @@ TEST_F(Panes, AListFileThatCannotBeMadeIsReported) {
   KxTestClearMessageBoxes();
   EXPECT_EQ(WriteSelectedRows(), 0);
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
-  EXPECT_EQ(KxTestMessageBoxes()[0].text, "Kestrix didn't create the requested archive:\n c:\\work\\a.zip");
+  // The message names the file that could not be made.
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "Kestrix didn't create the requested archive:\n C:\\NO-SUCH-DIR\\kx5files");
 }
 
 TEST_F(Panes, SizesPastFourGibibytesAreSummedWhole) {
