@@ -209,7 +209,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string hostTemp;
-  if (!DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
+  // The program names its temp directory by its host path when the launcher is not its own; a
+  // host path read as a DOS one would land under the current drive's root.
+  const bool hostGiven = !options->tempDir.empty() && options->tempDir[0] == '/';
+  if (hostGiven || !DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
   std::string commandFile = CommandFilePath(options->tempDir);
   std::string logPath = hostTemp + "/kxkbdtrp.log";
   int logFd = CreateLog(logPath);
