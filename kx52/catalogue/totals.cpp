@@ -20,14 +20,6 @@ namespace {
 constexpr int kStringNotCreated = 3006;
 constexpr char kListFileName[] = "kx5files";
 
-// The list box writes int-wide indexes, twice the width of SelectionBuffer's entries.
-std::vector<int> SelectedRows(HWND list) {
-  std::vector<int> rows(kMaxSelection);
-  int n = static_cast<int>(SendMessage(list, LB_GETSELITEMS, kMaxSelection, reinterpret_cast<LPARAM>(rows.data())));
-  rows.resize(static_cast<size_t>(std::max(n, 0)));
-  return rows;
-}
-
 std::string DirectorySummary(HWND list) {
   std::vector<int> rows = SelectedRows(list);
   bool all = rows.empty();
@@ -42,6 +34,14 @@ std::string DirectorySummary(HWND list) {
 }
 
 }  // namespace
+
+// The list box writes int-wide indexes, twice the width of SelectionBuffer's entries.
+std::vector<int> SelectedRows(HWND list, int most) {
+  std::vector<int> rows(static_cast<size_t>(most));
+  int n = static_cast<int>(SendMessage(list, LB_GETSELITEMS, most, reinterpret_cast<LPARAM>(rows.data())));
+  rows.resize(static_cast<size_t>(std::max(n, 0)));
+  return rows;
+}
 
 void ShowSelectAll(int command, std::string& summary) {
   summary.clear();

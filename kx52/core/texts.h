@@ -44,3 +44,8 @@ inline constexpr char kTextAttributesUnchanged[] =
 inline constexpr char kTextLinkUnchanged[] =
     "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
+inline constexpr char kTextCannotEnterTarget[] = "%s\nKestrix cannot enter this directory: nothing was extracted.";
+inline constexpr char kTextCopyNotExtracted[] =
+    "%s\ncould not be extracted from the archive, so it is not opened.";
+inline constexpr char kTextCopyNotRemoved[] =
+    "%s\nAn earlier copy of this member cannot be removed from the temp directory, so it is not opened.";
