@@ -208,11 +208,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", Text(LauncherText::Usage).c_str());
     return 2;
   }
-  std::string hostTemp;
-  // The program names its temp directory by its host path when the launcher is not its own; a
-  // host path read as a DOS one would land under the current drive's root.
-  const bool hostGiven = !options->tempDir.empty() && options->tempDir[0] == '/';
-  if (hostGiven || !DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
+  // The program's start of a host program may have given the directory as a host path already.
+  std::string hostTemp = options->tempDir;
+  if (hostTemp.empty() || hostTemp[0] != '/') DosPathToHost(options->tempDir, hostTemp);
   std::string commandFile = CommandFilePath(options->tempDir);
   std::string logPath = hostTemp + "/kxkbdtrp.log";
   int logFd = CreateLog(logPath);

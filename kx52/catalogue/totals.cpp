@@ -35,14 +35,6 @@ std::string DirectorySummary(HWND list) {
 
 }  // namespace
 
-// The list box writes int-wide indexes, twice the width of SelectionBuffer's entries.
-std::vector<int> SelectedRows(HWND list, int most) {
-  std::vector<int> rows(static_cast<size_t>(most));
-  int n = static_cast<int>(SendMessage(list, LB_GETSELITEMS, most, reinterpret_cast<LPARAM>(rows.data())));
-  rows.resize(static_cast<size_t>(std::max(n, 0)));
-  return rows;
-}
-
 void ShowSelectAll(int command, std::string& summary) {
   summary.clear();
   WindowSlot* slot = IsWindow(activeChild) ? SlotOfWindow(activeChild) : nullptr;

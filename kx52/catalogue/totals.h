@@ -3,17 +3,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "kx52/core/records.h"
 
 #include "platform/windef.h"
 
 constexpr int kSelectAllFiles = 903;    // the directory pane
 constexpr int kSelectAllMembers = 913;  // the archive pane
-
-// Indexes of the selected rows of a list, in list order; at most `most` of them.
-std::vector<int> SelectedRows(HWND list, int most = kMaxSelection);
 
 // Select All on a pane of the active archive window: 903 the directory pane, 913 the archive pane,
 // any other command the focused list. Selects every row (but drives and directories in the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kx52/drivers/delete_members.h"
 #include "kx52/drivers/extract.h"
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr CommandInfo kCommands[] = {
     {900, 2001, 7016},  {901, 2006, 7059},  {903, 2018, 7024},  {905, 2010, 7088},
     {906, 2019, 2003},  {907, 2020, 7018, ExtractSelectedCommand},  {908, 2021, 7017},  {909, 2022, 7020},
-    {910, 2023, 7019},  {911, 2024, 7021},  {912, 2025, 7022},  {913, 2026, 7024},
+    {910, 2023, 7019, DeleteArchiveSelection},  {911, 2024, 7021},  {912, 2025, 7022},  {913, 2026, 7024},
     {914, 2029, 7090},  {915, 2033, 7025},  {916, 0, 0},        {917, 0, 0},
     {918, 2034, 7029},  {919, 2027, 7023, TestArchive},  {920, 2028, 7089},  {951, 2059, 7011},
     {952, 2012, 2003},  {953, 2061, 7013},  {954, 2068, 7087},  {955, 0, 0},

@@ -33,6 +33,9 @@ inline constexpr char kTextLauncherEnded[] =
     "The DOS session ended before its command had finished:\nthe archive may not have been changed.";
 inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
 inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";
+inline constexpr char kTextNoCommentDelete[] = "You can't delete file comments.";
+inline constexpr char kTextDeleteFailed[] =
+    "%s\nThe archiver reported an error: the selected files may not all have been deleted.";
 inline constexpr char kTextNeedDirectoryName[] = "You Must Enter A Directory Name.";
 inline constexpr char kTextCannotMakeDirectory[] = "Unable To Create The Directory.";
 inline constexpr char kTextInvalidSubdirectory[] = "Error: Invalid Subdirectory!";

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/totals.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
@@ -11,6 +10,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/drivers/delete_members.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/extraction_steps.h"
 #include "kx52/drivers/password_dialog.h"
@@ -153,7 +153,7 @@ bool ComposeWholeArchive(HWND owner, const std::string& path, EngineCommand& com
   return AppendOperand(command, " ", "*.*");
 }
 
-DragExtraction ExtractByDrag(HWND source, const DragTarget& target, int kind) {
+DragExtraction ExtractInto(HWND source, const DragTarget& target, int kind) {
   WindowSlot* slot = SlotOfWindow(source);
   if (!slot) return DragExtraction::NotRun;
   ArchiveOperation operation;
@@ -176,6 +176,14 @@ DragExtraction ExtractByDrag(HWND source, const DragTarget& target, int kind) {
   EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", {ExtractionInBackground(), false, kind != KIND_ZIP});
   if (!result.ran) return DragExtraction::NotRun;
   return result.succeeded && Delivered(stamps) ? DragExtraction::Complete : DragExtraction::Failed;
+}
+
+// The extraction first; the source loses the members only once every one of them is on disk.
+DragExtraction ExtractByDrag(HWND source, const DragTarget& target, int kind, bool move) {
+  DragExtraction outcome = ExtractInto(source, target, kind);
+  if (move && outcome == DragExtraction::Complete && target.kind != DragTarget::TempDirectory)
+    DeleteSelectedMembers(source);
+  return outcome;
 }
 
 }  // namespace
@@ -278,6 +286,10 @@ std::string DragTargetDirectory(HWND source, const DragTarget& target) {
   return Paths.tempDirectory;
 }
 
-DragExtraction ZipExtractByDrag(HWND source, const DragTarget& target) { return ExtractByDrag(source, target, KIND_ZIP); }
+DragExtraction ZipExtractByDrag(HWND source, const DragTarget& target, bool move) {
+  return ExtractByDrag(source, target, KIND_ZIP, move);
+}
 
-DragExtraction ArjExtractByDrag(HWND source, const DragTarget& target) { return ExtractByDrag(source, target, KIND_ARJ); }
+DragExtraction ArjExtractByDrag(HWND source, const DragTarget& target, bool move) {
+  return ExtractByDrag(source, target, KIND_ARJ, move);
+}

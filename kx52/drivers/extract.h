@@ -35,13 +35,15 @@ struct DragTarget {
 enum class DragExtraction { NotRun, Failed, Complete };
 
 // The selection of the archive pane of `source` (an archive window) by PKUNZIP or the unzip
-// engine, and by ARJ.
-DragExtraction ZipExtractByDrag(HWND source, const DragTarget& target);
-DragExtraction ArjExtractByDrag(HWND source, const DragTarget& target);
+// engine, and by ARJ. With `move`, a Complete extraction into a directory is followed by the
+// delete of the same selection from the source archive; for the temp directory (an archive
+// target) the caller deletes once its add has succeeded.
+DragExtraction ZipExtractByDrag(HWND source, const DragTarget& target, bool move = false);
+DragExtraction ArjExtractByDrag(HWND source, const DragTarget& target, bool move = false);
 
 // The directory a drag target stands for, whole (no trailing backslash but for a bare root).
 std::string DragTargetDirectory(HWND source, const DragTarget& target);
 
 // The list entries of the selection of an archive pane: each selected member's stored name
-// (comment rows left out), at most 1022.
+// (comment rows left out), however many.
 std::vector<std::string> SelectedMemberNames(HWND pane);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/totals.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
@@ -24,14 +23,13 @@
 namespace {
 
 constexpr int kStringNotProgram = 3023;
-constexpr int kMostLookedAt = 3;
 // The members a program run from an archive takes with it.
 constexpr const char* kCompanions[] = {"*.DLL", "*.OVL"};
 
 // The stored name of the first selected member row of the archive pane; empty when there is none
 // or it is a comment or directory row.
 std::string FirstSelectedMember(const WindowSlot& slot) {
-  std::vector<int> rows = SelectedRows(slot.archiveList, kMostLookedAt);
+  std::vector<int> rows = SelectedRows(slot.archiveList);
   if (rows.empty()) return {};
   std::string row = ListRowText(slot.archiveList, rows[0]);
   if (IsCommentRow(row) || IsDirectoryRow(row)) return {};

@@ -10,6 +10,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/list_control.h"
@@ -22,6 +23,7 @@ constexpr int kMostLookedAt = 3;
 struct TestTarget {
   std::string archive;  // empty: nothing to test (a message was shown where one is due)
   int kind = 0;
+  bool chosenOnDisk = false;  // a file of the directory pane, not the window's archive
 };
 
 // The first selected row of the directory pane, as an archive of a kind the test knows.
@@ -44,18 +46,25 @@ TestTarget SelectedArchive(const WindowSlot& slot) {
     ShowStringMessage(activeChild, 3039);
     return {};
   }
-  return {archive, kind};
+  return {archive, kind, true};
+}
+
+// A password is passed to ARJ when `password` is on, and to PKUNZIP for an archive of the
+// directory pane when extract_with_password is on.
+bool PassesPassword(const TestTarget& target) {
+  return target.kind == KIND_ZIP ? target.chosenOnDisk && Switches.extractWithPassword : Switches.password;
 }
 
 // The command of each kind: PKUNZIP or the internal unzip engine with " -t", or ARJ's T command.
-bool ComposeTest(const TestTarget& target, EngineCommand& command) {
+bool ComposeTest(const TestTarget& target, bool passes, EngineCommand& command) {
   if (target.kind == KIND_ZIP) {
-    command = StartEngineCommand(ChooseZipEngine(false), "pkunzip");
+    command = StartEngineCommand(ChooseZipEngine(passes), "pkunzip");
     AppendSwitch(command, " -t");
     if (!AppendOperand(command, " ", target.archive)) return false;
     if (command.route == EngineRoute::Dos && !Switches.oldPkzip)
       for (Setting s : {Setting::ZipDpmi, Setting::Use32BitIns, Setting::EmsUsage, Setting::XmsUsage})
         AppendSwitch(command, SwitchText(s, SwitchColumn::ZipExtract));
+    if (passes && !AppendPassword(command, " -s", PasswordBuffer)) return false;
     if (command.route == EngineRoute::Internal && UsualQuietRule()) AppendSwitch(command, " -q");
     return true;
   }
@@ -63,7 +72,8 @@ bool ComposeTest(const TestTarget& target, EngineCommand& command) {
   AppendSwitch(command, " T");
   if (!AppendOperand(command, " ", target.archive)) return false;
   AppendSwitch(command, SwitchText(Setting::MultiVolumeSupport, SwitchColumn::Arj));
-  return AppendOperand(command, " -w", std::string(FieldText(Paths.tempDirectory)) + "\\");
+  if (!AppendOperand(command, " -w", std::string(FieldText(Paths.tempDirectory)) + "\\")) return false;
+  return !passes || AppendPassword(command, " -g", PasswordBuffer);
 }
 
 }  // namespace
@@ -77,16 +87,22 @@ void TestArchive(HWND) {
   if (slot->focusList == slot->directoryList) {
     target = SelectedArchive(*slot);
   } else if (slot->archivePath[0]) {
-    target = {std::string(FieldText(slot->archivePath)), static_cast<int>(ReadArchiveWord(activeChild, WW_KIND))};
+    target = {std::string(FieldText(slot->archiveFile)), static_cast<int>(ReadArchiveWord(activeChild, WW_KIND))};
   } else {
     ShowStringMessage(activeChild, 3056);
   }
   if (target.archive.empty()) return;
   EnterDirectoryOf(target.archive, false);
+  bool passes = PassesPassword(target);
+  PasswordUse passwordUse;
+  if (passes && !PasswordDialog(activeChild)) return;
   EngineCommand command{};
-  if (!ComposeTest(target, command)) return;
+  bool composed = ComposeTest(target, passes, command);
+  ClearPasswordBuffer();
+  if (!composed) return;
   // The test is shown at work, and its window waits for the user where the archiver asks one.
   EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", DosRunOptions{});
+  WipeText(command.text);
   if (result.ran && result.status != -1) {
     std::string text(result.succeeded ? kTextTestPassed : kTextTestFailed);
     text.replace(text.find("%s"), 2, target.archive);

@@ -289,6 +289,16 @@ void ShowPopupMenu(HWND list, LPARAM point) {
 
 }  // namespace
 
+// The list box writes int-wide indexes, twice the width of SelectionBuffer's entries.
+std::vector<int> SelectedRows(HWND list) {
+  int count = static_cast<int>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
+  std::vector<int> rows(static_cast<size_t>(std::max(count, 0)));
+  if (rows.empty()) return rows;
+  int n = static_cast<int>(SendMessage(list, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data())));
+  rows.resize(static_cast<size_t>(std::clamp(n, 0, count)));
+  return rows;
+}
+
 std::string ListRowText(HWND control, int index, bool combo) {
   LRESULT length = SendMessage(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
   if (length < 0) return {};

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/windef.h"
 
@@ -51,6 +52,9 @@ std::string RowDisplayText(std::string_view row);
 
 // Draws a list or combo-box item (the archive window's WM_DRAWITEM).
 void DrawListRow(const DRAWITEMSTRUCT& item);
+
+// The indexes of every selected row of a list, however many.
+std::vector<int> SelectedRows(HWND list);
 
 // The text of a row of a list (or of a combo box's list); empty for an index out of range.
 std::string ListRowText(HWND control, int index, bool combo = false);

@@ -32,8 +32,8 @@ class Extraction : public fixtures::EngineRoad {
  protected:
   void SetUp() override {
     EngineRoad::SetUp();
-    for (const char* file : {"kxkbdtrp.exe", "KXDLL2.DLL"}) fs::remove(program / file);
-    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so", "KXDLL2.DLL"})
+    for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL"}) fs::remove(program / file);
+    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so", "KXDLL1.DLL", "KXDLL2.DLL"})
       fs::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
     // No terminal window shows a run here: nobody would press its key.
     setenv("KX_TERMINAL", "/nonexistent/terminal", 1);
@@ -323,10 +323,11 @@ TEST_F(Extraction, ADragDeliversToItsTargetOrReportsThatItDidNot) {
     fs::remove_all(root / "c" / "PANE");
     fs::create_directories(root / "c" / "PANE");
     HWND window = OpenWith(kind, {"a.txt"});
-    EXPECT_EQ(kind == KIND_ZIP ? ZipExtractByDrag(window, cases[0].target) : ArjExtractByDrag(window, cases[0].target),
+    EXPECT_EQ(kind == KIND_ZIP ? ZipExtractByDrag(window, cases[0].target, true)
+                               : ArjExtractByDrag(window, cases[0].target, true),
               DragExtraction::Failed);
     EXPECT_FALSE(fs::exists(root / "c" / "PANE" / "a.txt"));
-    EXPECT_EQ(Read(archive), before);
+    EXPECT_EQ(Read(archive), before) << "a move whose extraction failed leaves the source as it was";
     SendMessage(window, WM_CLOSE, 0, 0);
     fs::copy_file(root / "undamaged", archive, fs::copy_options::overwrite_existing);
 
@@ -335,11 +336,29 @@ TEST_F(Extraction, ADragDeliversToItsTargetOrReportsThatItDidNot) {
     WriteFile(root / "c" / "PANE" / "a.txt", "disk newer\n");
     Shell("touch -d 2030-01-01 '" + (root / "c" / "PANE" / "a.txt").string() + "'");
     window = OpenWith(kind, {"a.txt"});
-    EXPECT_EQ(kind == KIND_ZIP ? ZipExtractByDrag(window, cases[0].target) : ArjExtractByDrag(window, cases[0].target),
+    const std::string whole = Read(archive);
+    EXPECT_EQ(kind == KIND_ZIP ? ZipExtractByDrag(window, cases[0].target, true)
+                               : ArjExtractByDrag(window, cases[0].target, true),
               DragExtraction::Failed);
     EXPECT_EQ(Read(root / "c" / "PANE" / "a.txt"), "disk newer\n");
+    EXPECT_EQ(Read(archive), whole) << "a member left on disk is not taken from the source";
     Switches.overwriteExistingFiles = true;
     Switches.extractOnlyNewerFiles = false;
+    SendMessage(window, WM_CLOSE, 0, 0);
+
+    // A move that delivers: the members are on disk, then gone from the source.
+    fs::remove_all(root / "c" / "PANE");
+    fs::create_directories(root / "c" / "PANE");
+    window = OpenWith(kind, {"a.txt", "-v2.txt"});
+    EXPECT_EQ(kind == KIND_ZIP ? ZipExtractByDrag(window, cases[0].target, true)
+                               : ArjExtractByDrag(window, cases[0].target, true),
+              DragExtraction::Complete);
+    EXPECT_EQ(Read(root / "c" / "PANE" / "a.txt"), "alpha\n");
+    EXPECT_EQ(Read(root / "c" / "PANE" / "-v2.txt"), "version two\n");
+    HWND pane = SlotOf(window).archiveList;
+    EXPECT_LT(StoredRowIndex(pane, "a.txt"), 0) << testing::PrintToString(Rows(pane));
+    EXPECT_LT(StoredRowIndex(pane, "-v2.txt"), 0);
+    EXPECT_GE(StoredRowIndex(pane, "x -y.txt"), 0) << "only the moved members left the archive";
     SendMessage(window, WM_CLOSE, 0, 0);
   }
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "kx52/core/frame.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/texts.h"
-#include "tests/drivers/engine_road_fixture.h"
+#include "kx52/drivers/password_dialog.h"
+#include "tests/drivers/real_engines_fixture.h"
 
 namespace {
 
@@ -50,10 +53,10 @@ TEST_F(TestCommand, TheActiveArchiveOnEitherRoute) {
     std::string cmndargs;
   };
   const Case cases[] = {
-      {"internal, quiet", false, false, false, R"(  -t  c:\work\good.zip  -q)", ""},
-      {"internal, progress shown", false, true, false, R"(  -t  c:\work\good.zip)", ""},
-      {"PKUNZIP", true, false, false, "", R"("C:\KX 52\pkunzip" -t c:\work\good.zip -) --)"},
-      {"the old PKUNZIP", true, false, true, "", R"("C:\KX 52\pkunzip" -t c:\work\good.zip)"},
+      {"internal, quiet", false, false, false, R"(  -t  C:\WORK\good.zip  -q)", ""},
+      {"internal, progress shown", false, true, false, R"(  -t  C:\WORK\good.zip)", ""},
+      {"PKUNZIP", true, false, false, "", R"("C:\KX 52\pkunzip" -t C:\WORK\good.zip -) --)"},
+      {"the old PKUNZIP", true, false, true, "", R"("C:\KX 52\pkunzip" -t C:\WORK\good.zip)"},
   };
   ASSERT_EQ(_chdir("C:\\TOOLS"), 0);
   for (const Case& c : cases) {
@@ -78,7 +81,7 @@ TEST_F(TestCommand, TheActiveArchiveOnEitherRoute) {
       EXPECT_EQ(Launcher("pwd"), Work("").parent_path().string() + "\n");
     }
     EXPECT_EQ(CurrentDirectory(), "C:\\TOOLS") << "the directory it started in is current again";
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "c:\\work\\good.zip")});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "C:\\WORK\\good.zip")});
   }
 }
 
@@ -96,7 +99,7 @@ TEST_F(TestCommand, TheEnginesOutcomeIsShown) {
     RunTest();
     ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
     const KxMessageBoxRecord& box = KxTestMessageBoxes()[0];
-    EXPECT_EQ(box.text, Format(c.passed ? kTextTestPassed : kTextTestFailed, "c:\\work\\good.zip"));
+    EXPECT_EQ(box.text, Format(c.passed ? kTextTestPassed : kTextTestFailed, "C:\\WORK\\good.zip"));
     EXPECT_EQ(box.owner, window);
     EXPECT_TRUE(box.flags & (c.passed ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
   }
@@ -133,6 +136,49 @@ TEST_F(TestCommand, ArchivesSelectedInTheDirectoryPane) {
   }
 }
 
+TEST_F(TestCommand, APasswordIsAskedWhereOneIsPassed) {
+  HWND pane = SlotOf(window).directoryList;
+  struct Case {
+    const char* name;
+    const char* selected;  // in the directory pane; empty: the archive pane's archive
+    bool password, extractWithPassword;
+    int end;  // how the password dialog ends; 0: no dialog
+    std::string internal, cmndargs;  // what ran; both empty: nothing
+  };
+  const Case cases[] = {
+      {"the window's ZIP: never asked", "", true, true, 0, R"(  -t  C:\WORK\good.zip  -q)", ""},
+      {"a ZIP of the pane", "good.zip", true, true, IDOK, "",
+       R"("C:\KX 52\pkunzip" -t C:\WORK\good.zip -s"two  words")"},
+      {"a ZIP of the pane, not asked for", "good.zip", true, false, 0, R"(  -t  C:\WORK\good.zip  -q)", ""},
+      {"an ARJ", "x.arj", true, false, IDOK, "", R"("C:\KX 52\ARJ" T C:\WORK\x.arj -w"C:\KX 52\KX5TEMP\" -g"two  words")"},
+      {"an ARJ, password off", "x.arj", false, true, 0, "", R"("C:\KX 52\ARJ" T C:\WORK\x.arj -w"C:\KX 52\KX5TEMP\")"},
+      {"cancelled", "x.arj", true, false, IDCANCEL, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switches.password = c.password;
+    Switches.extractWithPassword = c.extractWithPassword;
+    SendMessage(pane, LB_SETSEL, FALSE, -1);
+    SlotOf(window).focusList = *c.selected ? pane : SlotOf(window).archiveList;
+    if (*c.selected) SendMessage(pane, LB_SETSEL, TRUE, RowIndex(pane, c.selected));
+    if (c.end) {
+      fixtures::DialogSeen seen = WhileDialog([&] { RunTest(); },
+                                              [&](HWND dialog) {
+                                                EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 370), {"two  words"}));
+                                                KxTestRunUntilIdle();
+                                                PostMessage(dialog, WM_COMMAND, c.end, 0);
+                                              });
+      EXPECT_EQ(seen.caption, "Password Protection");
+    } else {
+      RunTest();
+    }
+    std::vector<fixtures::EngineCall> calls = EngineCalls();
+    EXPECT_EQ(calls.empty() ? "" : calls[0].command, c.internal);
+    EXPECT_EQ(LauncherRan() ? Launcher("cmndargs") : "", c.cmndargs);
+    EXPECT_TRUE(PasswordBuffer.empty());
+  }
+}
+
 TEST_F(TestCommand, ASecondOperationAndClosingAreRefusedWhileATestRuns) {
   Switches.usePkzip = true;
   setenv("KX_LAUNCHER_MODE", "hold", 1);
@@ -152,11 +198,69 @@ TEST_F(TestCommand, ASecondOperationAndClosingAreRefusedWhileATestRuns) {
   EXPECT_FALSE(closed);
   EXPECT_TRUE(IsWindow(frameWindow));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kTextOperationRunning, kTextCloseWhileRunning,
-                                                   Format(kTextTestPassed, "c:\\work\\good.zip")}));
+                                                   Format(kTextTestPassed, "C:\\WORK\\good.zip")}));
   // Once the test is over, the next one runs.
   unsetenv("KX_LAUNCHER_MODE");
   RunTest();
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "c:\\work\\good.zip")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(kTextTestPassed, "C:\\WORK\\good.zip")});
+}
+
+// The real engines on archives made here: what the program says of a good and a damaged archive,
+// and of an encrypted one tested with the password typed.
+class RealTest : public fixtures::RealEngines {};
+
+TEST_F(RealTest, GoodDamagedAndEncryptedArchivesOnEachRoute) {
+  const std::string password = "a  b c";
+  Shell("cd '" + Work("").string() + "' && seq 1 6000 > n.txt && zip -q good.zip n.txt && cp good.zip bad.zip"
+        " && zip -q -P '" + password + "' locked.zip n.txt && arj a good.arj n.txt > /dev/null && cp good.arj bad.arj"
+        " && arj a -g'" + password + "' locked.arj n.txt > /dev/null"
+        // A byte inside each archive's compressed data.
+        " && printf Z | dd of=bad.zip bs=1 seek=300 conv=notrunc 2> /dev/null"
+        " && printf Z | dd of=bad.arj bs=1 seek=300 conv=notrunc 2> /dev/null");
+  struct Case {
+    const char* archive;
+    bool usePkzip;
+    const char* typed;  // the password typed; null: none asked
+    bool passed;
+  };
+  const Case cases[] = {
+      {"good.zip", false, nullptr, true}, {"bad.zip", false, nullptr, false},
+      {"good.zip", true, nullptr, true},  {"bad.zip", true, nullptr, false},
+      {"good.arj", false, nullptr, true}, {"bad.arj", false, nullptr, false},
+      {"locked.zip", false, "a  b c", true}, {"locked.zip", false, "a b c", false},
+      {"locked.arj", false, "a  b c", true}, {"locked.arj", false, "a b c", false},
+  };
+  HWND window = Open("");
+  ASSERT_NE(window, 0);
+  HWND pane = SlotOf(window).directoryList;
+  SlotOf(window).focusList = pane;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + (c.usePkzip ? ", PKUNZIP" : "") + (c.typed ? std::string(", ") + c.typed : ""));
+    Switches.usePkzip = c.usePkzip;
+    Switches.password = Switches.extractWithPassword = c.typed != nullptr;
+    SendMessage(pane, LB_SETSEL, FALSE, -1);
+    ASSERT_GE(RowIndex(pane, c.archive), 0);
+    SendMessage(pane, LB_SETSEL, TRUE, RowIndex(pane, c.archive));
+    KxTestClearMessageBoxes();
+    std::filesystem::remove(root / "argv");
+    if (c.typed) {
+      WhileDialog([&] { SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0); },
+                  [&](HWND dialog) {
+                    EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 370), {c.typed}));
+                    KxTestRunUntilIdle();
+                    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                  });
+      std::istringstream arguments(Read(root / "argv"));
+      for (std::string line; std::getline(arguments, line);)
+        EXPECT_FALSE(line.find(c.typed) != std::string::npos || ((line.rfind("-s", 0) == 0 || line.rfind("-g", 0) == 0) && line.size() > 2))
+            << "no password among the arguments: " << line;
+    } else {
+      SendMessage(frameWindow, WM_COMMAND, kTestCommand, 0);
+    }
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), Format(c.passed ? kTextTestPassed : kTextTestFailed, "C:\\WORK\\" + std::string(c.archive)));
+  }
 }
 
 }  // namespace
