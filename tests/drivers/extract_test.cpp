@@ -236,6 +236,47 @@ TEST_F(Extraction, WhatStopsAnExtractionIsSaidAndNothingRuns) {
   SendMessage(window, WM_CLOSE, 0, 0);
 }
 
+TEST_F(Extraction, APasswordIsAskedOnlyForAnEncryptedArchive) {
+  Shell("cd '" + (root / "src").string() + "' && zip -q -P 'open sesame' '" + Work("secret.zip").string() + "' a.txt");
+  Switches.extractWithPassword = true;
+  Paths.targetDirectory = "C:\\SECRET";
+  const fs::path out = root / "c" / "SECRET";
+  struct Case {
+    const char* name;
+    const char* archive;
+    bool asked, typed;  // the dialog comes; a password is typed and OK pressed
+  };
+  const Case cases[] = {
+      {"not encrypted: the internal engine, no question", "C:\\WORK\\T.ZIP", false, false},
+      {"encrypted, the password given", "C:\\WORK\\SECRET.ZIP", true, true},
+      {"encrypted, cancelled", "C:\\WORK\\SECRET.ZIP", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    HWND window = Open(c.archive);
+    ASSERT_NE(window, 0);
+    SlotOf(window).focusList = SlotOf(window).archiveList;
+    SendMessage(SlotOf(window).archiveList, LB_SETSEL, TRUE, StoredRowIndex(SlotOf(window).archiveList, "a.txt"));
+    static bool typed;
+    typed = c.typed;
+    fixtures::DialogSeen seen = WhileDialog([&] { Command(kExtract); }, [](HWND dialog) {
+      if (typed) SetDlgItemText(dialog, 370, "open sesame");
+      SendMessage(dialog, WM_COMMAND, typed ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(seen.caption == "Password Protection", c.asked) << seen.caption;
+    EXPECT_EQ(fs::exists(out / "a.txt"), c.typed || !c.asked);
+    if (fs::exists(out / "a.txt")) {
+      EXPECT_EQ(Read(out / "a.txt"), "alpha\n");
+    }
+    EXPECT_TRUE(PasswordBuffer.empty()) << "the password is wiped after the run";
+    EXPECT_EQ(fs::exists(temp / "kxkbdtrp.log"), c.asked && c.typed) << "the DOS route only for the password";
+    fs::remove(temp / "kxkbdtrp.log");
+    SendMessage(window, WM_CLOSE, 0, 0);
+  }
+}
+
 TEST_F(Extraction, WholeArchivesOfTheDirectoryPane) {
   Switches.restoreSubdirs = true;
   Paths.targetDirectory = "C:\\ALL";
