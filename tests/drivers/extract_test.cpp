@@ -135,7 +135,8 @@ TEST_F(Extraction, SelectedMembersComeOutAsTheOutsideToolsGiveThem) {
     Switches.restoreSubdirs = c.restore;
     // A missing target, longer than 260 characters where asked: made whole on Yes.
     std::string target = "C:\\OUT\\case " + std::to_string(++n);
-    if (c.longTarget) target += "\\" + std::string(120, 'd') + "\\" + std::string(120, 'e') + "\\end";
+    if (c.longTarget) target += "\\" + std::string(130, 'd') + "\\" + std::string(130, 'e') + "\\end";
+    ASSERT_EQ(target.size() > 260, c.longTarget);
     Paths.targetDirectory = target;
     HWND window = OpenWith(c.kind);
     Command(kExtract, IDYES);
