@@ -65,12 +65,13 @@ bool MoveIntoResponseFile(const std::string& tempDir, const std::vector<std::str
 }
 
 // The member that an extraction for opening names: the operand after the archive (after arj's
-// command word); its copy lands in the temp directory under its last name component.
+// command word); its copy lands in the temp directory under its last name component. A member
+// named through a list file is not known here: the list itself is never taken for the copy.
 std::string OpenedCopy(const std::vector<std::string>& args, bool arj, const std::string& hostTempDir) {
   std::vector<const std::string*> operands;
   for (size_t i = arj ? 1 : 0; i < args.size(); ++i)
     if (!args[i].empty() && args[i][0] != '-') operands.push_back(&args[i]);
-  if (operands.size() < 2) return {};
+  if (operands.size() < 2 || (*operands[1])[0] == '@' || (*operands[1])[0] == '!') return {};
   std::string_view name = DosBaseName(*operands[1]);
   if (name.empty() || name == "." || name == ".." || name.find_first_of("*?") != std::string_view::npos) return {};
   return hostTempDir + "/" + std::string(name);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "kx52/drivers/delete_members.h"
+#include "kx52/drivers/extract.h"
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
@@ -26,7 +27,7 @@ namespace {
 // alias, Express aliases, mail) carry zeros.
 constexpr CommandInfo kCommands[] = {
     {900, 2001, 7016, NewArchiveCommand},  {901, 2006, 7059},  {903, 2018, 7024},  {905, 2010, 7088, RunCommand},
-    {906, 2019, 2003},  {907, 2020, 7018},  {908, 2021, 7017},  {909, 2022, 7020},
+    {906, 2019, 2003},  {907, 2020, 7018, ExtractSelectedCommand},  {908, 2021, 7017},  {909, 2022, 7020},
     {910, 2023, 7019, DeleteArchiveSelection},  {911, 2024, 7021, FreshenArchive},  {912, 2025, 7022, UpdateArchive},
     {913, 2026, 7024},
     {914, 2029, 7090},  {915, 2033, 7025},  {916, 0, 0},        {917, 0, 0},

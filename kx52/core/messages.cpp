@@ -53,6 +53,13 @@ int ShowMessage(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   return pressed;
 }
 
+std::string WithArgument(const char* format, std::string_view argument) {
+  std::string text(format);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
 int ShowStringMessage(HWND owner, int stringId) {
   std::string text;
   if (!LoadStringText(stringId, text, kMessageChars)) text = kTextCannotLoadString;

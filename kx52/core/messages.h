@@ -14,6 +14,9 @@ bool LoadStringText(int stringId, std::string& text, int maxChars);
 // when the table has no such text.
 std::string StringMessage(int stringId, std::string_view argument);
 
+// `format` (one of the unnumbered texts) with `argument` where its first %s stands.
+std::string WithArgument(const char* format, std::string_view argument);
+
 // Shows a box with a normal pointer, the busy pointer coming back afterwards. The button pressed.
 int ShowMessage(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // A string of the table (at most 128 characters) with the OK button.

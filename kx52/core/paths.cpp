@@ -54,6 +54,12 @@ bool IsExistingFile(std::string_view dosPath) {
   return _dos_getfileattr(path.c_str(), &attributes) == 0 && !(attributes & _A_SUBDIR);
 }
 
+bool IsExistingDirectory(std::string_view dosPath) {
+  unsigned attributes = 0;
+  std::string path(dosPath);
+  return _dos_getfileattr(path.c_str(), &attributes) == 0 && (attributes & _A_SUBDIR);
+}
+
 std::string DirectoryPart(std::string_view name, bool keepSeparator) {
   size_t slash = name.find_last_of('\\');
   if (slash == std::string_view::npos) return "";

@@ -24,6 +24,8 @@ std::string ExactDosPath(std::string_view path);
 
 // True when the DOS path names a file (not a directory).
 bool IsExistingFile(std::string_view dosPath);
+// True when the DOS path names a directory.
+bool IsExistingDirectory(std::string_view dosPath);
 
 // The directory part of a name, up to its last backslash (cut off unless `keepSeparator`); a bare
 // drive becomes its root; empty when the name has no directory part.

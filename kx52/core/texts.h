@@ -56,3 +56,8 @@ inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 ma
 // Associate Files: OK with no usable extension typed.
 inline constexpr char kTextBadExtension[] =
     "Please enter the extension of the files to associate, such as TXT.\nAn extension holds no backslash.";
+inline constexpr char kTextCannotEnterTarget[] = "%s\nKestrix cannot enter this directory: nothing was extracted.";
+inline constexpr char kTextCopyNotExtracted[] =
+    "%s\ncould not be extracted from the archive, so it is not opened.";
+inline constexpr char kTextCopyNotRemoved[] =
+    "%s\nAn earlier copy of this member cannot be removed from the temp directory, so it is not opened.";

@@ -36,13 +36,6 @@ HWND MessageOwner() { return activeChild ? activeChild : frameWindow; }
 
 void Show(const std::string& text) { ShowMessage(MessageOwner(), text.c_str(), kTextCaption, 0); }
 
-std::string WithArgument(const char* format, std::string_view argument) {
-  std::string text(format);
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, argument);
-  return text;
-}
-
 std::string TempFile(const char* name) {
   std::string temp(FieldText(Paths.tempDirectory));
   if (temp.empty() || temp.back() != '\\') temp += '\\';

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kHelpContext = 7060;
 
-bool IsDirectory(const std::string& path) {
-  unsigned attributes = 0;
-  return _dos_getfileattr(path.c_str(), &attributes) == 0 && (attributes & _A_SUBDIR);
-}
-
 }  // namespace
 
 bool MakeDirectories(std::string_view path) {
@@ -36,7 +31,7 @@ bool MakeDirectories(std::string_view path) {
   else if (text[0] == '\\') start = 1;
   for (size_t cut = text.find('\\', start); cut != std::string::npos; cut = text.find('\\', cut + 1)) {
     std::string level = text.substr(0, cut);
-    if (level.empty() || level.back() == '\\' || IsDirectory(level)) continue;
+    if (level.empty() || level.back() == '\\' || IsExistingDirectory(level)) continue;
     if (_mkdir(level.c_str()) != 0) return false;
   }
   return _mkdir(text.c_str()) == 0;

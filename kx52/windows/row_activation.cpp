@@ -14,6 +14,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/drivers/member_view.h"
 #include "kx52/programs/launch.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/programs/open_with_association.h"
@@ -103,15 +104,20 @@ void ActivateFileRow(HWND window, WindowSlot& slot, std::string_view row) {
   }
 }
 
-// Members that are programs or documents are run or viewed by extracting them first, which the
-// extract operations do; until then they do nothing here.
+// Programs are run and other members viewed, each extracted into the temp directory first.
 void ActivateMemberRow(HWND window, std::string_view row) {
   if (IsCommentRow(row)) {
     ShowArchiveComment(window);
     return;
   }
   std::string_view name = RowName(row);
-  if (MatchFileMask(name, "*.ARJ") || MatchFileMask(name, "*.ZIP")) ShowStringMessage(window, kStringArchiveInArchive);
+  if (MatchFileMask(name, "*.EXE") || MatchFileMask(name, "*.COM") || MatchFileMask(name, "*.BAT") ||
+      MatchFileMask(name, "*.PIF"))
+    RunFromArchive(window, TempCopyPath(RowStoredName(row)));
+  else if (MatchFileMask(name, "*.ARJ") || MatchFileMask(name, "*.ZIP"))
+    ShowStringMessage(window, kStringArchiveInArchive);
+  else
+    OpenFromArchive(window);
 }
 
 }  // namespace

@@ -157,9 +157,6 @@ TEST_F(RowActivation, ArchivePaneShowsCommentsAndRefusesArchivesInsideArchives) 
     ASSERT_EQ(KxTestMessageBoxes().size(), 1u) << member;
     EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3065, ""));
   }
-  KxTestClearMessageBoxes();
-  for (const char* member : {"notes.txt", "setup.exe"}) DoubleClick(window, pane, member);
-  EXPECT_TRUE(KxTestMessageBoxes().empty()) << "viewing and running members come with extracting them";
   EXPECT_EQ(WindowsOpen(), 1);
 
   fixtures::DialogSeen seen = WhileDialog([&] { DoubleClick(window, pane, ">"); }, PressOk);
