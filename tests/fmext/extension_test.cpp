@@ -124,6 +124,34 @@ TEST_F(HostWithExtension, TheKestrixMenuHasItsFourItemsUnderTheHostsNumbers) {
   }
 }
 
+TEST_F(HostWithExtension, TheListOpensDirectoriesGoesUpAndRefreshes) {
+  fs::create_directories(files / "sub");
+  fs::create_directories(files / "a dir");
+  std::ofstream(files / "sub" / "inner.txt") << "x";
+  std::ofstream(files / "b.txt") << "x";
+  OpenHost();
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (int i = 0, n = int(SendMessage(List(), LB_GETCOUNT, 0, 0)); i < n; ++i) {
+      char text[256] = {};
+      SendMessage(List(), LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      out.push_back(text);
+    }
+    return out;
+  };
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(rows(), (Rows{"[..]", "[a dir]", "[sub]", "b.txt"}));
+  SendMessage(List(), LB_SETCARETINDEX, 2, 0);
+  SendMessage(hostWindow, WM_COMMAND, kxfm::ID_FILE_LIST, MAKELPARAM(List(), LBN_DBLCLK));
+  EXPECT_EQ(kxfm::ListedDirectory(), (files / "sub").string());
+  EXPECT_EQ(rows(), (Rows{"[..]", "inner.txt"}));
+  SendMessage(hostWindow, WM_COMMAND, kxfm::CMD_PARENT, 0);
+  EXPECT_EQ(kxfm::ListedDirectory(), files.string());
+  std::ofstream(files / "c.txt") << "x";
+  SendMessage(hostWindow, WM_COMMAND, kxfm::CMD_REFRESH, 0);
+  EXPECT_EQ(rows(), (Rows{"[..]", "[a dir]", "[sub]", "b.txt", "c.txt"}));
+}
+
 TEST_F(HostWithExtension, TheHiddenStatusWindowLivesFromLoadToUnload) {
   EXPECT_EQ(FindWindow("ExtenStatusWClass", nullptr), 0);
   OpenHost();

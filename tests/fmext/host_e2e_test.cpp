@@ -20,6 +20,12 @@ class HostOnDisplay : public kxtest::Kx52Program {
     if (IsSkipped()) return;
     std::ofstream(dir + "/WINFILE.INI") << "[Addons]\nKestrix Extension=" << kxtest::dosPath(kBinExtension) << "\n";
   }
+  // Copies started through the host are nobody's children here: they are ended by their ids.
+  void TearDown() override {
+    if (!program.empty())
+      for (pid_t p : programCopies()) kill(p, SIGKILL);
+    kxtest::Kx52Program::TearDown();
+  }
   // The host with `args`; `automation` false leaves it (and what it starts) without the interface.
   pid_t launchHost(const std::vector<std::string>& args, bool automation = true) {
     pid_t pid = fork();
@@ -186,7 +192,6 @@ TEST_F(HostOnDisplay, RunStartsTheRegisteredProgramAndASecondRunFindsIt) {
   EXPECT_TRUE(secondSeen) << "the second Run started a copy";
   EXPECT_TRUE(secondGone) << "the second copy found the first and ended";
   EXPECT_EQ(programCopies(), std::vector<pid_t>{first});
-  for (pid_t p : programCopies()) kill(p, SIGKILL);
 }
 
 }  // namespace

@@ -44,8 +44,19 @@ constexpr const char* kAddonsSection = "Addons";
 constexpr const char* kProfile = "WINFILE.INI";
 constexpr int kListTop = 0;
 
+// Over a copy: an extension's call may run a modal loop in which the host goes away.
 void SendEvent(WORD event, LPARAM lParam = 0) {
-  for (const Extension& e : host.extensions) e.proc(host.window, event, lParam);
+  HWND window = host.window;
+  for (Extension e : std::vector<Extension>(host.extensions)) e.proc(window, event, lParam);
+}
+
+// The extension whose items include `id`, told its own item number.
+void ForwardPick(HWND window, UINT id) {
+  for (Extension e : std::vector<Extension>(host.extensions))
+    if (id > e.delta + 0u && id <= e.delta + 0u + FMMENU_LAST) {
+      e.proc(window, WORD(id - e.delta), 0);
+      return;
+    }
 }
 
 void Fill(std::vector<Entry> entries) {
@@ -126,9 +137,9 @@ void Renumber(HMENU menu, WORD delta) {
   }
 }
 
-void Open(const Entry& e) {
-  if (!e.directory) return;
-  List(e.path);
+// Lists `directory` afresh (a copy: the entries it may come from are replaced).
+void Open(std::string directory) {
+  List(directory);
   SendEvent(FMEVENT_USER_REFRESH);
 }
 
@@ -143,19 +154,18 @@ LRESULT CALLBACK FILEMANAGERWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPAR
       if (id == ID_FILE_LIST) {
         if (HIWORD(lParam) == LBN_SELCHANGE) SendEvent(FMEVENT_SELCHANGE);
         LRESULT caret = SendMessage(host.list, LB_GETCARETINDEX, 0, 0);
-        if (HIWORD(lParam) == LBN_DBLCLK && caret >= 0 && size_t(caret) < host.entries.size())
-          Open(host.entries[size_t(caret)]);
+        if (HIWORD(lParam) == LBN_DBLCLK && caret >= 0 && size_t(caret) < host.entries.size() &&
+            host.entries[size_t(caret)].directory)
+          Open(host.entries[size_t(caret)].path);
         return 0;
       }
       if (id == CMD_EXIT) DestroyWindow(hwnd);
-      else if (id == CMD_REFRESH) {
-        List(host.directory);
-        SendEvent(FMEVENT_USER_REFRESH);
-      } else if (id == CMD_PARENT && !host.entries.empty() && host.entries.front().parent) {
-        Open(host.entries.front());
+      else if (id == CMD_REFRESH) Open(host.directory);
+      else if (id == CMD_PARENT) {
+        if (!host.entries.empty() && host.entries.front().parent) Open(host.entries.front().path);
+      } else {
+        ForwardPick(hwnd, id);
       }
-      for (const Extension& e : host.extensions)
-        if (id > e.delta + 0u && id <= e.delta + 0u + FMMENU_LAST) e.proc(hwnd, WORD(id - e.delta), 0);
       return 0;
     }
     case FM_GETSELCOUNT:
