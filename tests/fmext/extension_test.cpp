@@ -170,6 +170,25 @@ TEST_F(HostWithExtension, TheHiddenStatusWindowLivesFromLoadToUnload) {
   EXPECT_NE(FindWindow("ExtenStatusWClass", nullptr), 0);
 }
 
+TEST_F(HostWithExtension, WithoutItsStatusWindowTheLoadIsRefusedWithTheMessage) {
+  // The class name taken already: the extension cannot make its window.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ExtenStatusWClass";
+  ASSERT_TRUE(RegisterClass(&wc));
+  hostWindow = kxfm::CreateHost(files.string(), true);
+  ASSERT_NE(hostWindow, 0);
+  int barItems = GetMenuItemCount(GetMenu(hostWindow));
+  EXPECT_EQ(kxfm::LoadAddons(hostWindow), 0);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(hostWindow)), barItems) << "no menu of a refused extension";
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, kx52fm::kNotLoaded);
+  EXPECT_EQ(KxTestMessageBoxes()[0].caption, kx52fm::kCaption);
+  EXPECT_EQ(KxTestMessageBoxes()[0].flags & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+  DestroyWindow(hostWindow);
+  UnregisterClass("ExtenStatusWClass", 0);
+}
+
 TEST_F(HostWithExtension, EveryHostEventRestartsTheStatusTimer) {
   OpenHost();
   HWND text = GetDlgItem(FindWindow("ExtenStatusWClass", nullptr), 1);
