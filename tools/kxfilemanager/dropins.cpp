@@ -1,0 +1,144 @@
+#include "tools/kxfilemanager/dropins.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kxfm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The extension's menu items that the actions offer: its item number and the name shown.
+struct Action {
+  const char* key;  // file and action names
+  int item;
+  const char* name;
+};
+constexpr Action kActions[] = {
+    {"run", 25, "Run Kestrix"},
+    {"run-minimized", 30, "Run Kestrix Minimized"},
+    {"calculator", 15, "Archive Size Calculator"},
+    {"about", 20, "About Kestrix"},
+};
+
+constexpr const char* kNautilusFolder = "nautilus/scripts/Kestrix";
+constexpr const char* kDolphinFile = "kio/servicemenus/kestrix-fm-extension.desktop";
+constexpr const char* kNemoStem = "nemo/actions/kestrix-";
+constexpr const char* kNemoSuffix = ".nemo_action";
+
+fs::path DataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/") / ".local/share";
+}
+
+fs::path NautilusScript(const Action& a) { return DataHome() / kNautilusFolder / a.name; }
+fs::path NemoAction(const Action& a) { return DataHome() / (std::string(kNemoStem) + a.key + kNemoSuffix); }
+
+// One word for sh: single quotes, a quote inside as '\''.
+std::string ShellWord(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// One argument of a desktop entry's Exec key: quoted with ", ` $ \ escaped, '%' doubled, and the
+// backslashes of that doubled again for the key's string value.
+std::string ExecWord(const std::string& s) {
+  std::string quoted = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string value;
+  for (char c : quoted) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return value;
+}
+
+std::string Command(const std::string& host, const std::string& extension, const Action& a,
+                    std::string (*word)(const std::string&)) {
+  return word(host) + " --extension " + word(extension) + " --item " + std::to_string(a.item) + " --";
+}
+
+bool Write(const fs::path& path, const std::string& text, bool executable, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  fs::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      error = "cannot write " + path.string();
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::permissions(temp, executable ? fs::perms(0755) : fs::perms(0644), ec);
+  fs::rename(temp, path, ec);
+  if (ec) {
+    error = "cannot write " + path.string() + ": " + ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> DropInFiles() {
+  std::vector<std::string> files;
+  for (const Action& a : kActions) files.push_back(NautilusScript(a).string());
+  files.push_back((DataHome() / kDolphinFile).string());
+  for (const Action& a : kActions) files.push_back(NemoAction(a).string());
+  return files;
+}
+
+bool WriteDropIns(const std::string& host, const std::string& extension, std::string& error) {
+  for (const Action& a : kActions) {
+    // Nautilus hands the selected files to a script as its arguments.
+    std::string script = "#!/bin/sh\n# Kestrix file manager extension: " + std::string(a.name) + "\nexec " +
+                         Command(host, extension, a, ShellWord) + " \"$@\"\n";
+    if (!Write(NautilusScript(a), script, true, error)) return false;
+  }
+  std::string dolphin =
+      "[Desktop Entry]\nType=Service\nName=Kestrix\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+      "MimeType=application/octet-stream;inode/directory;\nX-KDE-Submenu=Kestrix\nActions=";
+  for (const Action& a : kActions) dolphin += std::string(a.key) + ";";
+  dolphin += "\n";
+  for (const Action& a : kActions)
+    dolphin += "\n[Desktop Action " + std::string(a.key) + "]\nName=" + a.name + "\nExec=" +
+               Command(host, extension, a, ExecWord) + " %F\n";
+  // Dolphin takes a service menu only when it may be run.
+  if (!Write(DataHome() / kDolphinFile, dolphin, true, error)) return false;
+  for (const Action& a : kActions) {
+    // Nemo puts each selected path in place of %F as one quoted word and reads the line as sh does.
+    std::string action = "[Nemo Action]\nName=Kestrix: " + std::string(a.name) + "\nComment=" + a.name +
+                         " with the selected files\nExec=" + Command(host, extension, a, ShellWord) +
+                         " %F\nSelection=any\nExtensions=any;\n";
+    if (!Write(NemoAction(a), action, false, error)) return false;
+  }
+  return true;
+}
+
+bool RemoveDropIns(std::string& error) {
+  bool ok = true;
+  for (const std::string& f : DropInFiles()) {
+    std::error_code ec;
+    fs::remove(f, ec);
+    if (ec) {
+      error = "cannot delete " + f + ": " + ec.message();
+      ok = false;
+    }
+  }
+  std::error_code ec;
+  fs::path folder = DataHome() / kNautilusFolder;
+  if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec)) fs::remove(folder, ec);
+  return ok;
+}
+
+}  // namespace kxfm
