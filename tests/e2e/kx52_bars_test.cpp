@@ -38,12 +38,12 @@ TEST_F(Kx52Bars, BothBarsAreDrawnAndADriveButtonMovesThePane) {
   EXPECT_EQ(all(t, "kxtoolbutton").size(), 14u);
   ASSERT_TRUE(findClass(t, "kxcombobox"));
 
-  const std::string shot = dir + "/bars.png";
+  // Kept beside the build for a look at the picture.
+  std::filesystem::create_directories(kBin + "/../screenshots");
+  const std::string shot = kBin + "/../screenshots/frame-with-bars.png";
   ASSERT_EQ(kxauto("shot " + frame + " '" + shot + "'"), "");
   Picture p;
   ASSERT_TRUE(ReadPng(shot, p));
-  if (const char* keep = getenv("KX_KEEP_SHOTS")) std::filesystem::copy_file(shot, std::string(keep) + "/bars.png",
-                                                                            std::filesystem::copy_options::overwrite_existing);
   // The toolbar's New button and the drive bar's first button carry pictures, not a flat face.
   const Json* newButton = nullptr;
   for (const Json* b : all(t, "kxtoolbutton"))
