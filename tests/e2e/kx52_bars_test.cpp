@@ -23,6 +23,10 @@ class Kx52Bars : public Kx52Program {
                                          << "/d\nR=" << data << "/r\n[Drive Types]\nA=removable\nD=cdrom\nR=ramdisk\n";
   }
   std::vector<const Json*> Buttons(const Json& t) { return all(t, "kxbutton"); }
+  std::string ini() {
+    std::ifstream in(program + "/kx52.ini");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 };
 
 TEST_F(Kx52Bars, BothBarsAreDrawnAndADriveButtonMovesThePane) {
@@ -72,6 +76,28 @@ TEST_F(Kx52Bars, BothBarsAreDrawnAndADriveButtonMovesThePane) {
   std::vector<std::string> names;
   for (const Json& item : (*list)["items"].items) names.push_back(item.text.substr(0, item.text.find('\t')));
   EXPECT_NE(std::find(names.begin(), names.end(), "[TOOLS]"), names.end()) << testing::PrintToString(names);
+}
+
+TEST_F(Kx52Bars, ShowToolbarHidesItAndTheWindowsMoveUp) {
+  start({});
+  Json t = tree();
+  std::string frame = frameHandle(t);
+  auto top = [](const Json& tree, const char* cls) { return (*findClass(tree, cls))["rect"]["top"].asInt(); };
+  const int withBoth = top(t, "mdiclient");
+  const int drivebarTop = top(t, "KXButtonbar");
+  ASSERT_EQ(kxauto("command " + frame + " 970"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_FALSE((*findClass(t, "KXToolbar"))["visible"].boolean);
+  EXPECT_LT(top(t, "mdiclient"), withBoth);
+  EXPECT_LT(top(t, "KXButtonbar"), drivebarTop) << "the drive bar takes the toolbar's place";
+  EXPECT_NE(ini().find("Toolbar=Off"), std::string::npos) << ini();
+  ASSERT_EQ(kxauto("command " + frame + " 970"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  EXPECT_TRUE((*findClass(t, "KXToolbar"))["visible"].boolean);
+  EXPECT_EQ(top(t, "mdiclient"), withBoth);
+  EXPECT_NE(ini().find("Toolbar=On"), std::string::npos) << ini();
 }
 
 }  // namespace
