@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx52/core/messages.h"
+#include "kx52/integration/mapi_library.h"
 #include "tests/windows/bars_fixture.h"
 
 namespace {
@@ -207,6 +208,37 @@ TEST_F(Toolbar, TheDriveSelectorMovesTheActiveWindow) {
   EXPECT_EQ(ListRowText(Combo(), static_cast<int>(SendMessage(Combo(), CB_GETCURSEL, 0, 0)), true).substr(0, 5), "[-d-]");
   EXPECT_TRUE(KxTestMessageBoxes().empty());
   EXPECT_EQ(WindowsOpen(), 1);
+}
+
+TEST_F(Toolbar, MailLogsOnWhenNeededAndStopsWhenLoggingOnFails) {
+  std::filesystem::copy_file(KX_FAKE_MAPI, root / "c" / "WORK" / "MAPI.DLL");
+  ASSERT_EQ(LoadMapi(), kMapiLoaded);
+  // The frame's mail commands as they arrive; Log On succeeds when `logOnWorks` says so.
+  static std::vector<WPARAM> seen;
+  static bool logOnWorks;
+  static WNDPROC original;
+  original = SetWindowProc(frameWindow, [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_COMMAND && wp >= 4044 && wp <= 4047) {
+      seen.push_back(wp);
+      if (wp == 4044 && logOnWorks) MailSession = 1;
+      if (wp == 4045) MailSession = 0;
+    }
+    return CallWindowProc(original, w, m, wp, lp);
+  });
+  struct Case {
+    bool loggedOn, logOnWorks;
+    std::vector<WPARAM> commands;
+  } cases[] = {{false, false, {4044}}, {false, true, {4044, 4047, 4045}}, {true, false, {4047}}};
+  for (const Case& c : cases) {
+    seen.clear();
+    MailSession = c.loggedOn ? 1 : 0;
+    logOnWorks = c.logOnWorks;
+    SendMessage(toolbarWindow, WM_COMMAND, 169, 0);
+    EXPECT_EQ(seen, c.commands) << c.loggedOn << c.logOnWorks;
+  }
+  SetWindowProc(frameWindow, original);
+  MailSession = 0;
+  UnloadMapi();
 }
 
 TEST_F(Toolbar, ACommandToTheToolbarGivesTheSelectorTheFocus) {
