@@ -1,8 +1,8 @@
-// The two bars under the menu. Their buttons and drive entries come with their own code; here they
-// are panels that take their place in the frame and send the pointer's status back to "Ready".
+// The two bars under the menu: their window classes and their creation with the frame.
 #include "kx52/bars/bars.h"
 
-#include "kx52/bars/status_bar.h"
+#include "kx52/bars/drive_bar.h"
+#include "kx52/bars/toolbar.h"
 #include "platform/user.h"
 
 HWND toolbarWindow;
@@ -10,23 +10,16 @@ HWND drivebarWindow;
 
 namespace {
 
-constexpr int kBarWords = 32;
+constexpr int kToolbarWords = 32;
+constexpr int kDrivebarWords = 8;  // the marked button
 
-LRESULT BarMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MOUSEMOVE) {
-    ShowStatusString(2000);
-    return 0;
-  }
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-bool RegisterBar(HINSTANCE instance, const char* name, WNDPROC proc) {
+bool RegisterBar(HINSTANCE instance, const char* name, WNDPROC proc, int words, HBRUSH background) {
   WNDCLASS wc{};
   wc.lpfnWndProc = proc;
-  wc.cbWndExtra = kBarWords;
+  wc.cbWndExtra = words;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.hbrBackground = background;
   wc.lpszClassName = name;
   return RegisterClass(&wc) != 0;
 }
@@ -38,16 +31,12 @@ HWND CreateBar(HWND frame, HINSTANCE instance, const char* name, int id) {
 
 }  // namespace
 
-LRESULT CALLBACK TOOLBARPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return BarMessage(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK DRIVEBARWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return BarMessage(window, message, wParam, lParam);
-}
-
 bool RegisterBarClasses(HINSTANCE instance) {
-  return RegisterBar(instance, kToolbarClass, TOOLBARPROC) && RegisterBar(instance, kDrivebarClass, DRIVEBARWNDPROC);
+  // Both in the button face, so the strip right of the last drive button matches the toolbar.
+  const HBRUSH face = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  return RegisterBar(instance, kToolbarClass, TOOLBARPROC, kToolbarWords, face) &&
+         RegisterBar(instance, kDrivebarClass, DRIVEBARWNDPROC, kDrivebarWords, face) &&
+         RegisterDriveButtonClass(instance);
 }
 
 void CreateBars(HWND frame, HINSTANCE instance) {

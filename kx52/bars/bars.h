@@ -14,10 +14,9 @@ constexpr UINT KXM_MARKDRIVE = 1152;
 extern HWND toolbarWindow;
 extern HWND drivebarWindow;
 
-LRESULT CALLBACK TOOLBARPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK DRIVEBARWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Registers KXToolbar and KXButtonbar (button-face background, 32 bytes of window words).
+// Registers KXToolbar (32 bytes of window words), KXButtonbar (the marked button), both on the
+// button face, and the drive buttons' kxbutton.
 bool RegisterBarClasses(HINSTANCE instance);
 // Creates both bars as bordered children of the frame, shown.
 void CreateBars(HWND frame, HINSTANCE instance);

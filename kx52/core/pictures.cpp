@@ -48,7 +48,7 @@ BOOL PaintBitmapResource(HDC dc, LPCSTR name, const RECT& area) {
     return FALSE;
   }
   if (GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT)
-    Blit(dc, bitmap, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    DrawBitmapStretched(dc, bitmap, area);
   DeleteObject(bitmap);
   return TRUE;
 }
@@ -56,6 +56,10 @@ BOOL PaintBitmapResource(HDC dc, LPCSTR name, const RECT& area) {
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
   SIZE size = BitmapSize(bitmap);
   Blit(dc, bitmap, x, y, size.cx, size.cy);
+}
+
+void DrawBitmapStretched(HDC dc, HBITMAP bitmap, const RECT& area) {
+  Blit(dc, bitmap, area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 void DrawBitmapToHeight(HDC dc, HBITMAP bitmap, const RECT& area) {

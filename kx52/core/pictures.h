@@ -11,6 +11,8 @@ BOOL DrawIconResource(HDC dc, LPCSTR name);
 BOOL PaintBitmapResource(HDC dc, LPCSTR name, const RECT& area);
 // Copies a bitmap at its own size with its top left corner at (x, y).
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y);
+// Stretches a bitmap to fill the rectangle.
+void DrawBitmapStretched(HDC dc, HBITMAP bitmap, const RECT& area);
 // Stretches a bitmap to the rectangle's height, keeping its proportions, from the rectangle's left.
 void DrawBitmapToHeight(HDC dc, HBITMAP bitmap, const RECT& area);
 // A new bitmap holding the picture stretched to the given size; 0 when it cannot be made.

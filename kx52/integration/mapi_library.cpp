@@ -47,6 +47,8 @@ void UnloadMapi() {
   entries.fill(nullptr);
 }
 
+unsigned long MailSession = 0;
+
 bool MapiLoaded() { return library != 0; }
 
 void GreyMailCommands(HMENU menu, int loadResult) {

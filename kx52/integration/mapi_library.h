@@ -14,6 +14,8 @@ constexpr int kMapiIncomplete = 4;
 int LoadMapi();
 void UnloadMapi();
 bool MapiLoaded();
+// The session that Log On (4044) opened, 0 while nobody is logged on; Log Off sets it back to 0.
+extern unsigned long MailSession;
 // The mail commands a menu offers before anyone logged on: with the library loaded only Log On
 // (4044) stays enabled; after any other load result all seven are greyed.
 void GreyMailCommands(HMENU menu, int loadResult);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kx52/bars/bars.h"
 #include "kx52/bars/status_bar.h"
 #include "kx52/catalogue/arj_catalogue.h"
 #include "kx52/catalogue/rows.h"
@@ -211,6 +212,8 @@ void Activate(HWND window, bool active) {
   if (!slot) return;
   std::string directory(FieldText(slot->directory));
   ChangeToDirectory(directory.data());
+  // The drive bar marks this window's drive; its pane is not listed again.
+  if (drivebarWindow && !directory.empty()) SendMessage(drivebarWindow, KXM_MARKDRIVE, static_cast<WPARAM>(directory[0]), 0);
   SetWindowText(slot->directoryTitle, FieldText(slot->directory).data());
   slot->focusList = slot->directoryList;
   SetFocus(slot->directoryList);

@@ -8,6 +8,9 @@
 // What the open functions return when no window was made.
 constexpr HWND kNoArchiveWindow = static_cast<HWND>(-1);
 constexpr WPARAM CMD_TAKE_FOCUS = 402;
+// To a source archive window: drop the list in lParam's low word on the window in its high word
+// (0: the delete entry, as if on the trash can).
+constexpr UINT KXM_DROP = 1074;
 constexpr char kResizeClass[] = "KXResizebox";
 
 LRESULT CALLBACK MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

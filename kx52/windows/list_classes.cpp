@@ -1,7 +1,9 @@
 // The program's copies of the system list, combo box, static and button classes: kxlistbox runs
-// LISTBOXPROC, kxcombobox KXCOMBOPROC and kxstatic KXSTATICPROC in front of the system classes.
+// LISTBOXPROC, kxcombobox KXCOMBOPROC, kxstatic KXSTATICPROC and kxtoolbutton KXTOOLBUTTONPROC in
+// front of the system classes.
 #include "kx52/windows/list_classes.h"
 
+#include "kx52/bars/toolbar.h"
 #include "kx52/windows/column_header.h"
 #include "kx52/windows/combo_control.h"
 #include "kx52/windows/list_control.h"
@@ -29,7 +31,7 @@ bool RegisterListClasses(HINSTANCE instance) {
          RegisterCopy(instance, "combobox", "kxcombobox", 0, KXCOMBOPROC, &systemComboProc) &&
          RegisterCopy(instance, "static", "kxstatic", static_cast<HBRUSH>(COLOR_WINDOW + 1), KXSTATICPROC,
                       &systemStaticProc) &&
-         RegisterCopy(instance, "button", "kxtoolbutton", 0);
+         RegisterCopy(instance, "button", "kxtoolbutton", 0, KXTOOLBUTTONPROC, &systemButtonProc);
 }
 
 int ListWordOffset(HWND control, int word) {

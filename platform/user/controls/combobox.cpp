@@ -427,7 +427,21 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case CB_GETITEMDATA: return toList(*c, LB_GETITEMDATA, wParam);
     case CB_SETITEMDATA: return toList(*c, LB_SETITEMDATA, wParam, lParam);
-    case CB_SETITEMHEIGHT: return toList(*c, LB_SETITEMHEIGHT, 0, lParam);
+    case CB_SETITEMHEIGHT:
+      // Item -1 is the selection field: the closed box takes its new height.
+      if (short(wParam) == -1) {
+        if (int(lParam) <= 0) return CB_ERR;
+        c->fieldHeight = int(lParam);
+        if (kindOf(hwnd) != CBS_SIMPLE) {
+          RECT r;
+          GetWindowRect(hwnd, &r);
+          SetWindowPos(hwnd, 0, 0, 0, r.right - r.left, c->fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        layOutChildren(hwnd, *c);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return CB_OKAY;
+      }
+      return toList(*c, LB_SETITEMHEIGHT, 0, lParam);
     case CB_GETITEMHEIGHT: return short(wParam) == -1 ? c->fieldHeight : toList(*c, LB_GETITEMHEIGHT);
     case CB_SHOWDROPDOWN:
       if (wParam) dropDown(hwnd, *c);
