@@ -27,6 +27,7 @@
 #include "kx52/drivers/add_files.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/integration/printer_settings.h"
+#include "kx52/programs/new_archive.h"
 #include "kx52/programs/open_file.h"
 #include "kx52/windows/list_classes.h"
 #include "kx52/windows/archive_window.h"
@@ -82,11 +83,23 @@ void DropFiles(HWND frame, HDROP drop) {
   DragFinish(drop);
   char className[32] = "";
   if (others.empty() || !target || !GetClassName(target, className, sizeof className)) return;
-  // An archive pane takes them; the pane's window must show an archive.
-  WindowSlot* slot = strcasecmp(className, "kxlistbox") == 0 ? SlotOfWindow(GetParent(target)) : nullptr;
-  if (!slot || slot->archiveList != target || !WriteListFile(others)) return;
+  HWND list = 0;
+  if (strcasecmp(className, "mdiclient") == 0 || strcasecmp(className, kFrameClass) == 0) {
+    // On the background the files go into a new archive, named first.
+    HWND window = 0;
+    if (NewArchive(frame, 0, window) != IDOK || !window) return;
+    if (WindowSlot* slot = SlotOfWindow(window)) list = slot->archiveList;
+  } else if (strcasecmp(className, "kxlistbox") == 0) {
+    // An archive pane takes them; an untitled one is given a new archive first.
+    WindowSlot* slot = SlotOfWindow(GetParent(target));
+    if (!slot || slot->archiveList != target) return;
+    HWND window = 0;
+    if (slot->archiveFile.empty() && NewArchive(frame, target, window) != IDOK) return;
+    list = target;
+  }
+  if (!list || !WriteListFile(others)) return;
   EnterDirectoryOf(others.front(), false);
-  AddDroppedFiles(ListKind(target), target);
+  AddDroppedFiles(ListKind(list), list);
   if (WindowSlot* active = activeChild ? SlotOfWindow(activeChild) : nullptr) {
     std::string directory = active->directory;
     ChangeToDirectory(directory.data());

@@ -14,6 +14,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/password_dialog.h"
+#include "kx52/programs/new_archive.h"
 #include "kx52/windows/directory_pane.h"
 #include "platform/backend/backend.h"
 #include "tests/drivers/real_engines_fixture.h"
@@ -156,6 +157,63 @@ TEST_F(AddFiles, FilesDroppedFromTheDesktopOnAnArchivePaneAreAdded) {
     KxTestRunUntilIdle();  // what the run posted reaches its own window
     DestroyArchiveWindows();
   }
+}
+
+TEST_F(AddFiles, FilesDroppedOnTheBackgroundOrAnUntitledPaneGoIntoANewArchiveNamedFirst) {
+  SetWindowProc(frameWindow, DropTakingFrame);
+  DragAcceptFiles(frameWindow, TRUE);
+  Switches.usePkzip = false;
+  std::filesystem::path desk = root / "c" / "DESK";
+  WriteFile(desk / "a.txt", "alpha\n");
+  WriteFile(desk / "b.txt", "beta\n");
+  // At a screen point: the background of the MDI client, or a window's middle.
+  auto dropAt = [&](POINT at, const char* name) {
+    return WhileDialog(
+        [&] {
+          kx::input::filesDropped(at, {(desk / "a.txt").string(), (desk / "b.txt").string()});
+          KxTestRunUntilIdle();
+        },
+        [name](HWND dialog) {
+          if (!name) {
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+          }
+          SetDlgItemText(dialog, IDC_NEW_NAME, name);
+          SetDlgItemText(dialog, IDC_NEW_DIRECTORY, "C:\\WORK");
+          PressOk(dialog);
+        });
+  };
+  auto middle = [](HWND window) {
+    RECT area;
+    GetWindowRect(window, &area);
+    return POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  };
+  HWND small = Open("");
+  ASSERT_NE(small, 0);
+  MoveWindow(small, 0, 0, 300, 200, TRUE);
+  RECT client;
+  GetWindowRect(mdiClient, &client);
+  const POINT background{client.right - 20, client.bottom - 20};
+  EXPECT_EQ(dropAt(background, nullptr).caption, "Create A New Archive");
+  EXPECT_FALSE(std::filesystem::exists(Work("dropped.zip"))) << "Cancel adds nothing";
+  EXPECT_EQ(WindowsOpen(), 1);
+
+  EXPECT_EQ(dropAt(background, "dropped").caption, "Create A New Archive");
+  archive = Work("dropped.zip");
+  EXPECT_EQ(Members(KIND_ZIP), Sorted({"a.txt", "b.txt"})) << "the background makes a new archive";
+  EXPECT_EQ(WindowsOpen(), 2) << "in a window of its own";
+  DestroyArchiveWindows();
+
+  HWND untitled = Open("");
+  ASSERT_NE(untitled, 0);
+  dropAt(middle(SlotOf(untitled).archiveList), "second");
+  archive = Work("second.zip");
+  EXPECT_EQ(Members(KIND_ZIP), Sorted({"a.txt", "b.txt"})) << "an untitled pane is given the new archive";
+  EXPECT_EQ(PaneNames(untitled), Sorted({"a.txt", "b.txt"}));
+  EXPECT_EQ(WindowsOpen(), 1) << "into the window dropped on";
+  EXPECT_TRUE(std::filesystem::exists(desk / "a.txt")) << "a drop copies";
+  KxTestRunUntilIdle();
+  DestroyArchiveWindows();
 }
 
 TEST_F(AddFiles, AMoveRemovesTheDiskFilesOnlyWhenTheAddSucceeded) {
