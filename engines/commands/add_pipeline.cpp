@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engines/commands/worker_count.h"
 #include "engines/zip/codec.h"
 #include "engines/zip/crypt.h"
 #include "engines/zip/error.h"
@@ -25,7 +26,8 @@ using namespace kxzip;
 
 constexpr uint64_t kWholeLimit = 8ull << 20;   // files up to this size are one task
 constexpr uint64_t kPiece = 2ull << 20;        // larger ones are cut into pieces this long
-constexpr uint64_t kBudget = 40ull << 20;      // input bytes in flight at most
+constexpr uint64_t kBudget = 32ull << 20;      // input bytes in flight at most
+constexpr size_t kCompressorBudget = 64 << 20; // the workers' compressors together at most
 constexpr uint64_t kDictionary = 32768;
 constexpr uint64_t kZip64From = 0xf0000000ull;
 
@@ -103,12 +105,16 @@ void RunTask(Task& t, const OutputItem& item, int level) {
   t.crc = Crc32(0, body.data(), body.size());
   if (t.whole) {
     t.deflated = level > 0 && DeflateWhole(body, level, t.data);
-    if (!t.deflated) t.data.assign(body);
   } else if (level > 0) {
     DeflatePiece(std::string_view(in.data(), size_t(dict)), body, level, t.last, t.data);
     t.deflated = true;
+  }
+  // A result waits for the writer, counted in the budget by its input: it must not hold more.
+  if (t.deflated) {
+    t.data.shrink_to_fit();
   } else {
-    t.data.assign(body);
+    in.erase(0, size_t(dict));
+    t.data = std::move(in);
   }
 }
 
@@ -134,44 +140,53 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
     }
   }
 
+  // Workers take tasks in order while the input in flight fits the budget; the writer takes the
+  // results in the same order. Each side wakes only the one thread that can go on: a worker that
+  // took a task hands on to one idle worker when the next task fits too, the writer is woken only
+  // for the task it waits for, and freeing budget wakes one worker.
   std::mutex mu;
-  std::condition_variable cv;
+  std::condition_variable workCv, doneCv;
   size_t next = 0;
+  size_t awaited = SIZE_MAX;  // the task the writer waits for
+  unsigned idle = 0;          // workers waiting on workCv
   uint64_t inFlight = 0;
   bool stop = false;
+  auto nextFits = [&] {
+    return next < tasks.size() && (inFlight == 0 || inFlight + tasks[next].length <= kBudget);
+  };
   auto worker = [&] {
-    while (true) {
-      size_t k;
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] {
-          return stop || next >= tasks.size() || inFlight == 0 ||
-                 inFlight + tasks[next].length <= kBudget;
-        });
-        if (stop || next >= tasks.size()) return;
-        k = next++;
-        inFlight += tasks[k].length;
+    std::unique_lock<std::mutex> lock(mu);
+    while (!stop && next < tasks.size()) {
+      if (!nextFits()) {
+        idle++;
+        workCv.wait(lock);
+        idle--;
+        continue;
       }
+      size_t k = next++;
+      inFlight += tasks[k].length;
+      if (idle > 0 && nextFits()) workCv.notify_one();
+      lock.unlock();
       Task& t = tasks[k];
       try {
         RunTask(t, items[t.item], options.level);
       } catch (const std::exception& ex) {
         t.error = ex.what();
       }
-      std::lock_guard<std::mutex> lock(mu);
+      lock.lock();
       t.done = true;
-      cv.notify_all();
+      if (awaited == k) doneCv.notify_one();
     }
   };
-  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
-                                               unsigned(std::max<size_t>(tasks.size(), 1))));
+  unsigned n = std::min<unsigned>(WorkerCount(tasks.size()),
+                                  unsigned(std::max<size_t>(1, kCompressorBudget / CompressorMemory(options.level))));
   std::vector<std::thread> pool;
   auto joinAll = [&] {
     {
       std::lock_guard<std::mutex> lock(mu);
       stop = true;
     }
-    cv.notify_all();
+    workCv.notify_all();
     for (std::thread& th : pool) th.join();
     pool.clear();
   };
@@ -202,10 +217,12 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         if (ui.Cancelled()) throw CancelledError();  // between the pieces of a large file too
         {
           std::unique_lock<std::mutex> lock(mu);
+          awaited = k;
           while (!t.done) {
-            cv.wait_for(lock, std::chrono::milliseconds(100));
+            doneCv.wait_for(lock, std::chrono::milliseconds(100));
             if (!t.done && ui.Cancelled()) throw CancelledError();
           }
+          awaited = SIZE_MAX;
         }
         if (!failed && !t.error.empty()) {
           ui.Report(it.host + " " + t.error + ": not added.");
@@ -243,8 +260,8 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         {
           std::lock_guard<std::mutex> lock(mu);
           inFlight -= t.length;
+          if (idle > 0 && nextFits()) workCv.notify_one();
         }
-        cv.notify_all();
       }
       if (begun && !failed) {
         w.EndMember(crc, packed, it.size);
