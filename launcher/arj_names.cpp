@@ -1,6 +1,7 @@
 #include "launcher/arj_names.h"
 
 #include <dirent.h>
+#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -60,15 +61,57 @@ ArjNames::ArjNames(const std::string& command, const std::string& hostArchive) {
   sink.addRow = [this](std::string_view row) {
     if (IsCommentRow(row) || IsDirectoryRow(row)) return;
     std::string_view stored = RowStoredName(row);
-    if (!stored.empty()) stored_.emplace(Key(stored), std::string(stored));
+    if (!stored.empty()) stored_.emplace_back(stored);
   };
   ReadArjCatalogueFile(HostPathToDos(hostArchive), sink, "*.*");
 }
 
-std::string ArjNames::Fix(const std::string& name) const {
+std::string ArjNames::Fix(const std::string& name) {
   if (name.empty() || name[0] == '/') return name;
   if (!members_) return CaseOnDisk(name);
-  if (name.find_first_of("*?") != std::string::npos) return name;
-  auto it = stored_.find(Key(name));
-  return it == stored_.end() ? name : it->second;
+  const std::string* chosen = nullptr;
+  for (const std::string& m : stored_)
+    if (m == name) chosen = &m;
+  if (!chosen) {
+    // Another case only when it names one member: of two, neither is meant more than the other.
+    int found = 0;
+    for (const std::string& m : stored_)
+      if (Key(m) == Key(name) && found++ == 0) chosen = &m;
+    if (found > 1) chosen = nullptr;
+  }
+  if (!chosen) {
+    patterns_.push_back(name);
+    return name;
+  }
+  addressed_.push_back(*chosen);
+  return *chosen;
+}
+
+namespace {
+
+// Whether arj, given `pattern`, takes `member`: a pattern with '/' against the whole name, one
+// without against its last component; in any case, so that the answer covers arj's own.
+bool ArjTakes(const std::string& pattern, const std::string& member) {
+  bool whole = pattern.find('/') != std::string::npos;
+  std::string target = whole ? member : member.substr(member.rfind('/') + 1);
+  return fnmatch(pattern.c_str(), target.c_str(), FNM_CASEFOLD) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ArjNames::Exclusions() const {
+  std::vector<std::string> out;
+  auto takenBy = [](const std::vector<std::string>& patterns, const std::string& member) {
+    for (const std::string& p : patterns)
+      if (ArjTakes(p, member)) return true;
+    return false;
+  };
+  for (const std::string& m : stored_) {
+    if (m.find_first_of("*?") != std::string::npos) continue;  // as an exclusion it would be a pattern
+    if (!takenBy(addressed_, m) || takenBy(patterns_, m)) continue;
+    bool wanted = false;
+    for (const std::string& a : addressed_) wanted = wanted || a == m || ArjTakes(m, a);
+    if (!wanted) out.push_back("-x" + m);
+  }
+  return out;
 }

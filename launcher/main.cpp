@@ -114,6 +114,29 @@ void ShowInWindow(const std::vector<std::string>& terminal, const std::string& t
   if (pid >= 0) WaitFor(pid);
 }
 
+// Appends to a file this launcher made (mkostemp), never through a link put in its place.
+void AppendToOwnFile(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  WriteAll(fd, text);
+  close(fd);
+}
+
+// The run's log, made anew: created exclusively and never through a link, since the temporary
+// directory may be writable by others. The last run's log (a plain file of this user) is replaced;
+// anything else there is left alone and the run goes without a log.
+int CreateLog(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || unlink(path.c_str()) != 0)
+      break;
+  }
+  fprintf(stderr, "%s\n", Text(LauncherText::LogNotWritten, {HostPathToDos(path)}).c_str());
+  return -1;
+}
+
 // Which file an open descriptor is, so that a `cmndargs` written anew is never taken for it.
 std::string FileIdentity(int fd) {
   struct stat st;
@@ -141,14 +164,14 @@ int InTerminalMain(const std::vector<std::string>& args) {
   const std::string& commandFile = args[2];
   const std::string& identity = args[3];
   InstallStopHandlers();
-  std::ofstream(status) << "running\n";
+  AppendToOwnFile(status, "running\n");
   SpawnSpec spec{args[5], {args.begin() + 5, args.end()}, {}, {}, -1, -1, -1};
   spec.ownGroup = false;
   Outcome outcome;
   pid_t pid = Spawn(spec, outcome);
   if (pid >= 0) outcome = WaitFor(pid);
   if (outcome.kind == Outcome::Stopped) return ExitCodeOf(outcome);
-  std::ofstream(status, std::ios::app) << EncodeOutcome(outcome) << "\n";
+  AppendToOwnFile(status, EncodeOutcome(outcome) + "\n");
   EndRun(commandFile, identity, ExitCodeOf(outcome));
   if (Succeeded(outcome)) return 0;
   std::string name(DosBaseName(args[5]));
@@ -160,7 +183,14 @@ int InTerminalMain(const std::vector<std::string>& args) {
 
 int ShowMessageMain(const std::vector<std::string>& args) {
   if (args.size() < 2) return 2;
-  printf("%s\n%s\n", ReadFile(args[1]).c_str(), Text(LauncherText::PressAKey).c_str());
+  // The log holds what the program printed, member names included: line by line, with no other
+  // control character reaching the terminal.
+  std::istringstream log(ReadFile(args[1]));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    printf("%s\n", KxPrintable(line).c_str());
+  }
+  printf("%s\n", Text(LauncherText::PressAKey).c_str());
   fflush(stdout);
   WaitForKey();
   return 0;
@@ -182,8 +212,7 @@ int main(int argc, char** argv) {
   if (!DosPathToHost(options->tempDir, hostTemp)) hostTemp = options->tempDir;
   std::string commandFile = CommandFilePath(options->tempDir);
   std::string logPath = hostTemp + "/kxkbdtrp.log";
-  int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-  if (logFd >= 0) fchmod(logFd, 0600);
+  int logFd = CreateLog(logPath);
 
   int commandFd = open(commandFile.c_str(), O_RDONLY | O_CLOEXEC);
   if (commandFd < 0) {
@@ -211,6 +240,7 @@ int main(int argc, char** argv) {
   bool shownInTerminal = false;
   if (planned) {
     WriteAll(logFd, "> " + plan.title + "\n");
+    for (const std::string& note : plan.notes) WriteAll(logFd, note + "\n");
     struct stat copy;
     if (!plan.openedCopy.empty() && lstat(plan.openedCopy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
       unlink(plan.openedCopy.c_str());
@@ -229,7 +259,8 @@ int main(int argc, char** argv) {
   bool failed = !planned || !Succeeded(outcome);
   if (failed && !shownInTerminal && outcome.kind != Outcome::Stopped) {
     fprintf(stderr, "%s\n", message.c_str());
-    if (!terminal.empty()) ShowInWindow(terminal, planned ? plan.title : "kxkbdtrp.exe", logPath, logFd);
+    if (!terminal.empty() && logFd >= 0)
+      ShowInWindow(terminal, planned ? plan.title : "kxkbdtrp.exe", logPath, logFd);
   }
   if (logFd >= 0) close(logFd);
   close(commandFd);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 
 #include <optional>
@@ -37,8 +38,16 @@ void TakePassword(PasswordRoute route, RunPlan& plan, std::vector<std::string>& 
 bool MoveIntoResponseFile(const std::string& tempDir, const std::vector<std::string>& secret, RunPlan& plan,
                           std::string& message) {
   std::string text = "-@\n";
-  for (const std::string& arg : plan.args) text += arg + "\n";
-  for (const std::string& arg : secret) text += arg + "\n";
+  std::vector<std::string> lines = plan.args;
+  lines.insert(lines.end(), secret.begin(), secret.end());
+  for (const std::string& arg : lines) {
+    // A line break would make the rest of the argument further switches and names.
+    if (arg.find_first_of("\r\n") != std::string::npos) {
+      message = Text(LauncherText::LineBreakInArgument, {plan.displayName});
+      return false;
+    }
+    text += arg + "\n";
+  }
   std::string name = tempDir + "/kxkbdtrp.argsXXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
   bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -65,6 +74,26 @@ std::string OpenedCopy(const std::vector<std::string>& args, bool arj, const std
   std::string_view name = DosBaseName(*operands[1]);
   if (name.empty() || name == "." || name == ".." || name.find_first_of("*?") != std::string_view::npos) return {};
   return hostTempDir + "/" + std::string(name);
+}
+
+// arj's -jf ("use full specified path") and -jw (an output file name) let an extraction write
+// absolute names or climb out of the target with "..": they never reach an extracting arj.
+void KeepArjPathSafety(RunPlan& plan) {
+  if (plan.args.empty()) return;
+  std::string command = plan.args[0];
+  if (!command.empty() && command[0] == '-') command.erase(0, 1);
+  if (command.size() != 1 || std::string_view("eExX").find(command[0]) == std::string_view::npos) return;
+  for (auto it = plan.args.begin() + 1; it != plan.args.end();) {
+    std::string sw = *it;
+    for (char& c : sw) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // This arj takes switches after '-' only: a word starting with '/' is a path.
+    if (sw.rfind("-jf", 0) == 0 || sw.rfind("-jw", 0) == 0) {
+      plan.notes.push_back(Text(LauncherText::SwitchDropped, {*it}));
+      it = plan.args.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 std::string Join(const std::string& first, const std::vector<std::string>& rest) {
@@ -112,12 +141,15 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
     bool nameOperand = i > archive && !arg.empty() && arg[0] != '-' && arg[0] != '!' && arg[0] != '@' && arg.back() != '/';
     if (nameOperand && rewriter.fixName) arg = rewriter.fixName(arg);
   }
+  if (arjNames)
+    for (const std::string& exclusion : arjNames->Exclusions()) plan.args.push_back(exclusion);
   plan.tempFiles = rewriter.listCopies;
   if (!rewriter.error.empty()) {
     message = rewriter.error;
     return false;
   }
   AdaptHostSyntax(std::string(DosBaseName(plan.program)), plan.args, plan.cwd);
+  if (route == PasswordRoute::ArjResponseFile) KeepArjPathSafety(plan);
   // Nobody can answer ARJ's "Create this directory?" in a run without a window.
   if (route == PasswordRoute::ArjResponseFile && options.background) plan.args.push_back("-jyc");
   if (!secret.empty()) return MoveIntoResponseFile(hostTempDir, secret, plan, message);

@@ -15,6 +15,7 @@ struct RunPlan {
   std::string cwd;                      // empty: the launcher's own
   std::string title;                    // the command as the user may see it: no password
   std::vector<std::string> tempFiles;   // removed when the run is over
+  std::vector<std::string> notes;       // what was changed in the command, for the log
   // -T: the copy of the member in the temp directory that the program opens after the run. It is
   // removed before the run, so that a failed extraction cannot leave an old copy to be opened.
   std::string openedCopy;

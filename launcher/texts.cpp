@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<LauncherText, const char*>, 16> kTexts{{
+constexpr std::array<std::pair<LauncherText, const char*>, 19> kTexts{{
     {LauncherText::Usage, "Usage: kxkbdtrp.exe TEMPDIR [-T] [-B] [-V]"},
     {LauncherText::NoCommandFile, "There is no command to run: %s cannot be read (%s)."},
     {LauncherText::EmptyCommand, "There is no command to run: %s is empty."},
@@ -23,6 +23,10 @@ constexpr std::array<std::pair<LauncherText, const char*>, 16> kTexts{{
     {LauncherText::WindowClosed, "The window was closed before %s had finished."},
     {LauncherText::NoTerminal, "No terminal window can be opened (%s); %s runs without one."},
     {LauncherText::PressAKey, "Press a key to close this window."},
+    {LauncherText::LineBreakInArgument,
+     "%s was not started: an argument holds a line break, which would split it into further switches."},
+    {LauncherText::SwitchDropped, "The switch %s was left out: it would let the extraction write outside its target."},
+    {LauncherText::LogNotWritten, "%s is not a file of this user's own: no log is written there."},
 }};
 
 }  // namespace

@@ -20,6 +20,9 @@ enum class LauncherText {
   WindowClosed,
   NoTerminal,
   PressAKey,
+  LineBreakInArgument,
+  SwitchDropped,
+  LogNotWritten,
 };
 
 // The text of `id` with each "%s" replaced, in order, by the arguments.

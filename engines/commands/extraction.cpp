@@ -54,29 +54,9 @@ class Extraction {
 };
 
 void Extraction::MarkOverlaps(std::vector<Job>& jobs) {
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
-  for (const Member& m : reader_.members()) {
-    try {
-      DataSpan s = reader_.Locate(m);
-      spans.push_back({s.headerPos, s.dataPos + m.compressedSize});
-    } catch (const ZipError&) {
-    }
-  }
-  std::sort(spans.begin(), spans.end());
-  for (Job& j : jobs) {
-    if (j.fault != Fault::None) continue;
-    uint64_t start = j.span.headerPos, end = j.span.dataPos + j.member->compressedSize;
-    if (end > reader_.centralStart()) {
-      j.fault = end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
-      continue;
-    }
-    auto it = std::lower_bound(spans.begin(), spans.end(), std::make_pair(start, uint64_t(0)));
-    // Another member starting inside this one's bytes, or one before it reaching into them.
-    bool overlap = (it + 1 != spans.end() && it != spans.end() && (it + 1)->first < end) ||
-                   (it != spans.begin() && (it - 1)->second > start);
-    if (it != spans.end() && it + 1 != spans.end() && (it + 1)->first == start) overlap = true;
-    if (overlap) j.fault = Fault::Overlap;
-  }
+  MemberSpans spans(reader_);
+  for (Job& j : jobs)
+    if (j.fault == Fault::None) j.fault = spans.Check(*j.member, j.span);
 }
 
 bool Extraction::UnlockMember(Job& job) {
@@ -180,6 +160,8 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
                                    bytes += n;
                                  },
                                  &cancel);
+          // A member that completes after the stop is not put in place: the user asked for no more.
+          if (j.fault == Fault::None && cancel) j.fault = Fault::Cancelled;
           if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
         } else {
           j.fault = DecodeMember(reader_, *j.member, j.span, password_,
@@ -202,12 +184,19 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::vector<std::thread> pool;
   for (unsigned i = 0; i < n; i++) pool.emplace_back(worker);
   {
+    // A stop is looked for often, so that it comes before a large member is complete; the gauge
+    // moves at most ten times a second.
     std::unique_lock<std::mutex> lock(mu);
+    auto shown = std::chrono::steady_clock::now();
     while (finished < jobs.size() && !(cancel && finished + (jobs.size() - next) >= jobs.size())) {
-      cv.wait_for(lock, std::chrono::milliseconds(100));
+      cv.wait_for(lock, std::chrono::milliseconds(10));
       std::string name = current;
       lock.unlock();
-      if (!opts_.quiet) ui_.Progress(name, bytes);
+      auto now = std::chrono::steady_clock::now();
+      if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
+        ui_.Progress(name, bytes);
+        shown = now;
+      }
       if (ui_.Cancelled()) cancel = true;
       lock.lock();
       if (cancel) cv.notify_all();
@@ -293,6 +282,28 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
 }
 
 }  // namespace
+
+MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
+  for (const Member& m : reader.members()) {
+    try {
+      DataSpan s = reader.Locate(m);
+      spans_.push_back({s.headerPos, s.dataPos + m.compressedSize});
+    } catch (const ZipError&) {
+    }
+  }
+  std::sort(spans_.begin(), spans_.end());
+}
+
+Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {
+  uint64_t start = span.headerPos, end = span.dataPos + m.compressedSize;
+  if (end > reader_.centralStart()) return end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
+  auto it = std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
+  // Another member starting inside this one's bytes, or one before it reaching into them.
+  bool overlap = (it + 1 != spans_.end() && it != spans_.end() && (it + 1)->first < end) ||
+                 (it != spans_.begin() && (it - 1)->second > start);
+  if (it != spans_.end() && it + 1 != spans_.end() && (it + 1)->first == start) overlap = true;
+  return overlap ? Fault::Overlap : Fault::None;
+}
 
 int ExtractMembers(const ZipReader& reader, const std::vector<const Member*>& chosen, TargetDir* target,
                    const ExtractOptions& options, EngineUi& ui) {

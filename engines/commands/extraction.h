@@ -2,12 +2,15 @@
 // test) members through it, with the same name safety, bomb checks and atomic files.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engines/commands/run.h"
 #include "engines/commands/safe_files.h"
 #include "engines/commands/ui.h"
+#include "engines/zip/member_data.h"
 #include "engines/zip/reader.h"
 
 namespace kxengine {
@@ -19,6 +22,19 @@ struct ExtractOptions {
   bool quiet = false;
   std::string password;      // empty: obtained from `source` when a member needs one
   PasswordSource source = PasswordSource::AskOnly;
+};
+
+// Where each member's stored bytes lie. Check gives Fault::Overlap for a member whose bytes
+// overlap another's or run into the central directory (a zip bomb), Fault::Truncated for one
+// running past the end, Fault::None otherwise.
+class MemberSpans {
+ public:
+  explicit MemberSpans(const kxzip::ZipReader& reader);
+  kxzip::Fault Check(const kxzip::Member& m, const kxzip::DataSpan& span) const;
+
+ private:
+  const kxzip::ZipReader& reader_;
+  std::vector<std::pair<uint64_t, uint64_t>> spans_;  // header start, data end; sorted
 };
 
 // Extracts `chosen` into `target`, or tests them when `target` is null; reports each failure and

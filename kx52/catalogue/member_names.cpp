@@ -47,7 +47,7 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
 
 void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out) {
   out.clear();
-  out.reserve(std::min<size_t>(bytes.size(), kMemberNameBytes));
+  out.reserve(bytes.size());
   std::string oem;
   for (size_t i = 0; i < bytes.size();) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -57,10 +57,8 @@ void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out) {
       piece = "_";
     } else if (b < 0x80) {
       // A run of plain ASCII goes over in one piece.
-      auto plain = [](char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; };  // ' ' to '~' 
+      auto plain = [](char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; };  // ' ' to '~'
       while (used < bytes.size() - i && plain(bytes[i + used])) ++used;
-      used = std::min(used, kMemberNameBytes - out.size());
-      if (used == 0) break;
       piece = bytes.substr(i, used);
     } else if (!utf8) {
       oem = KxOemToUtf8(bytes.substr(i, 1));
@@ -71,7 +69,6 @@ void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out) {
     } else {
       piece = "_";
     }
-    if (out.size() + piece.size() > static_cast<size_t>(kMemberNameBytes)) break;
     out += piece;
     i += used;
   }

@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 
-// Longest member name kept, in bytes; longer names are cut.
-constexpr int kMemberNameBytes = 260;
 // Longest comment text kept, in bytes.
 constexpr int kCommentBytes = 4096;
 
@@ -48,7 +46,7 @@ DosStamp DosStampFields(unsigned dosDate, unsigned dosTime);
 void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime);
 
 // Member names: the bytes as stored, converted to UTF-8 (from code page 437 unless already UTF-8),
-// control characters replaced by '_', cut to kMemberNameBytes on a character boundary.
+// control characters replaced by '_'. Never cut: the stored name must name its member.
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8);
 // The same into `out`, whose storage a reader reuses from member to member.
 void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out);

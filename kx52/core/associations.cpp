@@ -18,14 +18,6 @@ constexpr int kKeyListChars = 16384;
 
 bool Full() { return AssociationTable.size() >= static_cast<size_t>(kMaxAssociations); }
 
-// The value of a key below the root, "" when it cannot be read.
-std::string RootValue(const char* key) {
-  std::array<char, kPathField> value{};
-  LONG size = kPathChars + 1;
-  if (RegQueryValue(HKEY_CLASSES_ROOT, key, value.data(), &size) != ERROR_SUCCESS) return {};
-  return std::string(FieldText(value));
-}
-
 void AddRegistryRecords() {
   std::array<char, kPathField> name{};
   for (DWORD index = 0; !Full(); ++index) {
@@ -42,10 +34,12 @@ void AddRegistryRecords() {
 void AddProfileRecords() {
   std::vector<char> keys(kKeyListChars + 2, '\0');
   GetProfileString("Extensions", nullptr, "", keys.data(), kKeyListChars);
+  std::vector<char> value(kKeyListChars + 2, '\0');
   for (const char* key = keys.data(); *key && !Full(); key += std::char_traits<char>::length(key) + 1) {
-    std::array<char, kPathField> value{};
-    GetProfileString("Extensions", key, "", value.data(), kPathChars + 1);
-    std::string_view text = FieldText(value);
+    // A command too long for the buffer is left out rather than cut into another command.
+    int length = GetProfileString("Extensions", key, "", value.data(), kKeyListChars);
+    if (length >= kKeyListChars - 1) continue;
+    std::string_view text(value.data(), static_cast<size_t>(std::max(length, 0)));
     size_t caret = text.rfind('^');
     if (caret == std::string_view::npos) continue;
     // "notepad.exe ^.txt": the command ends before the blank in front of the caret.
@@ -62,6 +56,15 @@ void AddProfileRecords() {
 }
 
 }  // namespace
+
+std::string RootValue(const std::string& key) {
+  LONG size = 0;
+  if (RegQueryValue(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &size) != ERROR_SUCCESS || size <= 0) return {};
+  std::string value(static_cast<size_t>(size), '\0');
+  if (RegQueryValue(HKEY_CLASSES_ROOT, key.c_str(), value.data(), &size) != ERROR_SUCCESS) return {};
+  value.resize(std::char_traits<char>::length(value.c_str()));
+  return value;
+}
 
 void BuildAssociationTable() {
   AssociationTable.clear();

@@ -25,3 +25,6 @@ extern std::vector<AssociationRecord> AssociationTable;
 // class, then the [Extensions] entries ("command ^.ext"), which fill records whose class is empty
 // and add new extensions. At most kMaxAssociations records.
 void BuildAssociationTable();
+
+// The value of a key below the root of the registration database, whole; "" when it has none.
+std::string RootValue(const std::string& key);

@@ -1,22 +1,23 @@
 #include "kx52/core/paths.h"
 
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "kx52/core/records.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
 
+std::string ProgramPath() {
+  std::vector<char> module(PATH_MAX + 1, '\0');
+  GetModuleFileName(0, module.data(), static_cast<int>(module.size()));
+  return module.data();
+}
+
 std::string ProgramFilePath(std::string_view fileName) {
-  std::array<char, kPathField> module{};
-  GetModuleFileName(0, module.data(), kPathChars + 1);
-  std::string path(FieldText(module));
+  std::string path = ProgramPath();
   size_t separator = path.find_last_of("\\:");
   path.resize(separator == std::string::npos ? 0 : separator + 1);
-  if (path.size() + fileName.size() > static_cast<size_t>(kPathChars)) return path + "?";
   return path.append(fileName);
 }
 

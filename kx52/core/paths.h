@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
-// The full DOS path of a file in the program's directory. When the result would be longer than 260
-// characters it ends in "?" instead of the name, so that it names no file.
+// The program's own DOS path, whole.
+std::string ProgramPath();
+
+// The full DOS path of a file in the program's directory, whole however long.
 std::string ProgramFilePath(std::string_view fileName);
 
 // Selects the path's drive (when it names one) and changes to its directory; a bare drive ("C:")

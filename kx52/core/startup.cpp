@@ -144,9 +144,7 @@ bool CreateFrame(HWND frame, HINSTANCE instance) {
 
   const bool haveCommandLine = !CommandLineBuffer.empty();
   SwitchMode(frame, StartInManagerMode(ReadModeSetting(), haveCommandLine) ? "Manager" : "Express");
-  char module[kPathField] = "";
-  GetModuleFileName(0, module, kPathChars);
-  RegisterProgram(module);
+  RegisterProgram(ProgramPath());
   BuildAssociationTable();
   PlaceMdiClient(frame);
   if (ConfirmFlags & SAVE_ARCHIVE_NAMES) ReopenSavedWindows();

@@ -81,17 +81,33 @@ bool* SwitchFlag(Setting setting) {
   return nullptr;
 }
 
+namespace {
+
+template <class Row>
+std::string_view ColumnText(const Row& row, SwitchColumn column) {
+  switch (column) {
+    case SwitchColumn::ZipAdd: return row.zipAdd;
+    case SwitchColumn::ZipExtract: return row.zipExtract;
+    case SwitchColumn::Arj: return row.arj;
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string_view SwitchText(Setting setting, SwitchColumn column) {
   for (const auto& s : kSwitchFlags) {
     if (s.setting != setting) continue;
     if (Switches.*s.flag != s.givenWhen) return "";
     if (s.offPartner != kNoPartner && *SwitchFlag(s.offPartner)) return "";
-    switch (column) {
-      case SwitchColumn::ZipAdd: return s.zipAdd;
-      case SwitchColumn::ZipExtract: return s.zipExtract;
-      case SwitchColumn::Arj: return s.arj;
-    }
+    return ColumnText(s, column);
   }
+  return "";
+}
+
+std::string_view WholeTreeSwitch(SwitchColumn column) {
+  for (const auto& s : kSwitchFlags)
+    if (s.setting == Setting::IncAnyFileAttrib) return ColumnText(s, column);
   return "";
 }
 

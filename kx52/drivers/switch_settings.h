@@ -47,6 +47,10 @@ enum class SwitchColumn { ZipAdd, ZipExtract, Arj };
 // The switch text (with its leading blank) that the setting gives to the engine now; empty when it
 // gives none. The password settings give only the switch (" -s", " -g"), the password follows it.
 std::string_view SwitchText(Setting setting, SwitchColumn column);
+// The switch that takes hidden and system files too, whatever inc_any_file_attrib says: for the
+// operations that must carry a whole tree (conversions, dragged directories), where a dot-file
+// left behind would be lost.
+std::string_view WholeTreeSwitch(SwitchColumn column);
 // Sets the flag and writes "On" or "Off".
 void SetSwitch(Setting setting, bool on);
 

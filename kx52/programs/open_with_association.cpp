@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <array>
 
 #include "kx52/core/associations.h"
 #include "kx52/core/messages.h"
@@ -20,11 +19,7 @@ constexpr int kStringCannotRun = 3075;
 // (so "%1" and all after it go); quotes become blanks and one leading blank is dropped. False when
 // the type has no open command.
 bool RegisteredProgram(const std::string& fileType, std::string& program) {
-  std::array<char, kPathField> value{};
-  LONG size = kPathChars + 1;
-  std::string key = fileType + "\\shell\\open\\command";
-  if (RegQueryValue(HKEY_CLASSES_ROOT, key.c_str(), value.data(), &size) != ERROR_SUCCESS) return false;
-  std::string command(FieldText(value));
+  std::string command = RootValue(fileType + "\\shell\\open\\command");
   if (command.empty()) return false;
   size_t percent = command.find('%');
   if (percent != std::string::npos) command.erase(percent == 0 ? 0 : percent - 1);

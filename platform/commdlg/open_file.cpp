@@ -195,29 +195,36 @@ void accept(HWND dlg) {
   if (there && r.save && (ofn.Flags & OFN_OVERWRITEPROMPT) &&
       notice(dlg, kReplace, full, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
-  std::string upper = upperCase(full);
-  if (!ofn.lpstrFile || ofn.nMaxFile < upper.size() + 1) {
+  // Handed back as the disk spells it, so that it names this file and no other whose name differs
+  // only in case; a new file keeps the name as typed.
+  std::string host, chosen = full;
+  if (DosPathToHost(full, host)) {
+    std::string exact = HostPathToDos(host);
+    if (!exact.empty()) chosen = exact;
+  }
+  if (!ofn.lpstrFile || ofn.nMaxFile < chosen.size() + 1) {
     if (ofn.lpstrFile && ofn.nMaxFile >= 2) {
-      WORD need = WORD(upper.size() + 1);
+      WORD need = WORD(chosen.size() + 1);
       std::memcpy(ofn.lpstrFile, &need, sizeof need);
     }
     setCommonDialogError(FNERR_BUFFERTOOSMALL);
     EndDialog(dlg, IDABORT);
     return;
   }
-  std::strcpy(ofn.lpstrFile, upper.c_str());
+  std::strcpy(ofn.lpstrFile, chosen.c_str());
+  nameAt = chosen.find_last_of("\\:") + 1;
   ofn.nFileOffset = WORD(nameAt);
-  size_t dot = upper.find('.', nameAt);
-  ofn.nFileExtension = WORD(dot == std::string::npos ? upper.size() : dot + 1);
+  size_t dot = chosen.find('.', nameAt);
+  ofn.nFileExtension = WORD(dot == std::string::npos ? chosen.size() : dot + 1);
   if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0) {
-    std::string title = upper.substr(nameAt);
+    std::string title = chosen.substr(nameAt);
     std::strncpy(ofn.lpstrFileTitle, title.c_str(), ofn.nMaxFileTitle - 1);
     ofn.lpstrFileTitle[ofn.nMaxFileTitle - 1] = 0;
   }
   ofn.nFilterIndex = DWORD(SendDlgItemMessage(dlg, cmb1, CB_GETCURSEL, 0, 0) + 1);
   if (IsDlgButtonChecked(dlg, chx1)) ofn.Flags |= OFN_READONLY;
   else ofn.Flags &= ~OFN_READONLY;
-  std::string ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
+  std::string ext = dot == std::string::npos ? "" : upperCase(chosen.substr(dot + 1));
   std::string def = upperCase(ofn.lpstrDefExt ? ofn.lpstrDefExt : "");
   if (ofn.lpstrDefExt && ext != def) ofn.Flags |= OFN_EXTENSIONDIFFERENT;
   EndDialog(dlg, IDOK);
@@ -245,7 +252,8 @@ void init(HWND dlg, Run& r) {
   }
   if (hasWildcards(start)) r.customPattern = start;
   SetDlgItemText(dlg, edt1, start.empty() ? currentPattern(dlg).c_str() : start.c_str());
-  SendDlgItemMessage(dlg, edt1, EM_LIMITTEXT, MAX_PATH, 0);
+  // As long a name as the caller can take back.
+  SendDlgItemMessage(dlg, edt1, EM_LIMITTEXT, std::max<WPARAM>(MAX_PATH, ofn.nMaxFile ? ofn.nMaxFile - 1 : 0), 0);
   if (ofn.Flags & OFN_HIDEREADONLY) ShowWindow(GetDlgItem(dlg, chx1), SW_HIDE);
   CheckDlgButton(dlg, chx1, (ofn.Flags & OFN_READONLY) ? 1 : 0);
   if (!(ofn.Flags & OFN_SHOWHELP)) ShowWindow(GetDlgItem(dlg, pshHelp), SW_HIDE);

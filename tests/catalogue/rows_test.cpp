@@ -121,7 +121,7 @@ TEST(Rows, NamesFromCodePage437MatchPython) {
   EXPECT_EQ(first + second, expected);
 }
 
-TEST(Rows, NamesStayWithinTheLimitAndNeverSplitARow) {
+TEST(Rows, NamesAreKeptWholeAndNeverSplitARow) {
   struct Case {
     std::string bytes;
     bool utf8;
@@ -134,13 +134,14 @@ TEST(Rows, NamesStayWithinTheLimitAndNeverSplitARow) {
       {"caf\xc3\xa9.txt", false, "caf\xe2\x94\x9c\xe2\x8c\x90.txt"},
       {"bad\xff\xc3.txt", true, "bad__.txt"},
       {"over\xe0\x80\xaf", true, "over___"},
-      {std::string(300, 'n'), false, std::string(260, 'n')},
-      {std::string(259, 'n') + "\xc3\xa9", true, std::string(259, 'n')},
+      {std::string(300, 'n'), false, std::string(300, 'n')},
+      {std::string(259, 'n') + "\xc3\xa9", true, std::string(259, 'n') + "\xc3\xa9"},
+      {std::string(70000, 'n') + "\tx", false, std::string(70000, 'n') + "_x"},
   };
   for (const Case& c : cases) {
     std::string name = MemberNameFromBytes(c.bytes, c.utf8);
     EXPECT_EQ(name, c.expected);
-    EXPECT_LE(name.size(), 260u);
+    EXPECT_EQ(name.find_first_of("\t\r\n"), std::string::npos);
   }
   EXPECT_EQ(ShownMemberName("Dir/Sub/File.TXT"), "dir\\sub\\file.txt");
   EXPECT_EQ(ShownMemberName("\xc3\x89T\xc3\x89"), "\xc3\x89t\xc3\x89");

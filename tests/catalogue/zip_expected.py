@@ -9,15 +9,9 @@ import zipfile
 
 
 def shown_and_stored(info):
-    raw = info.orig_filename
-    cut = ''
-    for ch in raw:
-        ch = '_' if ord(ch) < 0x20 or ord(ch) == 0x7F else ch
-        if len((cut + ch).encode('utf-8')) > 260:
-            break
-        cut += ch
-    shown = ''.join(c.lower() if 'A' <= c <= 'Z' else ('\\' if c == '/' else c) for c in cut)
-    return shown, cut
+    stored = ''.join('_' if ord(ch) < 0x20 or ord(ch) == 0x7F else ch for ch in info.orig_filename)
+    shown = ''.join(c.lower() if 'A' <= c <= 'Z' else ('\\' if c == '/' else c) for c in stored)
+    return shown, stored
 
 
 def row(info):

@@ -25,9 +25,8 @@ TEST(ProgramFilePath, NamesAFileBesideTheProgramOrNothing) {
   ASSERT_TRUE(DosPathToHost(ProgramFilePath("kx52.ini"), host));
   EXPECT_EQ(host.substr(0, host.rfind('/')), KxProgramPath().substr(0, KxProgramPath().rfind('/')));
 
-  std::string fits(260 - directory.size(), 'n');
-  EXPECT_EQ(ProgramFilePath(fits), directory + fits);
-  EXPECT_EQ(ProgramFilePath(fits + "x"), directory + "?");
+  std::string longName(300, 'n');
+  EXPECT_EQ(ProgramFilePath(longName), directory + longName) << "never cut";
 }
 
 }  // namespace

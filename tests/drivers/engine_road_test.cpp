@@ -16,6 +16,7 @@
 #include "kx52/core/messages.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/command_words.h"
+#include "kx52/drivers/engine_host.h"
 #include "tests/drivers/engine_road_fixture.h"
 
 namespace {
@@ -328,8 +329,12 @@ TEST_F(Road, ALauncherThatCannotStartIsReportedAndLeavesNoCommandFile) {
 TEST_F(Road, ThePauseSleepsAndMovesTheHeadlessClock) {
   DWORD before = GetTickCount();
   auto start = std::chrono::steady_clock::now();
+  PauseMilliseconds(1000);
+  EXPECT_EQ(GetTickCount() - before, 1000u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // A DOS run that ends at once still waits out its pause.
+  start = std::chrono::steady_clock::now();
   EXPECT_TRUE(RunDosCommand("\"C:\\KX 52\\ARJ\" T X.ARJ", DosRunOptions{}).ran);
-  EXPECT_GE(GetTickCount() - before, 1000u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
 

@@ -258,7 +258,7 @@ TEST_F(LauncherRuns, EveryEndRemovesCmndargsAndSaysWhy) {
 }
 
 TEST_F(LauncherRuns, AStoppedLauncherEndsItsProgram) {
-  for (int sig : {SIGTERM, SIGKILL}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(sig);
     WriteCommand("C:\\BIN\\SLEEP 60");
     pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
@@ -287,6 +287,7 @@ class ShownRuns : public LauncherRuns {
 TEST_F(ShownRuns, TestRunsInATerminalAndCloses) {
   EXPECT_EQ(Run(P + "\\ARJ T " + A() + " -va -w" + T(), {}, work_), 0) << Log();
   EXPECT_EQ(Log().find("runs without one"), std::string::npos) << "it ran in a window: " << Log();
+  EXPECT_EQ(TakeRunStatus(Dos(temp_)), 0);
 }
 
 TEST_F(ShownRuns, UserAnswersArjInItsWindow) {
@@ -326,12 +327,127 @@ TEST_F(ShownRuns, AFailureStaysOnScreenUntilAKey) {
     WriteCommand(command);
     pid_t launcher = StartLauncher(background ? std::vector<std::string>{"-B"} : std::vector<std::string>{}, work_);
     EXPECT_TRUE(WaitForCommandFileGone()) << "the program goes on while the message is shown";
+    std::optional<int> reported = TakeRunStatus(Dos(temp_));
+    EXPECT_TRUE(reported && *reported != 0) << "the failure is reported before the window waits";
     std::string window = FindWindow(command);
     ASSERT_FALSE(window.empty()) << Log();
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0) << "the window waits for a key";
     TypeInto(window, " ");
     int status = WaitLauncher(launcher);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(TakeRunStatus(Dos(temp_)), std::nullopt) << "nothing is reported twice";
     EXPECT_NE(Log().find("ARJ failed"), std::string::npos) << Log();
+  }
+}
+
+TEST_F(LauncherRuns, ArgumentsCannotSplitIntoSwitches) {
+  // A name holding line breaks would become the switches -d (delete what was added) and -y.
+  std::string before = ReadFile(work_ / "ONE.TXT");
+  fs::path archive = work_ / "Split.arj";
+  EXPECT_NE(Run(P + "\\ARJ A " + Dos(archive) + " \"ONE.TXT\n-d\n-y\" -gsesame", {"-B"}, work_, kNoDisplay), 0)
+      << Log();
+  EXPECT_EQ(ReadFile(work_ / "ONE.TXT"), before) << "no file is deleted";
+  EXPECT_NE(Log().find("line break"), std::string::npos) << Log();
+}
+
+TEST_F(LauncherRuns, ExtractionKeepsArjPathSafety) {
+  // A member stored with its full path: -jf would write it there on extraction.
+  fs::path victim = root_ / "victim" / "abs.txt";
+  fs::create_directories(victim.parent_path());
+  WriteFile(victim, "abs\n");
+  RunTool({"arj", "a", "-jf", (work_ / "Full.arj").string(), victim.string()}, work_);
+  ASSERT_TRUE(fs::exists(work_ / "Full.arj"));
+  fs::remove(victim);
+  fs::path target = root_ / "Target";
+  fs::create_directories(target);
+  for (const char* sw : {"-jf", "-JF1", "-jw" }) {
+    SCOPED_TRACE(sw);
+    EXPECT_EQ(Run(P + "\\ARJ X " + Dos(work_ / "Full.arj") + " " + Dos(target) + "\\ " + sw + " -y", {"-B"}, work_,
+                  kNoDisplay),
+              0)
+        << Log();
+    EXPECT_FALSE(fs::exists(victim)) << "nothing is written at the stored absolute path";
+    EXPECT_NE(Log().find(std::string("The switch ") + sw + " was left out"), std::string::npos) << Log();
+  }
+  EXPECT_FALSE(FilesUnder(target).empty()) << "the member lands inside the target";
+}
+
+TEST_F(LauncherRuns, TheLogIsNeverWrittenThroughALink) {
+  fs::path victim = root_ / "victim.txt";
+  WriteFile(victim, "keep me\n");
+  fs::create_symlink(victim, temp_ / "kxkbdtrp.log");
+  Run(P + "\\ARJ L " + Dos(work_ / "Missing.arj"), {"-B"}, work_, kNoDisplay);
+  EXPECT_EQ(ReadFile(victim), "keep me\n");
+  EXPECT_TRUE(fs::is_symlink(temp_ / "kxkbdtrp.log")) << "the link is neither followed nor replaced";
+}
+
+TEST_F(LauncherRuns, ArjMemberNamesAddressTheirMembersExactly) {
+  fs::path src = root_ / "exact";
+  fs::create_directories(src / "sub");
+  for (const char* name : {"a*b.txt", "axxb.txt", "sub/axxb.txt", "Readme.txt", "README.TXT", "sub/Readme.txt"})
+    WriteFile(src / name, name);
+  fs::path archive = work_ / "Exact.arj";
+  RunTool({"arj", "a", "-r", archive.string(), "*"}, src);
+  ASSERT_EQ(ArjMembers(archive).size(), 6u);
+  struct Case {
+    const char* name;  // as the program writes it
+    std::set<std::string> extracted;
+  };
+  const Case cases[] = {
+      {"a*b.txt", {"a*b.txt"}},                // the literal member, not a pattern
+      {"axxb.txt", {"axxb.txt"}},              // not sub/axxb.txt as well
+      {"Readme.txt", {"Readme.txt"}},          // exact case first
+      {"README.TXT", {"README.TXT"}},
+      {"sub\\readme.txt", {"sub/Readme.txt"}}, // another case when only one member has the name
+      {"readme.txt", {}},                      // two members in other cases: neither is taken
+      {"a?x*.txt", {"axxb.txt", "sub/axxb.txt"}},  // no member of that name: a pattern
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path out = root_ / "out";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Run(P + "\\ARJ X " + Dos(archive) + " " + c.name + " " + Dos(out) + "\\ -y", {"-B"}, work_, kNoDisplay);
+    EXPECT_EQ(FilesUnder(out), c.extracted) << Log();
+  }
+}
+
+TEST_F(LauncherRuns, TheLogWindowShowsNoControlCharacters) {
+  // What arj printed about a member named with an escape code reaches the failure window harmless.
+  WriteFile(temp_ / "shown.log", "Extracting red\x1b[2J.txt\r\nsecond line\n");
+  std::string out;
+  RunTool({std::string(KX_BIN_DIR) + "/kxkbdtrp.exe", "--show-message", (temp_ / "shown.log").string()}, work_, &out);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("Extracting red_[2J.txt\nsecond line\n", 0), 0u) << out;
+}
+
+TEST_F(LauncherRuns, AStoppedLauncherLeavesNoExtractionHalfDone) {
+  // A member inflated in pieces, and the file it would replace.
+  WriteFile(work_ / "big.py", "import zipfile\nz=zipfile.ZipFile('Big.zip','w',zipfile.ZIP_DEFLATED)\n"
+                              "z.writestr('big.txt', b'kestrel archive window ' * (7 << 20))\nz.close()\n");
+  ASSERT_EQ(RunTool({"python3", "big.py"}, work_), 0);
+  fs::path target = root_ / "Target";
+  fs::create_directories(target);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    WriteFile(target / "big.txt", "the old file\n");
+    WriteCommand(P + "\\pkunzip -o " + Dos(work_ / "Big.zip") + " " + Dos(target) + "\\");
+    pid_t launcher = StartLauncher({"-B"}, work_, kNoDisplay);
+    pid_t engine = ChildOf(launcher);
+    ASSERT_GT(engine, 0);
+    // Until the engine holds the unnamed file it extracts into.
+    auto writing = [&] {
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(engine) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec).string().rfind(target.string() + "/#", 0) == 0) return true;
+      return false;
+    };
+    for (int i = 0; i < 20000 && !writing() && kill(engine, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    kill(launcher, sig);
+    WaitLauncher(launcher);
+    for (int i = 0; i < 250 && kill(engine, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(target / "big.txt"), "the old file\n") << Log();
+    EXPECT_EQ(FilesUnder(target), (std::set<std::string>{"big.txt"})) << "no temporary file is left";
   }
 }

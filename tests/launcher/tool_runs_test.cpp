@@ -89,8 +89,15 @@ TEST_F(ToolRuns, PkzipfixRebuildsALostCentralDirectory) {
   EXPECT_NE(Listing(fixed).find("Docs/guide.txt"), std::string::npos);
   EXPECT_EQ(ReadFile(work_ / "Broken.zip"), damaged) << "the damaged archive is left as it was";
 
+  // Paths in one style: the DOS path of each file, never the host's.
+  EXPECT_NE(Log().find(Dos(work_ / "PKFIXED.ZIP") + " made: 3 members recovered from " + Dos(work_ / "Broken.zip")),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find(work_.string()), std::string::npos) << Log();
+
   EXPECT_NE(Run(P + "\\pkzipfix NOTHERE.ZIP " + Dos(work_), {"-B"}, work_, kNoDisplay), 0);
-  EXPECT_NE(Log().find("NOTHERE.ZIP"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(Dos(work_ / "NOTHERE.ZIP") + ": "), std::string::npos) << Log();
+  EXPECT_EQ(Log().find(work_.string()), std::string::npos) << Log();
   std::string fixedBytes = ReadFile(fixed);
   EXPECT_NE(Run(P + "\\pkzipfix PKFIXED.ZIP " + Dos(work_), {"-B"}, work_, kNoDisplay), 0);
   EXPECT_EQ(ReadFile(fixed), fixedBytes) << "an archive is never rebuilt over itself";

@@ -57,21 +57,31 @@ class CommonDialogs : public Headless {
   OPENFILENAME ofn;
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 TEST_F(CommonDialogs, ATypedNameOfAListedFileIsHandedBack) {
   hookSeen.keys = {"b.arj", "Enter"};
   ASSERT_TRUE(GetOpenFileName(&ofn)) << CommDlgExtendedError();
   EXPECT_TRUE(hookSeen.init);
   EXPECT_EQ(hookSeen.initParam, reinterpret_cast<LPARAM>(&ofn)) << "the hook gets the program's structure";
   EXPECT_EQ(hookSeen.listed, 2) << "only the files of the chosen type are listed";
-  EXPECT_EQ(std::string(file), upper(dosDir) + "\\B.ARJ");
-  EXPECT_STREQ(file + ofn.nFileOffset, "B.ARJ");
-  EXPECT_STREQ(file + ofn.nFileExtension, "ARJ");
+  EXPECT_EQ(std::string(file), dosDir + "\\b.arj") << "spelt as on disk";
+  EXPECT_STREQ(file + ofn.nFileOffset, "b.arj");
+  EXPECT_STREQ(file + ofn.nFileExtension, "arj");
   EXPECT_EQ(ofn.nFilterIndex, 1u);
+}
+
+TEST_F(CommonDialogs, ANameIsHandedBackAsTheDiskSpellsIt) {
+  std::ofstream(dir.path() + "/Data.ZIP") << "upper";
+  std::ofstream(dir.path() + "/data.zip") << "lower";
+  const struct {
+    const char* typed;
+    const char* handed;
+  } cases[] = {{"data.zip", "data.zip"}, {"Data.ZIP", "Data.ZIP"}, {"A.ZIP", "a.zip"}, {"SUB\\X.ZIP", "sub\\x.zip"}};
+  for (const auto& c : cases) {
+    file[0] = 0;
+    hookSeen.keys = {c.typed, "Enter"};
+    ASSERT_TRUE(GetOpenFileName(&ofn)) << c.typed;
+    EXPECT_EQ(std::string(file), dosDir + "\\" + c.handed) << c.typed;
+  }
 }
 
 TEST_F(CommonDialogs, AMissingFileIsReportedAndTheDialogStays) {
@@ -86,7 +96,7 @@ TEST_F(CommonDialogs, AMissingFileIsReportedAndTheDialogStays) {
 TEST_F(CommonDialogs, ADirectoryNameOpensItAndAPatternFiltersTheList) {
   hookSeen.keys = {"sub", "Enter", "x.zip", "Enter"};
   ASSERT_TRUE(GetOpenFileName(&ofn));
-  EXPECT_EQ(std::string(file), upper(dosDir) + "\\SUB\\X.ZIP");
+  EXPECT_EQ(std::string(file), dosDir + "\\sub\\x.zip");
   ofn.lpstrFile = file;
   file[0] = 0;
   ofn.Flags = OFN_ENABLEHOOK | OFN_HIDEREADONLY;
@@ -96,7 +106,7 @@ TEST_F(CommonDialogs, ADirectoryNameOpensItAndAPatternFiltersTheList) {
   EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
   WORD need;
   std::memcpy(&need, file, sizeof need);
-  EXPECT_EQ(need, upper(dosDir).size() + 7);
+  EXPECT_EQ(need, dosDir.size() + 7);
 }
 
 TEST_F(CommonDialogs, SavingOverAFileAsksFirst) {
@@ -110,11 +120,11 @@ TEST_F(CommonDialogs, SavingOverAFileAsksFirst) {
   KxTestClearMessageBoxes();
   hookSeen.keys = {"new", "Enter"};
   ASSERT_TRUE(GetSaveFileName(&ofn));
-  EXPECT_EQ(std::string(file), upper(dosDir) + "\\NEW.ZIP") << "the default extension is added";
+  EXPECT_EQ(std::string(file), dosDir + "\\new.zip") << "the default extension is added to the name as typed";
   EXPECT_TRUE(KxTestMessageBoxes().empty());
   char title[16];
   EXPECT_EQ(GetFileTitle(file, title, sizeof title), 0);
-  EXPECT_STREQ(title, "NEW.ZIP");
+  EXPECT_STREQ(title, "new.zip");
   EXPECT_EQ(GetFileTitle(file, title, 3), 8);
 }
 

@@ -93,6 +93,11 @@ TEST_F(OpenCommand, AssociationsOfTheProfileAndTheRegistrationDatabase) {
   registry(".cls", "nocommand");
   registry(".pct", "pctfile");
   registry("pctfile\\shell\\open\\command", "%1");
+  // Commands past 260 characters are taken whole, never cut into another program's path.
+  const std::string deep = "C:\\TOOLS\\" + std::string(150, 'D') + "\\" + std::string(150, 'E') + "\\OPENER";
+  registry(".lng", "lngfile");
+  registry("lngfile\\shell\\open\\command", (deep + " %1").c_str());
+  ASSERT_TRUE(WriteProfileString("Extensions", "lpf", (deep + " ^.lpf").c_str()));
   ASSERT_TRUE(WriteProfileString("Extensions", "txt", "C:\\TOOLS\\OPENER ^.txt"));
   ASSERT_TRUE(WriteProfileString("Extensions", "nul", "^.nul"));
   BuildAssociationTable();
@@ -110,6 +115,8 @@ TEST_F(OpenCommand, AssociationsOfTheProfileAndTheRegistrationDatabase) {
       {"C:\\WORK\\A.NUL", false, ""},
       {"C:\\WORK\\README", false, ""},
       {"C:\\WORK\\A.XYZ", false, ""},
+      {"C:\\WORK\\A.LNG", true, deep.c_str()},
+      {"C:\\WORK\\A.LPF", true, deep.c_str()},
   };
   for (const Case& c : cases) {
     std::string program;
@@ -136,7 +143,7 @@ TEST_F(OpenCommand, AssociationsOfTheProfileAndTheRegistrationDatabase) {
 TEST_F(OpenCommand, AMissingArchiveIsReportedAndAHostPathIsTakenWhole) {
   Choose("gone.zip");
   EXPECT_EQ(WindowsOpen(), 0) << "no empty window for a name that is not there";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\GONE.ZIP\nThis archive does not exist."});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"C:\\WORK\\gone.zip\nThis archive does not exist."}) << "named as typed";
 
   KxTestClearMessageBoxes();
   WriteFile(root / "src" / "one.txt", "x");

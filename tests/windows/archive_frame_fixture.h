@@ -111,8 +111,7 @@ class ArchiveFrame : public kxtest::Headless {
 
   // A new archive window for a DOS path (empty: untitled) opened from C:\WORK.
   HWND Open(const std::string& path, int kind = KIND_ZIP) {
-    PathText name{};
-    SetField(name, path);
+    std::string name = path;
     HWND window = OpenArchiveWindowWithDefaults(name.data(), kind, "*.*", "*.*");
     KxTestRunUntilIdle();
     return window == kNoArchiveWindow ? HWND(0) : window;

@@ -211,4 +211,36 @@ TEST_F(Panes, ALongDirectoryIsShownAndRememberedWhole) {
   EXPECT_EQ(FieldText(slot().directory), dos.substr(0, dos.rfind('\\')));
 }
 
+// Directories whose names differ only in case are different directories: each row enters its own,
+// and the pane lists, titles and remembers it in its own spelling.
+TEST_F(Panes, EachDirectoryRowEntersTheDirectoryOfItsOwnSpelling) {
+  WriteFile(root / "c/WORK/Sub/in-lower.txt", 1);
+  WriteFile(root / "c/WORK/SUB/in-upper.txt", 2);
+  struct Case {
+    const char* row;
+    const char* directory;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"[Sub]\t[Sub]\t", "C:\\WORK\\Sub", "in-lower.txt"},
+      {"[..]\t[..]\t", "C:\\WORK", nullptr},
+      {"[SUB]\t[SUB]\t", "C:\\WORK\\SUB", "in-upper.txt"},
+      {"[-d-]\t[-d-]\t", "D:", nullptr},
+      {"[-c-]\t[-c-]\t", "C:\\WORK\\SUB", "in-upper.txt"},
+  };
+  ASSERT_TRUE(RefreshDirectoryPane(0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_TRUE(ChangePaneDirectory(window, c.row));
+    EXPECT_EQ(FieldText(slot().directory), c.directory);
+    char title[300] = {};
+    GetWindowText(slot().directoryTitle, title, sizeof title);
+    EXPECT_STREQ(title, c.directory);
+    if (!c.file) continue;
+    std::vector<std::string> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().substr(0, rows.back().find('\t')), c.file);
+  }
+}
+
 }  // namespace

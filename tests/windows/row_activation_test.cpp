@@ -258,4 +258,20 @@ TEST_F(RowActivation, EachRowAddressesTheFileOfItsOwnSpelling) {
   EXPECT_EQ(WindowsOpen(), 2);
 }
 
+// A name is held whole up to what the host can hold, and refused past it rather than cut.
+TEST_F(RowActivation, AnArchiveNameTheHostCannotHoldIsRefusedNotCut) {
+  const std::string longest = std::string(251, 'n') + ".zip";  // 255 bytes, the host's limit
+  std::filesystem::copy_file(Work("a.zip"), Work(longest));
+  HWND window = Open("C:\\WORK\\" + longest);
+  ASSERT_NE(window, 0);
+  EXPECT_EQ(SlotOf(window).archiveFile, "C:\\WORK\\" + longest);
+  EXPECT_EQ(ReadArchiveWord(window, WW_MEMBER_COUNT), 2);
+
+  KxTestClearMessageBoxes();
+  EXPECT_EQ(Open("C:\\WORK\\" + std::string(252, 'n') + ".zip"), 0);
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3064, ""));
+  EXPECT_EQ(WindowsOpen(), 1) << "no window for a cut name";
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engines/commands/safe_files.h"
@@ -22,11 +24,11 @@ bool IsAbsoluteDos(const std::string& path) {
 }
 
 // Reads exactly `size` bytes at `pos`.
-void ReadAt(int fd, uint64_t pos, void* buffer, size_t size, const std::string& path) {
+void ReadAt(int fd, uint64_t pos, void* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = pread(fd, static_cast<char*>(buffer) + done, size - done, off_t(pos + done));
-    if (n <= 0) throw kxzip::ZipError(HostPathToDos(path) + " ends inside a member");
+    if (n <= 0) throw kxzip::ZipError("it ends inside a member");
     done += size_t(n);
   }
 }
@@ -45,21 +47,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: no such drive or path.\n", dosSource.c_str());
     return 2;
   }
+  // Every path is shown as the DOS path of the file it names, the way the program shows them.
+  const std::string shownSource = HostPathToDos(source), shownTarget = HostPathToDos(target);
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    perror(dosSource.c_str());
+    fprintf(stderr, "%s: %s.\n", shownSource.c_str(), strerror(errno));
     return 2;
   }
   struct stat from, to;
   if (fstat(in, &from) == 0 && stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
-    fprintf(stderr, "%s would be rebuilt over itself: rename it first.\n", dosSource.c_str());
+    fprintf(stderr, "%s would be rebuilt over itself: rename it first.\n", shownSource.c_str());
     close(in);
     return 2;
   }
   try {
     std::vector<kxzip::Member> members = kxzip::ScanLocalHeaders(source);
     if (members.empty()) {
-      fprintf(stderr, "%s holds no member that can be recovered.\n", dosSource.c_str());
+      fprintf(stderr, "%s holds no member that can be recovered.\n", shownSource.c_str());
       close(in);
       return 1;
     }
@@ -68,22 +72,21 @@ int main(int argc, char** argv) {
     std::string data;
     for (const kxzip::Member& m : members) {
       uint8_t lengths[4];
-      ReadAt(in, m.localOffset + 26, lengths, sizeof lengths, source);
+      ReadAt(in, m.localOffset + 26, lengths, sizeof lengths);
       uint64_t start = m.localOffset + kxzip::kLocalSize + (lengths[0] | lengths[1] << 8) + (lengths[2] | lengths[3] << 8);
       data.resize(m.compressedSize);
-      ReadAt(in, start, data.data(), data.size(), source);
+      ReadAt(in, start, data.data(), data.size());
       bool zip64 = m.size >= kxzip::k32Max || m.compressedSize >= kxzip::k32Max;
       writer.BeginMember(m, zip64);
       writer.WriteData(data.data(), data.size());
       writer.EndMember(m.crc, m.compressedSize, m.size);
-      printf("  recovered: %s\n", m.name.c_str());
+      printf("  recovered: %s\n", KxPrintable(m.name).c_str());
     }
     writer.Finish("");
     out.Commit(0);
-    printf("%s made: %zu members recovered from %s.\n", HostPathToDos(target).c_str(), members.size(),
-           dosSource.c_str());
+    printf("%s made: %zu members recovered from %s.\n", shownTarget.c_str(), members.size(), shownSource.c_str());
   } catch (const kxzip::ZipError& e) {
-    fprintf(stderr, "%s: %s\n", dosSource.c_str(), e.what());
+    fprintf(stderr, "%s: %s\n", shownSource.c_str(), e.what());
     close(in);
     return 1;
   }

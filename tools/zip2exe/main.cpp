@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engines/commands/extraction.h"
 #include "engines/commands/safe_files.h"
 #include "engines/zip/error.h"
 #include "engines/zip/reader.h"
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
     if (reader.split()) {
       fprintf(stderr, "%s is split over several volumes: join it first.\n", argv[1]);
       return 2;
+    }
+    // Members whose bytes overlap would each be copied whole: a small bomb would become a huge
+    // program. Such an archive is refused, as extraction refuses its members.
+    kxengine::MemberSpans spans(reader);
+    for (const kxzip::Member& m : reader.members()) {
+      kxzip::Fault fault = spans.Check(m, reader.Locate(m));
+      if (fault != kxzip::Fault::None) {
+        fprintf(stderr, "%s: %s: %s. No program is made.\n", argv[1], KxPrintable(m.name).c_str(),
+                kxzip::FaultText(fault));
+        return 1;
+      }
     }
     if (!MayReplace(program)) return 1;
     kxengine::PendingArchive out(program, "");

@@ -265,6 +265,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_ENABLE: repaint(hwnd); return 0;
+    case WM_NCHITTEST:
+      // A group box frames other controls: clicks inside it belong to them.
+      if (kind == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
       if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
       if (isPush(kind) || kind == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
