@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engines/commands/work_queue.h"
 #include "engines/commands/worker_count.h"
 #include "engines/zip/codec.h"
 #include "engines/zip/crypt.h"
@@ -141,39 +142,21 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
   }
 
   // Workers take tasks in order while the input in flight fits the budget; the writer takes the
-  // results in the same order. Each side wakes only the one thread that can go on: a worker that
-  // took a task hands on to one idle worker when the next task fits too, the writer is woken only
-  // for the task it waits for, and freeing budget wakes one worker.
-  std::mutex mu;
-  std::condition_variable workCv, doneCv;
-  size_t next = 0;
+  // results in the same order and is woken only for the task it waits for.
+  WorkQueue queue(tasks.size(), kBudget, [&](size_t k) { return tasks[k].length; });
+  std::mutex mu;  // guards the tasks' `done` and `awaited`
+  std::condition_variable doneCv;
   size_t awaited = SIZE_MAX;  // the task the writer waits for
-  unsigned idle = 0;          // workers waiting on workCv
-  uint64_t inFlight = 0;
-  bool stop = false;
-  auto nextFits = [&] {
-    return next < tasks.size() && (inFlight == 0 || inFlight + tasks[next].length <= kBudget);
-  };
   auto worker = [&] {
-    std::unique_lock<std::mutex> lock(mu);
-    while (!stop && next < tasks.size()) {
-      if (!nextFits()) {
-        idle++;
-        workCv.wait(lock);
-        idle--;
-        continue;
-      }
-      size_t k = next++;
-      inFlight += tasks[k].length;
-      if (idle > 0 && nextFits()) workCv.notify_one();
-      lock.unlock();
+    size_t k;
+    while (queue.Take(k)) {
       Task& t = tasks[k];
       try {
         RunTask(t, items[t.item], options.level);
       } catch (const std::exception& ex) {
         t.error = ex.what();
       }
-      lock.lock();
+      std::lock_guard<std::mutex> lock(mu);
       t.done = true;
       if (awaited == k) doneCv.notify_one();
     }
@@ -182,11 +165,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
                                   unsigned(std::max<size_t>(1, kCompressorBudget / CompressorMemory(options.level))));
   std::vector<std::thread> pool;
   auto joinAll = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      stop = true;
-    }
-    workCv.notify_all();
+    queue.Stop();
     for (std::thread& th : pool) th.join();
     pool.clear();
   };
@@ -257,11 +236,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         done += t.length;
         if (options.progress) ui.Progress(it.member.name, done);
         std::string().swap(t.data);
-        {
-          std::lock_guard<std::mutex> lock(mu);
-          inFlight -= t.length;
-          if (idle > 0 && nextFits()) workCv.notify_one();
-        }
+        queue.Release(k);
       }
       if (begun && !failed) {
         w.EndMember(crc, packed, it.size);
