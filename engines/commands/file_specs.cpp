@@ -131,6 +131,7 @@ std::string BaseOf(const std::string& n) { return n.substr(n.rfind('/') + 1); }
 MemberFilter::MemberFilter(const std::vector<std::string>& specs,
                            const std::vector<kxzip::Member>& members) {
   all_ = specs.empty();
+  if (all_) return;  // every member: no names to look up
   std::set<std::string> present[kLevels];
   for (const kxzip::Member& m : members) {
     std::string n = Normal(m.name);
