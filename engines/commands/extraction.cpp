@@ -118,19 +118,15 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   // Workers take members in order while their decoding memory fits the budget; the main thread
   // looks in on its own clock and is woken early only by the last member.
   WorkQueue queue(jobs.size(), kMemoryBudget, [&](size_t k) { return DecodeMemory(*jobs[k].member); });
-  std::mutex mu;  // guards `finished` and `current`
+  std::mutex mu;  // for waiting on the last member
   std::condition_variable doneCv;
-  size_t finished = 0;
+  std::atomic<size_t> finished{0}, current{0};
   std::atomic<bool> cancel{false};
   std::atomic<uint64_t> bytes{0};
-  std::string current;
   auto worker = [&] {
     size_t k;
     while (!cancel && queue.Take(k)) {
-      {
-        std::lock_guard<std::mutex> lock(mu);
-        current = jobs[k].member->name;
-      }
+      current = k;
       Job& j = jobs[k];
       try {
         if (target && j.member->isSymlink()) {
@@ -158,9 +154,10 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.error = e.what();
       }
       queue.Release(k);
-      std::lock_guard<std::mutex> lock(mu);
-      finished++;
-      if (finished == jobs.size()) doneCv.notify_one();
+      if (++finished == jobs.size()) {
+        std::lock_guard<std::mutex> lock(mu);
+        doneCv.notify_one();
+      }
     }
   };
   uint64_t total = 0;
@@ -177,8 +174,8 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     auto shown = std::chrono::steady_clock::now();
     while (finished < jobs.size() && !(cancel && finished >= queue.taken())) {
       doneCv.wait_for(lock, std::chrono::milliseconds(10));
-      std::string name = current;
       lock.unlock();
+      const std::string& name = jobs[current].member->name;
       auto now = std::chrono::steady_clock::now();
       if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
         ui_.Progress(name, bytes);
@@ -276,9 +273,10 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
   const std::vector<Member>& members = reader.members();
   located_.resize(members.size());
   found_.assign(members.size(), false);
+  ZipReader::ReadAhead ahead;
   for (size_t i = 0; i < members.size(); i++) {
     try {
-      located_[i] = reader.Locate(members[i]);
+      located_[i] = reader.Locate(members[i], &ahead);
       found_[i] = true;
       spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
     } catch (const ZipError&) {
