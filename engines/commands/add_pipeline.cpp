@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engines/commands/work_queue.h"
+#include "engines/commands/worker_count.h"
 #include "engines/zip/codec.h"
 #include "engines/zip/crypt.h"
 #include "engines/zip/error.h"
@@ -25,7 +27,8 @@ using namespace kxzip;
 
 constexpr uint64_t kWholeLimit = 8ull << 20;   // files up to this size are one task
 constexpr uint64_t kPiece = 2ull << 20;        // larger ones are cut into pieces this long
-constexpr uint64_t kBudget = 40ull << 20;      // input bytes in flight at most
+constexpr uint64_t kBudget = 32ull << 20;      // input bytes in flight at most
+constexpr size_t kCompressorBudget = 64 << 20; // the workers' compressors together at most
 constexpr uint64_t kDictionary = 32768;
 constexpr uint64_t kZip64From = 0xf0000000ull;
 
@@ -103,12 +106,16 @@ void RunTask(Task& t, const OutputItem& item, int level) {
   t.crc = Crc32(0, body.data(), body.size());
   if (t.whole) {
     t.deflated = level > 0 && DeflateWhole(body, level, t.data);
-    if (!t.deflated) t.data.assign(body);
   } else if (level > 0) {
     DeflatePiece(std::string_view(in.data(), size_t(dict)), body, level, t.last, t.data);
     t.deflated = true;
+  }
+  // A result waits for the writer, counted in the budget by its input: it must not hold more.
+  if (t.deflated) {
+    t.data.shrink_to_fit();
   } else {
-    t.data.assign(body);
+    in.erase(0, size_t(dict));
+    t.data = std::move(in);
   }
 }
 
@@ -134,24 +141,15 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
     }
   }
 
-  std::mutex mu;
-  std::condition_variable cv;
-  size_t next = 0;
-  uint64_t inFlight = 0;
-  bool stop = false;
+  // Workers take tasks in order while the input in flight fits the budget; the writer takes the
+  // results in the same order and is woken only for the task it waits for.
+  WorkQueue queue(tasks.size(), kBudget, [&](size_t k) { return tasks[k].length; });
+  std::mutex mu;  // guards the tasks' `done` and `awaited`
+  std::condition_variable doneCv;
+  size_t awaited = SIZE_MAX;  // the task the writer waits for
   auto worker = [&] {
-    while (true) {
-      size_t k;
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] {
-          return stop || next >= tasks.size() || inFlight == 0 ||
-                 inFlight + tasks[next].length <= kBudget;
-        });
-        if (stop || next >= tasks.size()) return;
-        k = next++;
-        inFlight += tasks[k].length;
-      }
+    size_t k;
+    while (queue.Take(k)) {
       Task& t = tasks[k];
       try {
         RunTask(t, items[t.item], options.level);
@@ -160,18 +158,14 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
       }
       std::lock_guard<std::mutex> lock(mu);
       t.done = true;
-      cv.notify_all();
+      if (awaited == k) doneCv.notify_one();
     }
   };
-  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
-                                               unsigned(std::max<size_t>(tasks.size(), 1))));
+  unsigned n = std::min<unsigned>(WorkerCount(tasks.size()),
+                                  unsigned(std::max<size_t>(1, kCompressorBudget / CompressorMemory(options.level))));
   std::vector<std::thread> pool;
   auto joinAll = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      stop = true;
-    }
-    cv.notify_all();
+    queue.Stop();
     for (std::thread& th : pool) th.join();
     pool.clear();
   };
@@ -202,10 +196,12 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         if (ui.Cancelled()) throw CancelledError();  // between the pieces of a large file too
         {
           std::unique_lock<std::mutex> lock(mu);
+          awaited = k;
           while (!t.done) {
-            cv.wait_for(lock, std::chrono::milliseconds(100));
+            doneCv.wait_for(lock, std::chrono::milliseconds(100));
             if (!t.done && ui.Cancelled()) throw CancelledError();
           }
+          awaited = SIZE_MAX;
         }
         if (!failed && !t.error.empty()) {
           ui.Report(it.host + " " + t.error + ": not added.");
@@ -240,11 +236,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         done += t.length;
         if (options.progress) ui.Progress(it.member.name, done);
         std::string().swap(t.data);
-        {
-          std::lock_guard<std::mutex> lock(mu);
-          inFlight -= t.length;
-        }
-        cv.notify_all();
+        queue.Release(k);
       }
       if (begun && !failed) {
         w.EndMember(crc, packed, it.size);

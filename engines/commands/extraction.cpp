@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "engines/commands/password.h"
+#include "engines/commands/work_queue.h"
+#include "engines/commands/worker_count.h"
 #include "engines/engine.h"
 #include "engines/zip/member_data.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 using namespace kxzip;
 
-constexpr uint64_t kMemoryBudget = 160ull << 20;
+constexpr uint64_t kMemoryBudget = 64ull << 20;  // decoding memory of the members in flight
 
 struct Job {
   const Member* member = nullptr;
@@ -36,8 +38,6 @@ class Extraction {
   int Run(const std::vector<const Member*>& chosen, TargetDir* target);
 
  private:
-  // Finds members whose stored bytes overlap another's or run into the central directory.
-  void MarkOverlaps(std::vector<Job>& jobs);
   bool Plan(Job& job, TargetDir* target);
   bool UnlockMember(Job& job);
   void RunJobs(std::vector<Job>& jobs, TargetDir* target);
@@ -52,12 +52,6 @@ class Extraction {
   int failed_ = 0;
   bool cancelled_ = false;
 };
-
-void Extraction::MarkOverlaps(std::vector<Job>& jobs) {
-  MemberSpans spans(reader_);
-  for (Job& j : jobs)
-    if (j.fault == Fault::None) j.fault = spans.Check(*j.member, j.span);
-}
 
 bool Extraction::UnlockMember(Job& job) {
   const Member& m = *job.member;
@@ -121,29 +115,18 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
 }
 
 void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
-  std::mutex mu;
-  std::condition_variable cv;
-  size_t next = 0, finished = 0;
-  uint64_t inFlight = 0;
+  // Workers take members in order while their decoding memory fits the budget; the main thread
+  // looks in on its own clock and is woken early only by the last member.
+  WorkQueue queue(jobs.size(), kMemoryBudget, [&](size_t k) { return DecodeMemory(*jobs[k].member); });
+  std::mutex mu;  // for waiting on the last member
+  std::condition_variable doneCv;
+  std::atomic<size_t> finished{0}, current{0};
   std::atomic<bool> cancel{false};
   std::atomic<uint64_t> bytes{0};
-  std::string current;
   auto worker = [&] {
-    while (true) {
-      size_t k;
-      uint64_t cost;
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] {
-          return cancel || next >= jobs.size() || inFlight == 0 ||
-                 inFlight + DecodeMemory(*jobs[next].member) <= kMemoryBudget;
-        });
-        if (cancel || next >= jobs.size()) return;
-        k = next++;
-        cost = DecodeMemory(*jobs[k].member);
-        inFlight += cost;
-        current = jobs[k].member->name;
-      }
+    size_t k;
+    while (!cancel && queue.Take(k)) {
+      current = k;
       Job& j = jobs[k];
       try {
         if (target && j.member->isSymlink()) {
@@ -170,36 +153,37 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
       } catch (const std::exception& e) {
         j.error = e.what();
       }
-      std::lock_guard<std::mutex> lock(mu);
-      inFlight -= cost;
-      finished++;
-      cv.notify_all();
+      queue.Release(k);
+      if (++finished == jobs.size()) {
+        std::lock_guard<std::mutex> lock(mu);
+        doneCv.notify_one();
+      }
     }
   };
   uint64_t total = 0;
   for (const Job& j : jobs) total += j.member->size;
-  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), unsigned(jobs.size())));
+  unsigned n = WorkerCount(jobs.size());
   if (!opts_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
   if (ui_.Cancelled()) cancel = true;
   std::vector<std::thread> pool;
-  for (unsigned i = 0; i < n; i++) pool.emplace_back(worker);
+  for (unsigned i = 0; i < n && !jobs.empty(); i++) pool.emplace_back(worker);
   {
     // A stop is looked for often, so that it comes before a large member is complete; the gauge
     // moves at most ten times a second.
     std::unique_lock<std::mutex> lock(mu);
     auto shown = std::chrono::steady_clock::now();
-    while (finished < jobs.size() && !(cancel && finished + (jobs.size() - next) >= jobs.size())) {
-      cv.wait_for(lock, std::chrono::milliseconds(10));
-      std::string name = current;
+    while (finished < jobs.size() && !(cancel && finished >= queue.taken())) {
+      doneCv.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
+      const std::string& name = jobs[current].member->name;
       auto now = std::chrono::steady_clock::now();
       if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
         ui_.Progress(name, bytes);
         shown = now;
       }
       if (ui_.Cancelled()) cancel = true;
+      if (cancel) queue.Stop();
       lock.lock();
-      if (cancel) cv.notify_all();
     }
   }
   for (std::thread& t : pool) t.join();
@@ -209,17 +193,19 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
 
 int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target) {
   std::vector<Job> jobs;
+  MemberSpans spans(reader_);
   for (const Member* m : chosen) {
     Job j;
     j.member = m;
     try {
-      j.span = reader_.Locate(*m);
+      const DataSpan* found = spans.Find(*m);
+      j.span = found ? *found : reader_.Locate(*m);  // a member not of the reader's list is located
+      j.fault = spans.Check(*m, j.span);
     } catch (const ZipError&) {
       j.fault = Fault::Damaged;
     }
     jobs.push_back(std::move(j));
   }
-  MarkOverlaps(jobs);
   std::vector<Job> work;
   int skipped = 0;
   for (Job& j : jobs) {
@@ -284,14 +270,26 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
 }  // namespace
 
 MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
-  for (const Member& m : reader.members()) {
+  const std::vector<Member>& members = reader.members();
+  located_.resize(members.size());
+  found_.assign(members.size(), false);
+  ZipReader::ReadAhead ahead;
+  for (size_t i = 0; i < members.size(); i++) {
     try {
-      DataSpan s = reader.Locate(m);
-      spans_.push_back({s.headerPos, s.dataPos + m.compressedSize});
+      located_[i] = reader.Locate(members[i], &ahead);
+      found_[i] = true;
+      spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
     } catch (const ZipError&) {
     }
   }
   std::sort(spans_.begin(), spans_.end());
+}
+
+const DataSpan* MemberSpans::Find(const Member& m) const {
+  const std::vector<Member>& members = reader_.members();
+  if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return nullptr;
+  size_t i = size_t(&m - members.data());
+  return found_[i] ? &located_[i] : nullptr;
 }
 
 Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {

@@ -31,10 +31,15 @@ class MemberSpans {
  public:
   explicit MemberSpans(const kxzip::ZipReader& reader);
   kxzip::Fault Check(const kxzip::Member& m, const kxzip::DataSpan& span) const;
+  // The span of one of the reader's members as found, or null when its local header is damaged
+  // (each local header is read once, here).
+  const kxzip::DataSpan* Find(const kxzip::Member& m) const;
 
  private:
   const kxzip::ZipReader& reader_;
   std::vector<std::pair<uint64_t, uint64_t>> spans_;  // header start, data end; sorted
+  std::vector<kxzip::DataSpan> located_;  // by member index
+  std::vector<bool> found_;
 };
 
 // Extracts `chosen` into `target`, or tests them when `target` is null; reports each failure and

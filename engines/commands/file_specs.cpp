@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -38,8 +39,11 @@ bool Glob(std::string_view p, std::string_view s) {
 }
 
 std::string Cwd() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+  // Any length: a working directory may be deeper than a fixed buffer.
+  char* cwd = getcwd(nullptr, 0);
+  std::string path = cwd ? cwd : "/";
+  free(cwd);
+  return path;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -127,6 +131,7 @@ std::string BaseOf(const std::string& n) { return n.substr(n.rfind('/') + 1); }
 MemberFilter::MemberFilter(const std::vector<std::string>& specs,
                            const std::vector<kxzip::Member>& members) {
   all_ = specs.empty();
+  if (all_) return;  // every member: no names to look up
   std::set<std::string> present[kLevels];
   for (const kxzip::Member& m : members) {
     std::string n = Normal(m.name);
@@ -161,12 +166,11 @@ bool MemberFilter::operator()(std::string_view name) const {
   return false;
 }
 
-std::string StoredName(const std::string& host, bool storePaths) {
+std::string StoredName(const std::string& host, bool storePaths, const std::string& cwd) {
   if (!storePaths) {
     size_t slash = host.rfind('/');
     return slash == std::string::npos ? host : host.substr(slash + 1);
   }
-  std::string cwd = Cwd();
   if (cwd != "/" && host.size() > cwd.size() && host.compare(0, cwd.size(), cwd) == 0 &&
       host[cwd.size()] == '/')
     return host.substr(cwd.size() + 1);
@@ -217,9 +221,10 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
   }
   // A file reached twice under one member name comes once; hard links are names of their own.
   std::set<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
+  const std::string cwd = Cwd();
   auto add = [&](const std::string& host, const struct stat& st) {
     if (excluded.count({st.st_dev, st.st_ino})) return;
-    std::string stored = StoredName(host, o.storePaths) + (S_ISDIR(st.st_mode) ? "/" : "");
+    std::string stored = StoredName(host, o.storePaths, cwd) + (S_ISDIR(st.st_mode) ? "/" : "");
     if (!seen.insert({{st.st_dev, st.st_ino}, stored}).second) return;
     g.files.push_back({host, stored, st});
   };
@@ -241,7 +246,7 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
     // An empty directory of a tree stored with its paths is a member of its own, or it is lost.
     struct stat here;
     if (names.empty() && o.recurse && o.storePaths && (pattern == "*.*" || pattern == "*") &&
-        lstat(dir.c_str(), &here) == 0 && !StoredName(dir, true).empty())
+        lstat(dir.c_str(), &here) == 0 && !StoredName(dir, true, cwd).empty())
       add(dir, here);
     std::vector<std::string> subdirs;
     for (const std::string& n : names) {

@@ -78,8 +78,8 @@ struct Gathered {
 // gathered too (its stored name ends in '/').
 Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions& o);
 
-// The member name for a host path: relative to the current directory when under it, else the
-// absolute path without its leading '/'; just the last component without `storePaths`.
-std::string StoredName(const std::string& host, bool storePaths);
+// The member name for a host path: relative to `cwd` (the current directory) when under it, else
+// the absolute path without its leading '/'; just the last component without `storePaths`.
+std::string StoredName(const std::string& host, bool storePaths, const std::string& cwd);
 
 }  // namespace kxengine

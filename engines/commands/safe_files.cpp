@@ -181,21 +181,29 @@ TargetDir::~TargetDir() {
 }
 
 int TargetDir::OpenParent(const std::string& rel, bool create, std::string& leaf) const {
-  int fd = dup(root_);
+  int fd = -1;  // the root until the first level is open
   size_t i = 0;
   while (true) {
     size_t j = rel.find('/', i);
     if (j == std::string::npos) {
       leaf = rel.substr(i);
-      return fd;
+      return fd >= 0 ? fd : dup(root_);
     }
     std::string comp = rel.substr(i, j - i);
-    if (create && mkdirat(fd, comp.c_str(), 0777) != 0 && errno != EEXIST) {
-      close(fd);
-      ThrowSystemError("cannot create the directory", path_ + "/" + rel.substr(0, j));
+    int at = fd >= 0 ? fd : root_;
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Most levels exist already (made for the member before): made only when missing.
+    int next = openat(at, comp.c_str(), kFlags);
+    if (next < 0 && errno == ENOENT && create) {
+      if (mkdirat(at, comp.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (fd >= 0) close(fd);
+        ThrowSystemError("cannot create the directory", path_ + "/" + rel.substr(0, j));
+      }
+      next = openat(at, comp.c_str(), kFlags);
     }
-    int next = openat(fd, comp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(fd);
+    int e = errno;
+    if (fd >= 0) close(fd);
+    errno = e;
     if (next < 0) {
       if (!create && errno == ENOENT) return -1;
       if (errno == ELOOP || errno == ENOTDIR)

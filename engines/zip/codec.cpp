@@ -39,6 +39,8 @@ libdeflate_decompressor* Decompressor() {
   return holder.d;
 }
 
+constexpr int kFirstSearchingLevel = 10;
+
 int ZlibLevel(int level) { return std::clamp(level <= 6 ? level : level - 3, 1, 9); }
 
 }  // namespace
@@ -49,6 +51,10 @@ uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
 
 uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t sizeB) {
   return uint32_t(crc32_combine64(crcA, crcB, z_off64_t(sizeB)));
+}
+
+size_t CompressorMemory(int level) {
+  return level >= kFirstSearchingLevel ? size_t(9) << 20 : size_t(1) << 20;
 }
 
 bool DeflateWhole(std::string_view data, int level, std::string& out) {

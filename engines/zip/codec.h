@@ -20,6 +20,10 @@ constexpr int kLevelFast = 3;
 constexpr int kLevelNormal = 6;
 constexpr int kLevelMaximum = 12;
 
+// About the memory one thread's compressor for `level` holds (the levels from 10 up search for the
+// best parse, and their tables are more than ten times larger).
+size_t CompressorMemory(int level);
+
 // Raw deflate of a whole buffer, ending with a final block. Returns false when the result would
 // not be smaller than the input, empty input included (the caller stores it then).
 bool DeflateWhole(std::string_view data, int level, std::string& out);

@@ -1,6 +1,7 @@
 #include "engines/zip/format.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engines/zip/error.h"
@@ -50,16 +51,41 @@ void ToDosTime(time_t t, uint16_t& dosTime, uint16_t& dosDate) {
   dosDate = uint16_t((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
-time_t FromDosTime(uint16_t dosTime, uint16_t dosDate) {
+namespace {
+
+time_t LocalTime(uint16_t dosDate, int hour, int minute, int second) {
   struct tm tm {};
-  tm.tm_sec = (dosTime & 0x1f) * 2;
-  tm.tm_min = (dosTime >> 5) & 0x3f;
-  tm.tm_hour = dosTime >> 11;
+  tm.tm_sec = second;
+  tm.tm_min = minute;
+  tm.tm_hour = hour;
   tm.tm_mday = dosDate & 0x1f;
   tm.tm_mon = ((dosDate >> 5) & 0x0f) - 1;
   tm.tm_year = (dosDate >> 9) + 80;
   tm.tm_isdst = -1;
   return mktime(&tm);
+}
+
+}  // namespace
+
+time_t FromDosTime(uint16_t dosTime, uint16_t dosDate) {
+  int second = (dosTime & 0x1f) * 2, minute = (dosTime >> 5) & 0x3f, hour = dosTime >> 11;
+  // mktime looks at the time zone file on every call, and archives have thousands of members: the
+  // start of each hour is kept, and a time inside it is taken from there when it reads back as the
+  // same local time (a change of clocks inside the hour is left to mktime).
+  struct Slot {
+    uint32_t key = UINT32_MAX;
+    time_t start = 0;
+  };
+  thread_local Slot hours[1024];
+  uint32_t key = uint32_t(dosDate) << 5 | uint32_t(hour);
+  Slot& slot = hours[key % 1024];
+  if (slot.key != key) slot = {key, LocalTime(dosDate, hour, 0, 0)};
+  time_t t = slot.start + minute * 60 + second;
+  struct tm back;
+  if (minute < 60 && second < 60 && localtime_r(&t, &back) && back.tm_hour == hour && back.tm_min == minute &&
+      back.tm_sec == second && back.tm_mday == (dosDate & 0x1f))
+    return t;
+  return LocalTime(dosDate, hour, minute, second);
 }
 
 }  // namespace kxzip

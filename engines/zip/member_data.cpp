@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "engines/zip/codec.h"
 #include "engines/zip/crypt.h"
@@ -12,8 +12,42 @@
 namespace kxzip {
 namespace {
 
-constexpr uint64_t kWholeLimit = 32ull << 20;  // larger members are inflated in pieces
+constexpr uint64_t kWholeLimit = 8ull << 20;  // larger members are inflated in pieces
 constexpr size_t kPiece = 1 << 20;
+constexpr size_t kKeptScratch = 4 << 20;  // a thread keeps scratch buffers up to this size
+
+// A thread's buffer for a member's bytes: grown when needed and never zero-filled (every byte used
+// is written first), so a member costs no allocation, page faults or clearing of its size. A
+// large one is given back after its member, so memory stays flat.
+class Scratch {
+ public:
+  uint8_t* Get(size_t size) {
+    if (size > size_) {
+      data_.reset(new uint8_t[size]);
+      size_ = size;
+    }
+    return data_.get();
+  }
+  void Trim() {
+    if (size_ > kKeptScratch) {
+      data_.reset();
+      size_ = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+};
+
+struct ThreadScratch {
+  Scratch in, out;
+};
+
+ThreadScratch& Buffers() {
+  thread_local ThreadScratch buffers;
+  return buffers;
+}
 
 uint8_t CheckByte(const Member& m) {
   return (m.flags & kFlagDescriptor) ? uint8_t(m.dosTime >> 8) : uint8_t(m.crc >> 24);
@@ -93,40 +127,52 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
     if (n) sink(p, n);
   };
 
+  ThreadScratch& scratch = Buffers();
+  struct Trimmed {
+    ThreadScratch& s;
+    ~Trimmed() {
+      s.in.Trim();
+      s.out.Trim();
+    }
+  } trimmed{scratch};
   if (DecodesWhole(m)) {
-    std::string in(size_t(left), '\0');
-    r.Read(pos, in.data(), in.size());
-    if (cipher) cipher->Decrypt(reinterpret_cast<uint8_t*>(in.data()), in.size());
-    std::vector<uint8_t> out(size_t(m.size));
-    if (!InflateWhole(in, out.data(), out.size())) {
+    uint8_t* in = scratch.in.Get(size_t(left));
+    r.Read(pos, in, size_t(left));
+    if (cipher) cipher->Decrypt(in, size_t(left));
+    std::string_view packed(reinterpret_cast<const char*>(in), size_t(left));
+    uint8_t* out = scratch.out.Get(std::max<size_t>(size_t(m.size), 1));
+    if (!InflateWhole(packed, out, size_t(m.size))) {
       // Not inflatable, or not exactly the declared size: a whole stream whose CRC is the
       // recorded one only has a wrong size on record, anything else is damaged data.
       StreamInflater probe;
       uint32_t whole = 0;
-      bool ok = probe.Feed(in.data(), in.size(), [&](const uint8_t* p, size_t k) { whole = Crc32(whole, p, k); });
+      bool ok = probe.Feed(in, size_t(left), [&](const uint8_t* p, size_t k) { whole = Crc32(whole, p, k); });
       return ok && probe.finished() && whole == m.crc ? Fault::Size : Fault::Damaged;
     }
-    deliver(out.data(), out.size());
+    deliver(out, size_t(m.size));
   } else {
-    StreamInflater inflater;
-    std::vector<uint8_t> buf(size_t(std::min<uint64_t>(left, kPiece)));
+    // Stored members need no inflater (whose window would cost more than a small member).
+    std::optional<StreamInflater> inflater;
+    if (m.method == kMethodDeflated) inflater.emplace();
+    size_t piece = size_t(std::min<uint64_t>(left, kPiece));
+    uint8_t* buf = scratch.in.Get(std::max<size_t>(piece, 1));
     while (left > 0) {
       if (cancel && cancel->load()) return Fault::Cancelled;
-      size_t n = size_t(std::min<uint64_t>(left, buf.size()));
-      r.Read(pos, buf.data(), n);
-      if (cipher) cipher->Decrypt(buf.data(), n);
+      size_t n = size_t(std::min<uint64_t>(left, piece));
+      r.Read(pos, buf, n);
+      if (cipher) cipher->Decrypt(buf, n);
       pos += n;
       left -= n;
-      if (m.method == kMethodStored) {
-        deliver(buf.data(), n);
-      } else if (!inflater.Feed(buf.data(), n, deliver)) {
+      if (!inflater) {
+        deliver(buf, n);
+      } else if (!inflater->Feed(buf, n, deliver)) {
         return Fault::Damaged;
       }
       // Stored data have the declared size, so only inflating can run past it.
       if (tooLong) return Fault::Damaged;
-      if (m.method == kMethodDeflated && inflater.finished()) break;
+      if (inflater && inflater->finished()) break;
     }
-    if (m.method == kMethodDeflated && !inflater.finished()) return Fault::Damaged;
+    if (inflater && !inflater->finished()) return Fault::Damaged;
   }
   if (produced != m.size) return crc == m.crc ? Fault::Size : Fault::Damaged;
   if (crc != m.crc) return Fault::Crc;

@@ -247,11 +247,23 @@ uint64_t ZipReader::HeaderPos(const Member& m) const {
   return uint64_t(pos);
 }
 
-DataSpan ZipReader::Locate(const Member& m) const {
+DataSpan ZipReader::Locate(const Member& m, ReadAhead* ahead) const {
+  constexpr size_t kAhead = 64 << 10;
+  auto read = [&](uint64_t pos, void* buffer, size_t size) {
+    if (!ahead || size > kAhead) return volumes_->Read(pos, buffer, size);
+    if (pos < ahead->pos || pos + size > ahead->pos + ahead->bytes.size()) {
+      uint64_t end = volumes_->Size();
+      if (pos + size > end) return volumes_->Read(pos, buffer, size);  // reports the truncation
+      ahead->pos = pos;
+      ahead->bytes.resize(size_t(std::min<uint64_t>(kAhead, end - pos)));
+      volumes_->Read(pos, ahead->bytes.data(), ahead->bytes.size());
+    }
+    std::memcpy(buffer, ahead->bytes.data() + (pos - ahead->pos), size);
+  };
   DataSpan s;
   s.headerPos = HeaderPos(m);
   uint8_t h[kLocalSize];
-  volumes_->Read(s.headerPos, h, sizeof h);
+  read(s.headerPos, h, sizeof h);
   ByteReader r(h, sizeof h);
   if (r.u32() != kLocalSig) throw ZipError(m.name + ": the member's local header is damaged");
   r.skip(2);
@@ -259,7 +271,7 @@ DataSpan ZipReader::Locate(const Member& m) const {
   r.skip(18);
   uint16_t nameLen = r.u16(), extraLen = r.u16();
   s.localExtra.resize(extraLen);
-  if (extraLen) volumes_->Read(s.headerPos + kLocalSize + nameLen, s.localExtra.data(), extraLen);
+  if (extraLen) read(s.headerPos + kLocalSize + nameLen, s.localExtra.data(), extraLen);
   s.dataPos = s.headerPos + kLocalSize + nameLen + extraLen;
   s.end = s.dataPos + m.compressedSize;
   if (flags & kFlagDescriptor) {
@@ -267,7 +279,7 @@ DataSpan ZipReader::Locate(const Member& m) const {
     bool zip64 = m.size >= k32Max || m.compressedSize >= k32Max;
     size_t len = zip64 ? 20 : 12;
     if (s.end + 4 <= volumes_->Size()) {
-      volumes_->Read(s.end, d, 4);
+      read(s.end, d, 4);
       if (ByteReader(d, 4).u32() == kDescriptorSig) len += 4;
     }
     s.end += len;

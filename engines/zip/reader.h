@@ -39,8 +39,14 @@ class ZipReader {
 
   // Logical position of a member's local header.
   uint64_t HeaderPos(const Member& m) const;
-  // Reads and checks the member's local header.
-  DataSpan Locate(const Member& m) const;
+  // Bytes read ahead for locating many members in the order of their data: the local headers of
+  // small members lie close together, and one read finds many.
+  struct ReadAhead {
+    uint64_t pos = 0;
+    std::string bytes;
+  };
+  // Reads and checks the member's local header (through `ahead` when given).
+  DataSpan Locate(const Member& m, ReadAhead* ahead = nullptr) const;
   void Read(uint64_t pos, void* buffer, size_t size) const { volumes_->Read(pos, buffer, size); }
 
  private:

@@ -1,5 +1,7 @@
 // Member names as stored in an archive, turned into the UTF-8 text the program works in.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "kx52/catalogue/rows.h"
 #include "platform/dos.h"
@@ -39,6 +41,12 @@ size_t Utf8Length(std::string_view s, size_t i) {
 
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
   std::string out;
+  MemberNameFromBytes(bytes, utf8, out);
+  return out;
+}
+
+void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out) {
+  out.clear();
   out.reserve(bytes.size());
   std::string oem;
   for (size_t i = 0; i < bytes.size();) {
@@ -49,7 +57,7 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
       piece = "_";
     } else if (b < 0x80) {
       // A run of plain ASCII goes over in one piece.
-      auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !KxIsControlChar(c); };
+      auto plain = [](char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; };  // ' ' to '~'
       while (used < bytes.size() - i && plain(bytes[i + used])) ++used;
       piece = bytes.substr(i, used);
     } else if (!utf8) {
@@ -64,11 +72,20 @@ std::string MemberNameFromBytes(std::string_view bytes, bool utf8) {
     out += piece;
     i += used;
   }
-  return out;
 }
 
 bool IsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
+    // ASCII eight bytes at a time: names are mostly plain.
+    uint64_t word;
+    if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t n = Utf8Length(bytes, i);
     if (n == 0) return false;
     i += n;
@@ -77,10 +94,14 @@ bool IsUtf8(std::string_view bytes) {
 }
 
 std::string ShownMemberName(std::string_view storedName) {
-  std::string shown(storedName);
-  for (char& c : shown) {
-    if (c == '/') c = '\\';
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string shown;
+  ShownMemberName(storedName, shown);
   return shown;
+}
+
+void ShownMemberName(std::string_view storedName, std::string& out) {
+  out.resize(storedName.size());
+  std::transform(storedName.begin(), storedName.end(), out.begin(), [](char c) {
+    return c == '/' ? '\\' : static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+  });
 }

@@ -1,5 +1,6 @@
 #include "kx52/catalogue/rows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -22,38 +23,46 @@ std::string Format(const char* format, Args... args) {
 }
 
 // printf's %0Nd (zero) and %Nd (blank) for the member rows, which are made for every member of
-// every archive read and so are built without printf.
-void AppendNumber(std::string& out, int64_t value, int width = 0, char pad = ' ') {
+// every archive read and so are built without printf, into a buffer of at least 24 + width bytes.
+char* PutNumber(char* out, int64_t value, int width = 0, char pad = ' ') {
+  if (width == 2 && value >= 0 && value < 100) {  // dates, times and most ratios
+    *out++ = value < 10 ? pad : static_cast<char>('0' + value / 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+  }
   char digits[24];
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
   int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
-  if (pad == ' ') out.append(width > length ? width - length : 0, ' ');
-  if (value < 0) out += '-';
-  if (pad == '0') out.append(width > length ? width - length : 0, '0');
-  out.append(digits, end);
+  int fill = width > length ? width - length : 0;
+  if (pad == ' ') out = std::fill_n(out, fill, ' ');
+  if (value < 0) *out++ = '-';
+  if (pad == '0') out = std::fill_n(out, fill, '0');
+  return std::copy(digits, end, out);
 }
 
 // The fields both member rows share: name, stored name, length, size.
-std::string MemberRowStart(const CatalogueEntry& e) {
-  std::string row;
-  row.reserve(e.name.size() + e.storedName.size() + 48);
+void MemberRowStart(const CatalogueEntry& e, std::string& row) {
+  row.clear();
+  row.reserve(e.name.size() + e.storedName.size() + 64);
   row.append(e.name).append(1, '\t').append(e.storedName).append(1, '\t');
-  AppendNumber(row, e.uncompressed);
-  row += '\t';
-  AppendNumber(row, e.compressed);
-  row += '\t';
-  return row;
+  char numbers[64];
+  char* p = PutNumber(numbers, e.uncompressed);
+  *p++ = '\t';
+  p = PutNumber(p, e.compressed);
+  *p++ = '\t';
+  row.append(numbers, p);
 }
 
 // mm?dd?yyyy\t
-void AppendDate(std::string& row, const CatalogueEntry& e, char separator) {
-  AppendNumber(row, e.month, 2, '0');
-  row += separator;
-  AppendNumber(row, e.day, 2, '0');
-  row += separator;
-  AppendNumber(row, e.year, 4, '0');
-  row += '\t';
+char* PutDate(char* p, const CatalogueEntry& e, char separator) {
+  p = PutNumber(p, e.month, 2, '0');
+  *p++ = separator;
+  p = PutNumber(p, e.day, 2, '0');
+  *p++ = separator;
+  p = PutNumber(p, e.year, 4, '0');
+  *p++ = '\t';
+  return p;
 }
 
 struct CommentFormats {
@@ -109,28 +118,39 @@ void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
 }
 
 // "%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%04d\t%2d:%02d%c"
-std::string ZipMemberRow(const CatalogueEntry& e) {
-  std::string row = MemberRowStart(e);
-  AppendNumber(row, e.ratio, 2, '0');
-  row.append("%\t");
-  AppendDate(row, e, '-');
+void ZipMemberRow(const CatalogueEntry& e, std::string& row) {
+  MemberRowStart(e, row);
+  char tail[128];
+  char* p = PutNumber(tail, e.ratio, 2, '0');
+  *p++ = '%';
+  *p++ = '\t';
+  p = PutDate(p, e, '-');
   // Midnight is 12a, noon 12p.
-  AppendNumber(row, e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour), 2, ' ');
-  row += ':';
-  AppendNumber(row, e.minute, 2, '0');
-  row += e.hour >= 12 ? 'p' : 'a';
+  p = PutNumber(p, e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour), 2, ' ');
+  *p++ = ':';
+  p = PutNumber(p, e.minute, 2, '0');
+  *p++ = e.hour >= 12 ? 'p' : 'a';
+  row.append(tail, p);
+}
+
+std::string ZipMemberRow(const CatalogueEntry& e) {
+  std::string row;
+  ZipMemberRow(e, row);
   return row;
 }
 
 // "%s\t%s\t%ld\t%ld\t%02d/%02d/%04d\t%02d:%02d%c"
 std::string ArjMemberRow(const CatalogueEntry& e) {
-  std::string row = MemberRowStart(e);
-  AppendDate(row, e, '/');
+  std::string row;
+  MemberRowStart(e, row);
+  char tail[128];
+  char* p = PutDate(tail, e, '/');
   // Midnight stays 00a; noon is 12p.
-  AppendNumber(row, e.hour > 12 ? e.hour - 12 : e.hour, 2, '0');
-  row += ':';
-  AppendNumber(row, e.minute, 2, '0');
-  row += e.hour >= 12 ? 'p' : 'a';
+  p = PutNumber(p, e.hour > 12 ? e.hour - 12 : e.hour, 2, '0');
+  *p++ = ':';
+  p = PutNumber(p, e.minute, 2, '0');
+  *p++ = e.hour >= 12 ? 'p' : 'a';
+  row.append(tail, p);
   return row;
 }
 

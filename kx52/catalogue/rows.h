@@ -48,13 +48,18 @@ void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime);
 // Member names: the bytes as stored, converted to UTF-8 (from code page 437 unless already UTF-8),
 // control characters replaced by '_'. Never cut: the stored name must name its member.
 std::string MemberNameFromBytes(std::string_view bytes, bool utf8);
+// The same into `out`, whose storage a reader reuses from member to member.
+void MemberNameFromBytes(std::string_view bytes, bool utf8, std::string& out);
 // True when the bytes are well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 // The shown form of a stored name: ASCII letters lowered, '/' turned into '\'.
 std::string ShownMemberName(std::string_view storedName);
+void ShownMemberName(std::string_view storedName, std::string& out);
 
 // Member rows.
 std::string ZipMemberRow(const CatalogueEntry& entry);
+// The same into `row` (emptied first).
+void ZipMemberRow(const CatalogueEntry& entry, std::string& row);
 std::string ArjMemberRow(const CatalogueEntry& entry);
 
 // Comment rows. In a list they carry where the comment lies in the archive file; in a listing file

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,8 @@ struct Reader {
   ZipLayout layout;
   CatalogueTotals totals;
   std::string lastName;
+  SplitMask splitMask;
+  std::string row;  // reused from member to member, as the entry's names are
 
   int Fail(int stringId) {
     SinkCall(sink.report, stringId, path, 0u);
@@ -163,19 +166,21 @@ struct Reader {
   }
 
   void Emit(const CatalogueEntry& e) {
-    bool accepted = MatchFileMask(e.name, mask) == 1;
+    bool accepted = MatchFileMask(e.name, splitMask) == 1;
     if (!accepted) return;
     switch (sink.kind) {
       case SinkKind::DialogList:
         SinkCall(sink.addRow, e.name);
         return;
       case SinkKind::ArchivePane:
-        SinkCall(sink.addRow, ZipMemberRow(e));
+        ZipMemberRow(e, row);
+        SinkCall(sink.addRow, row);
         if (e.commentLength > 0)
           SinkCall(sink.addRow, CommentPositionRow(CommentRow::ZipFile, e.commentOffset, e.commentLength));
         return;
       case SinkKind::OutputFile:
-        SinkCall(sink.writeLine, ZipMemberRow(e));
+        ZipMemberRow(e, row);
+        SinkCall(sink.writeLine, row);
         if (e.commentLength > 0)
           SinkCall(sink.writeLine,
                    CommentTextRow(CommentRow::ZipFile, CommentText(e.commentOffset, e.commentLength)));
@@ -184,12 +189,11 @@ struct Reader {
   }
 
   // Walks the central directory; false when it is damaged.
-  bool Members(const std::vector<uint8_t>& directory) {
-    const uint8_t* base = directory.data();
-    const size_t size = directory.size();
+  bool Members(const uint8_t* base, size_t size) {
     const int64_t dataEnd = layout.centralOffset;
     int64_t walked = 0;
     size_t at = 0;
+    CatalogueEntry e;
     while (at + kCentralBytes <= size && U32(base + at) == kCentralSignature &&
            (!layout.zip64 || walked < layout.entries)) {
       const uint8_t* h = base + at;
@@ -208,14 +212,15 @@ struct Reader {
           place.uncompressed > static_cast<uint64_t>(INT64_MAX / 100))
         return false;
 
-      CatalogueEntry e;
       std::string_view rawName(reinterpret_cast<const char*>(name), nameLength);
-      e.storedName = MemberNameFromBytes(rawName, NameIsUtf8(flags, h[5], rawName));
-      e.name = ShownMemberName(e.storedName);
+      MemberNameFromBytes(rawName, NameIsUtf8(flags, h[5], rawName), e.storedName);
+      ShownMemberName(e.storedName, e.name);
       e.uncompressed = static_cast<int64_t>(place.uncompressed);
       e.compressed = static_cast<int64_t>(place.compressed);
       e.ratio = CompressionRatio(e.uncompressed, e.compressed);
       SetDosDateTime(e, U16(h + 14), U16(h + 12));
+      e.commentOffset = 0;
+      e.commentLength = 0;
       if (commentLength > 0) {
         e.commentOffset = layout.centralOffset + static_cast<int64_t>(at + kCentralBytes + nameLength + extraLength);
         e.commentLength = static_cast<int>(std::min<size_t>(commentLength, kCommentBytes));
@@ -226,7 +231,7 @@ struct Reader {
         return false;
       totals.encrypted = totals.encrypted || (flags & 1) != 0;
       Emit(e);
-      lastName = std::move(e.name);
+      lastName.swap(e.name);
       at = next;
       ++walked;
     }
@@ -262,9 +267,11 @@ struct Reader {
       SinkCall(sink.setPaneHeader, kZipPaneHeader);
       SinkCall(sink.setInfoHeaders, kZipInfoHeader, "");
     }
-    std::vector<uint8_t> directory(static_cast<size_t>(layout.centralSize));
-    if (!ReadAt(source, layout.centralOffset, directory.data(), directory.size())) return Fail(kDamaged);
-    if (!Members(directory)) return Fail(kDamaged);
+    // Not zero-filled: every byte is read over.
+    const size_t size = static_cast<size_t>(layout.centralSize);
+    std::unique_ptr<uint8_t[]> directory(new uint8_t[std::max<size_t>(size, 1)]);
+    if (!ReadAt(source, layout.centralOffset, directory.get(), size)) return Fail(kDamaged);
+    if (!Members(directory.get(), size)) return Fail(kDamaged);
     TitleComment();
     if (sink.kind == SinkKind::ArchivePane) {
       totals.archiveBytes = source.size;
@@ -370,7 +377,7 @@ bool FileHoldsZip(std::string_view dosPath) {
 
 int ReadZipCatalogueFrom(const ByteSource& source, std::string_view archivePath, const CatalogueSink& sink,
                          std::string_view mask) {
-  Reader reader{source, archivePath, mask, sink, {}, {}, {}};
+  Reader reader{source, archivePath, mask, sink, {}, {}, {}, SplitFileMask(mask), {}};
   return reader.Run();
 }
 

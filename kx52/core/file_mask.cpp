@@ -78,9 +78,17 @@ FileNameParts SplitFileName(std::string_view path) {
   return parts;
 }
 
+SplitMask SplitFileMask(std::string_view mask) {
+  PartViews v = SplitViews(mask);
+  return {v.directory, v.name, v.extension};
+}
+
 int MatchFileMask(std::string_view fileName, std::string_view mask) {
+  return MatchFileMask(fileName, SplitFileMask(mask));
+}
+
+int MatchFileMask(std::string_view fileName, const SplitMask& pattern) {
   PartViews name = SplitViews(fileName);
-  PartViews pattern = SplitViews(mask);
   if (!pattern.directory.empty() && !SameDirectory(name.directory, pattern.directory)) return 0;
   if (name.name.empty() || pattern.name.empty()) return 0;
   if (!MatchPart(name.name, pattern.name)) return 0;

@@ -18,3 +18,10 @@ FileNameParts SplitFileName(std::string_view path);
 // in that directory; '*' matches the rest of a part, '?' one character or nothing at the end;
 // letters compare without regard to case. A name without a base name never matches.
 int MatchFileMask(std::string_view fileName, std::string_view mask);
+
+// A mask split once, for matching many names: views into the mask's text, which must outlive it.
+struct SplitMask {
+  std::string_view directory, name, extension;
+};
+SplitMask SplitFileMask(std::string_view mask);
+int MatchFileMask(std::string_view fileName, const SplitMask& mask);

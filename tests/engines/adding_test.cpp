@@ -344,3 +344,31 @@ TEST(Adding, ACopiedMemberCanBeStoppedBetweenChunks) {
   EXPECT_TRUE(w.members().empty());
   close(out);
 }
+
+// The workers finish their tasks in any order; the archive must not show it. Many small files,
+// incompressible ones, an empty one and two larger than a task (cut into pieces, with a noisy
+// and a compressible piece side by side) give the same bytes on one core as on every core, at
+// each level, and the archive passes unzip's test.
+TEST(Adding, TheArchiveIsTheSameOnOneCoreAndOnAll) {
+  TempDir dir;
+  for (int i = 0; i < 300; i++)
+    WriteFile(dir / ("src/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt"),
+              i % 5 == 0 ? SampleNoise(size_t(i) * 97, unsigned(i)) : SampleText(size_t(i) * 331, unsigned(i)));
+  WriteFile(dir / "src/empty", "");
+  WriteFile(dir / "src/big1.bin", SampleText(9 << 20) + SampleNoise(3 << 20));
+  WriteFile(dir / "src/big2.bin", SampleNoise(5 << 20) + SampleText(6 << 20, 3));
+  for (const char* level : {"", "-ex", "-e0"}) {
+    std::string out;
+    for (const char* cores : {"taskset -c 0 ", ""}) {
+      std::string archive = dir / (cores[0] ? "one.zip" : "all.zip");
+      ASSERT_EQ(Shell("cd " + Quote(dir / "src") + " && " + cores + Bin("pkzip") + " -a -rp " + level +
+                      " " + Quote(archive) + " '*.*' -q"),
+                0) << level << cores;
+    }
+    EXPECT_EQ(ReadFile(dir / "one.zip"), ReadFile(dir / "all.zip")) << level;
+    EXPECT_EQ(Shell("unzip -tq " + Quote(dir / "all.zip"), &out), 0) << level << out;
+    EXPECT_EQ(Listing(dir / "all.zip").size(), 303u) << level;
+    fs::remove(dir / "one.zip");
+    fs::remove(dir / "all.zip");
+  }
+}

@@ -222,3 +222,32 @@ TEST(Extraction, TheSelfExtractorRefusesWhatPkunzipRefuses) {
     EXPECT_NE(out.find("../escape.txt"), std::string::npos) << out;
   }
 }
+
+// Members are decoded on every core, each into its own file, with buffers a thread reuses: the
+// tree and the test must not show it. Empty stored and deflated members, small ones side by side
+// (a buffer of one must never show through in the next), members larger than a thread's kept
+// buffer and one streamed in pieces come out the same on one core as on all, equal to the source.
+TEST(Extraction, TheTreeIsTheSameOnOneCoreAndOnAll) {
+  TempDir dir;
+  MakeZip(dir, dir / "t.zip",
+          "import random\nr=random.Random(5)\n"
+          "for i in range(400):\n"
+          "  data=bytes(r.randrange(256) for _ in range(r.randrange(0,3000))) if i%3 else b'kestrel '*r.randrange(0,900)\n"
+          "  z.writestr('d%d/m%03d' % (i%9, i), data, zipfile.ZIP_DEFLATED if i%2 else zipfile.ZIP_STORED)\n"
+          "z.writestr('empty.stored', b'', zipfile.ZIP_STORED)\n"
+          "z.writestr('empty.deflated', b'', zipfile.ZIP_DEFLATED)\n"
+          "z.writestr('six.bin', (b'window volume ' * 450000) + os.urandom(50000), zipfile.ZIP_DEFLATED)\n"
+          "z.writestr('streamed.bin', os.urandom(1 << 20) + b'member ' * (3 << 20), zipfile.ZIP_DEFLATED)\n"
+          "z.writestr('stored.bin', os.urandom(5 << 20), zipfile.ZIP_STORED)\n");
+  ASSERT_EQ(Shell("mkdir -p " + Quote(dir / "src") + " && cd " + Quote(dir / "src") + " && unzip -q ../t.zip"), 0);
+  for (const char* cores : {"taskset -c 0 ", ""}) {
+    SCOPED_TRACE(cores);
+    std::string out;
+    EXPECT_EQ(RunIn(dir.path(), std::string(cores) + Quote(BinPath("pkunzip")) + " -t t.zip", &out), 0) << out;
+    EXPECT_NE(out.find("405 file(s) tested OK"), std::string::npos) << out;
+    fs::path target = dir / (cores[0] ? "one" : "all");
+    fs::create_directories(target);
+    ASSERT_EQ(RunIn(target, std::string(cores) + Quote(BinPath("pkunzip")) + " -d -o ../t.zip -q", &out), 0) << out;
+    EXPECT_EQ(Shell("diff -r " + Quote(dir / "src") + " " + Quote(target.string()), &out), 0) << out;
+  }
+}

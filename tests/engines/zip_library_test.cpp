@@ -203,3 +203,37 @@ TEST(ZipLibrary, SplitSetsReadFromOneMediumAfterAnother) {
   fs::rename(drive / inDrive, shelf / inDrive);
   EXPECT_THROW({ ZipReader gaveUp(dir / "set.zip", [](const std::string&) { return false; }); }, ZipError);
 }
+
+// DOS times are local times: every one of three days around each change of clocks, in zones that
+// move by an hour, by half an hour and (Lord Howe) by half an hour at 2:00, reads as mktime has it.
+TEST(ZipLibrary, DosTimesReadAsLocalTimeAcrossChangesOfClocks) {
+  const char* old = getenv("TZ");
+  std::string saved = old ? old : "";
+  struct Case {
+    const char* zone;
+    int year, month, day;  // the day before a change
+  };
+  for (const Case& c : {Case{"Europe/Berlin", 2021, 3, 27}, Case{"Europe/Berlin", 2021, 10, 30},
+                        Case{"America/St_Johns", 2022, 11, 5}, Case{"Australia/Lord_Howe", 2023, 4, 1},
+                        Case{"Australia/Lord_Howe", 2023, 10, 1}, Case{"UTC", 2020, 2, 28}}) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    int mismatches = 0;
+    for (int day = c.day; day < c.day + 3; day++)
+      for (int seconds = 0; seconds < 86400; seconds += 2) {
+        struct tm tm {};
+        tm.tm_year = c.year - 1900, tm.tm_mon = c.month - 1, tm.tm_mday = day;
+        tm.tm_hour = seconds / 3600, tm.tm_min = seconds / 60 % 60, tm.tm_sec = seconds % 60;
+        tm.tm_isdst = -1;
+        time_t want = mktime(&tm);
+        if (tm.tm_mon != c.month - 1) continue;  // the month has fewer days
+        uint16_t time = uint16_t((seconds / 3600) << 11 | (seconds / 60 % 60) << 5 | (seconds % 60) / 2);
+        uint16_t date = uint16_t((c.year - 1980) << 9 | c.month << 5 | day);
+        if (FromDosTime(time, date) != want) mismatches++;
+      }
+    EXPECT_EQ(mismatches, 0) << c.zone << " " << c.year << "-" << c.month << "-" << c.day;
+  }
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}

@@ -19,14 +19,16 @@ int main(int argc, char** argv) {
   std::string_view path = argv[1];
   std::string_view mask = argc > 2 ? argv[2] : "*.*";
 
-  std::string listing;
-  CatalogueSink sink = OutputFileSink([&](std::string_view text) { listing += text; });
+  // Lines go out as they come, through one large buffer.
+  static char buffer[1 << 20];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  CatalogueSink sink = OutputFileSink([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
   std::string failure;
   sink.report = [&](int stringId, std::string_view argument, unsigned) {
     failure = StringMessage(stringId, argument);
   };
   int result = IsArjArchive(path) ? ReadArjCatalogueFile(path, sink, mask) : ReadZipCatalogueFile(path, sink, mask);
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  std::fflush(stdout);
   if (result < 0) {
     // A missing file is the one failure the readers do not report.
     if (failure.empty()) failure = "kxlist: " + std::string(path) + ": no such file";
