@@ -54,9 +54,12 @@ int ShowMessage(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
 }
 
 std::string WithArgument(const char* format, std::string_view argument) {
-  std::string text(format);
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, argument);
+  std::string_view pattern(format);
+  size_t at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  // Joined by appends: an in-place replace draws a false overlap warning from the optimiser.
+  std::string text(pattern.substr(0, at));
+  text.append(argument).append(pattern.substr(at + 2));
   return text;
 }
 

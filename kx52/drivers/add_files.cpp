@@ -100,8 +100,7 @@ bool ReadStagedEntries(std::vector<std::string>& entries) {
   for (const std::string& line : lines) {
     std::string entry = StagedEntry(line);
     if (entry.empty()) {
-      std::string message(kTextStagedNameOutside);
-      message.replace(message.find("%s"), 2, line);
+      std::string message = WithArgument(kTextStagedNameOutside, line);
       ShowMessage(activeChild, message.c_str(), kTextCaption, 0);
       return false;
     }

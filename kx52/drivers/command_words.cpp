@@ -7,7 +7,8 @@ std::optional<std::string> QuoteCommandWord(std::string_view word) {
     if (ch == ' ' || ch == '\t') blank = true;
   }
   if (!blank) return std::string(word);
-  return "\"" + std::string(word) + "\"";
+  std::string quoted(1, '"');
+  return quoted.append(word).append(1, '"');
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {

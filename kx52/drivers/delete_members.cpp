@@ -128,8 +128,7 @@ bool DeleteSelectedMembers(HWND window) {
   WipeText(command.text);
   RefreshArchiveWindow(static_cast<int>(slot - WindowTable.data()));
   if (result.ran && !result.succeeded) {
-    std::string text(kTextDeleteFailed);
-    text.replace(text.find("%s"), 2, FieldText(slot->archivePath));
+    std::string text = WithArgument(kTextDeleteFailed, FieldText(slot->archivePath));
     ShowMessage(window, text.c_str(), kTextCaption, MB_OK | MB_ICONEXCLAMATION);
   }
   return result.ran && result.succeeded;

@@ -104,8 +104,7 @@ void TestArchive(HWND) {
   EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", DosRunOptions{});
   WipeText(command.text);
   if (result.ran && result.status != -1) {
-    std::string text(result.succeeded ? kTextTestPassed : kTextTestFailed);
-    text.replace(text.find("%s"), 2, target.archive);
+    std::string text = WithArgument(result.succeeded ? kTextTestPassed : kTextTestFailed, target.archive);
     ShowMessage(activeChild, text.c_str(), kTextCaption, result.succeeded ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
   }
   RefreshArchiveWindow(static_cast<int>(slot - WindowTable.data()));

@@ -208,7 +208,8 @@ std::string QuotedProgram(std::string_view program) {
   const bool quoted = !program.empty() && program.front() == '"';
   if (quoted || program.find(' ') == std::string_view::npos || program.find('\\') == std::string_view::npos)
     return std::string(program);
-  return "\"" + std::string(program) + "\"";
+  std::string inQuotes(1, '"');
+  return inQuotes.append(program).append(1, '"');
 }
 
 BOOL CALLBACK ASSOCIATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
