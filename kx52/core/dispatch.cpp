@@ -181,8 +181,8 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
   if (RunMenuEntryCommand(command)) return true;
   const CommandInfo* info = FindCommand(static_cast<int>(command));
   if (command != CMD_TILE && !info) return false;
-  if (info && info->handler) {
-    info->handler(frame);
+  if (CommandHandler handler = HandlerOf(static_cast<int>(command))) {
+    handler(frame);
     return true;
   }
   switch (command) {
