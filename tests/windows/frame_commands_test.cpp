@@ -7,6 +7,7 @@
 
 #include "kx52/core/about_dialogs.h"
 #include "kx52/core/command_table.h"
+#include "kx52/core/dispatch.h"
 #include "tests/windows/archive_frame_fixture.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST_F(FrameCommands, AboutShowsTheProgramAndItsPicture) {
   EXPECT_EQ(seen.Text(103), "KXZIP and KXUNZIP  Version 2.01");
   // Text and buttons alone draw in few colours; the picture brings its own.
   EXPECT_GT(colours.size(), 8u);
+}
+
+TEST_F(FrameCommands, AHighlightedPopUpShowsReadyWhateverItsHandle) {
+  auto shown = [] {
+    char text[256] = {};
+    GetWindowText(statusMessagePane, text, sizeof text);
+    return std::string(text);
+  };
+  struct Case {
+    WPARAM item;
+    UINT flags;
+    const char* text;
+    WORD context;
+  } cases[] = {
+      {900, MF_HILITE, " Create a new archive file", 7016},
+      {900, MF_HILITE | MF_POPUP, "Ready", 7016},  // a pop-up whose handle is 900: context kept
+      {972, MF_HILITE, " Open an archive", 7041},
+  };
+  for (const Case& c : cases) {
+    SelectMenuItem(c.item, MAKELPARAM(c.flags, 1));
+    EXPECT_EQ(shown(), c.text) << c.item << " " << c.flags;
+    EXPECT_EQ(Frame.helpContext, c.context) << c.item << " " << c.flags;
+  }
 }
 
 }  // namespace
