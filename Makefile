@@ -11,8 +11,7 @@ all: build
 setup:
 	@scripts/setup
 
-build:
-	@if [ ! -f $(BUILD)/CMakeCache.txt ] && ! command -v cmake >/dev/null; then scripts/setup; fi
+build: setup
 	cmake -S . -B $(BUILD) -DKX_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 

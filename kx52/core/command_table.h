@@ -6,11 +6,13 @@
 
 #include "platform/windef.h"
 
+using CommandHandler = void (*)(HWND frame);
+
 struct CommandInfo {
   int id;
   int statusString;  // string table number, 0 when the item shows "Ready"
   int helpContext;   // 0 when the item leaves the help context as it was
-  void (*handler)(HWND frame) = nullptr;  // the command's work; dispatched by the frame
+  CommandHandler handler = nullptr;  // the command's work; dispatched by the frame
 };
 
 // The rows in ascending command order.
@@ -18,6 +20,12 @@ std::span<const CommandInfo> CommandTable();
 
 // The row of a command number, or nullptr for a number the table does not hold.
 const CommandInfo* FindCommand(int id);
+
+// The Manager command an Express number stands for (4008 Freshen is 911), else the number itself.
+int ManagerCommandOf(int id);
+// The work of a command number, through its Manager command for an Express alias; nullptr when the
+// number has none yet.
+CommandHandler HandlerOf(int id);
 
 // What a highlighted menu item shows: its status string and help context, or "Ready" (2000) and no
 // change of context for an item that has none (submenus, applications, macros, mail commands).

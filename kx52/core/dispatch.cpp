@@ -171,8 +171,9 @@ int SwitchMode(HWND window, const char* mode) {
   return 1;
 }
 
-void SelectMenuItem(WPARAM item) {
-  MenuSelection selection = MenuSelectionFor(static_cast<int>(LOWORD(item)));
+void SelectMenuItem(WPARAM item, LPARAM flagsAndMenu) {
+  const bool popup = LOWORD(flagsAndMenu) != 0xFFFF && (LOWORD(flagsAndMenu) & MF_POPUP);
+  MenuSelection selection = MenuSelectionFor(popup ? 0 : static_cast<int>(LOWORD(item)));
   ShowStatusString(selection.statusString);
   if (selection.helpContext) Frame.helpContext = static_cast<WORD>(selection.helpContext);
 }
@@ -181,8 +182,8 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
   if (RunMenuEntryCommand(command)) return true;
   const CommandInfo* info = FindCommand(static_cast<int>(command));
   if (command != CMD_TILE && !info) return false;
-  if (info && info->handler) {
-    info->handler(frame);
+  if (CommandHandler handler = HandlerOf(static_cast<int>(command))) {
+    handler(frame);
     return true;
   }
   switch (command) {

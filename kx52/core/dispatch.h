@@ -6,8 +6,9 @@
 
 // WM_COMMAND of the frame; false when the number goes to the default frame procedure.
 bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM lParam);
-// WM_MENUSELECT: the item's status text and help context.
-void SelectMenuItem(WPARAM item);
+// WM_MENUSELECT: the item's status text and help context; a pop-up (its handle in `item`) shows
+// "Ready" whatever its handle's number.
+void SelectMenuItem(WPARAM item, LPARAM flagsAndMenu);
 // Switches to "Manager" or "Express": menus, accelerators, bars, caption, [switches] Mode. 1 on
 // success, 0 when the window has no caption or the menu cannot be set.
 int SwitchMode(HWND window, const char* mode);

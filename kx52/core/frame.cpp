@@ -319,7 +319,7 @@ LRESULT CALLBACK KX4MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       if (DispatchFrameCommand(window, wParam, lParam)) return 0;
       break;
-    case WM_MENUSELECT: SelectMenuItem(wParam); return 0;
+    case WM_MENUSELECT: SelectMenuItem(wParam, lParam); return 0;
     case KXM_OPENCOMMANDLINE: ForwardedCommandLine(window, lParam); return 0;
     case WM_DROPFILES: DropFiles(window, static_cast<HDROP>(wParam)); return 0;
     case WM_ACTIVATE:

@@ -142,8 +142,7 @@ BOOL CALLBACK KX4_DIRECTORYMASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
   return FALSE;
 }
 
-int ShowDirectoryMaskDialog(HWND owner) {
-  int result = DialogBox(0, "DIR_MASK", owner, KX4_DIRECTORYMASKDLGPROC);
-  if (result == -1) ReportStringError(owner, kDialogFailed, "DIR_MASK", MB_OK);
-  return result;
+void ShowDirectoryMaskDialog(HWND owner) {
+  if (DialogBox(0, "DIR_MASK", owner, KX4_DIRECTORYMASKDLGPROC) == -1)
+    ReportStringError(owner, kDialogFailed, "DIR_MASK", MB_OK);
 }

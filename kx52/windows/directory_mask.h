@@ -33,4 +33,4 @@ BOOL CALLBACK KX4_DIRECTORYMASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
 
 // Runs the dialog for the active archive window; the new selection is stored and its pane listed
 // again on Ok.
-int ShowDirectoryMaskDialog(HWND owner);
+void ShowDirectoryMaskDialog(HWND owner);

@@ -1,10 +1,13 @@
 #include "platform/automation/operations.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/png.h"
 #include "platform/user/keynames.h"
+#include "platform/user/menu_items.h"
 #include "platform/user/window.h"
 
 namespace kx::automation {
@@ -46,12 +49,52 @@ std::string itemText(HWND h, UINT lenMsg, UINT textMsg, int i) {
   return s;
 }
 
+// A menu's items; a pop-up's id is its handle, as WM_MENUSELECT names it.
+void menuJson(std::string& out, HMENU menu, int depth) {
+  out.push_back('[');
+  Menu* m = menuOf(menu);
+  for (size_t i = 0; m && i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (i) out.push_back(',');
+    bool popup = (it.flags & MF_POPUP) != 0;
+    out += "{\"text\":";
+    jsonString(out, it.text);
+    out += ",\"id\":" + std::to_string(popup ? UINT(it.popup) : it.id);
+    out += std::string(",\"separator\":") + ((it.flags & MF_SEPARATOR) ? "true" : "false");
+    out += std::string(",\"checked\":") + ((it.flags & MF_CHECKED) ? "true" : "false");
+    out += std::string(",\"greyed\":") + ((it.flags & (MF_GRAYED | MF_DISABLED)) ? "true" : "false");
+    // Pop-ups are nested a few levels at most; the bound keeps a menu that holds itself finite.
+    if (popup && depth < 8) {
+      out += ",\"items\":";
+      menuJson(out, it.popup, depth + 1);
+    }
+    out.push_back('}');
+  }
+  out.push_back(']');
+}
+
 void node(std::string& out, HWND h) {
   Window* w = window(h);
   out += "{\"handle\":" + std::to_string(h) + ",\"class\":";
   jsonString(out, w->cls->name);
   out += ",\"id\":" + std::to_string(isChildWindow(*w) ? w->id : 0) + ",\"text\":";
-  jsonString(out, w->text);
+  LRESULT kind = SendMessage(h, WM_KXQUERYKIND, 0, 0);
+  if (!(w = window(h))) return;
+  // An edit keeps its text itself; a password's is never reported.
+  if (kind == KXKIND_EDIT) {
+    std::string text;
+    if (!(w->style & ES_PASSWORD)) {
+      text.resize(size_t(GetWindowTextLength(h)) + 1);
+      text.resize(size_t(GetWindowText(h, text.data(), int(text.size()))));
+    }
+    jsonString(out, text);
+  } else {
+    jsonString(out, w->text);
+  }
+  if (!isChildWindow(*w) && w->menu) {
+    out += ",\"menu\":";
+    menuJson(out, w->menu, 0);
+  }
   RECT screen;
   GetWindowRect(h, &screen);
   out += ",\"rect\":";
@@ -60,8 +103,6 @@ void node(std::string& out, HWND h) {
   jsonRect(out, w->rect);
   out += std::string(",\"visible\":") + (IsWindowVisible(h) ? "true" : "false");
   out += std::string(",\"enabled\":") + (IsWindowEnabled(h) ? "true" : "false");
-  LRESULT kind = SendMessage(h, WM_KXQUERYKIND, 0, 0);
-  if (!(w = window(h))) return;
   if (kind == KXKIND_LISTBOX || kind == KXKIND_COMBOBOX) {
     bool list = kind == KXKIND_LISTBOX;
     LRESULT count = SendMessage(h, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
@@ -193,6 +234,96 @@ bool shot(HWND hwnd, std::vector<unsigned char>& png, std::string& error) {
   Window* top = window(topLevelOf(hwnd));
   if (!top) return error = "no window " + std::to_string(hwnd), false;
   if (!encodePng(top->surface, windowRectInTop(hwnd), png)) return error = "the window has no pixels", false;
+  return true;
+}
+
+}  // namespace kx::automation
+
+namespace kx::automation {
+
+bool selectRow(HWND hwnd, int index, const std::string& how, std::string& error) {
+  if (!IsWindow(hwnd)) return error = "no window " + std::to_string(hwnd), false;
+  if (SendMessage(hwnd, WM_KXQUERYKIND, 0, 0) != KXKIND_LISTBOX) return error = "the window is no list", false;
+  if (!how.empty() && how != "ctrl" && how != "shift") return error = "a row is selected alone, with ctrl or with shift", false;
+  if (index < 0 || index >= int(SendMessage(hwnd, LB_GETCOUNT, 0, 0)))
+    return error = "the list has no row " + std::to_string(index), false;
+  RECT client, row{};
+  GetClientRect(hwnd, &client);
+  SendMessage(hwnd, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&row));
+  if (row.top < client.top || row.bottom > client.bottom) {
+    SendMessage(hwnd, LB_SETTOPINDEX, WPARAM(index), 0);
+    SendMessage(hwnd, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&row));
+  }
+  POINT p{(row.left + std::min(row.right, client.right)) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(hwnd, &p);
+  // Two rows scrolled to the same place would take the second click for a double click.
+  static POINT last{-1000, -1000};
+  if (std::abs(p.x - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) && std::abs(p.y - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK))
+    p.x += (p.x - last.x >= 0 ? 1 : -1) * (GetSystemMetrics(SM_CXDOUBLECLK) + 1);
+  last = p;
+  const int modifier = how == "ctrl" ? VK_CONTROL : how == "shift" ? VK_SHIFT : 0;
+  if (modifier) input::key(modifier, true);
+  input::mouseMove(p);
+  input::mouseButton(p, WM_LBUTTONDOWN);
+  input::mouseButton(p, WM_LBUTTONUP);
+  if (modifier) input::key(modifier, false);
+  return true;
+}
+
+bool setText(HWND hwnd, const std::string& text, std::string& error) {
+  if (!IsWindow(hwnd)) return error = "no window " + std::to_string(hwnd), false;
+  if (SendMessage(hwnd, WM_KXQUERYKIND, 0, 0) != KXKIND_EDIT) return error = "the window is no edit", false;
+  if (!IsWindowEnabled(hwnd) || (GetWindowLong(hwnd, GWL_STYLE) & ES_READONLY))
+    return error = "the edit takes no typing", false;
+  SendMessage(hwnd, EM_SETSEL, 0, MAKELPARAM(0, -1));
+  SendMessage(hwnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return true;
+}
+
+bool chooseMenu(HWND hwnd, UINT id, std::string& error) {
+  if (!IsWindow(hwnd)) return error = "no window " + std::to_string(hwnd), false;
+  HMENU bar = GetMenu(hwnd);
+  if (!bar) return error = "the window has no menu bar", false;
+  // The way down from the bar: the menu holding each step and its position there.
+  struct Step {
+    HMENU holder;
+    int index;
+  };
+  std::vector<Step> path;
+  auto find = [&](auto& self, HMENU menu, int depth) -> bool {
+    Menu* m = menuOf(menu);
+    for (size_t i = 0; m && depth < 8 && i < m->items.size(); ++i) {
+      const MenuItem& it = m->items[i];
+      path.push_back({menu, int(i)});
+      bool popup = (it.flags & MF_POPUP) != 0;
+      if (popup ? UINT(it.popup) == id : (it.id == id && !(it.flags & MF_SEPARATOR))) return true;
+      if (popup && self(self, it.popup, depth + 1)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  if (!find(find, bar, 0)) return error = "the menu bar has no item " + std::to_string(id), false;
+  SendMessage(hwnd, WM_INITMENU, bar, 0);
+  bool chosen = true;
+  for (const Step& step : path) {
+    // Earlier steps' messages may have changed the menus: read each item afresh.
+    Menu* m = menuOf(step.holder);
+    if (!IsWindow(hwnd) || !m || size_t(step.index) >= m->items.size()) return error = "the menu went away", false;
+    const MenuItem it = m->items[size_t(step.index)];
+    const bool popup = (it.flags & MF_POPUP) != 0;
+    UINT flags = (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_BITMAP)) | MF_HILITE;
+    SendMessage(hwnd, WM_MENUSELECT, popup ? WPARAM(it.popup) : WPARAM(it.id), MAKELPARAM(flags, step.holder));
+    if (it.flags & (MF_GRAYED | MF_DISABLED)) {
+      error = "the menu item " + std::to_string(popup ? UINT(it.popup) : it.id) + " is greyed";
+      chosen = false;
+      break;
+    }
+    if (popup) SendMessage(hwnd, WM_INITMENUPOPUP, it.popup, MAKELPARAM(step.index, 0));
+  }
+  if (IsWindow(hwnd)) SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+  if (!chosen) return false;
+  const MenuItem* last = findMenuItem(path.back().holder, UINT(path.back().index), MF_BYPOSITION);
+  if (last && !(last->flags & MF_POPUP)) PostMessage(hwnd, WM_COMMAND, last->id, 0);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,9 @@ struct Server {
   std::condition_variable cv;
   std::deque<Request*> pending;
   std::string path;
+  // The socket this copy bound, so that it removes only its own at exit.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 Server& server() {
@@ -168,6 +172,20 @@ std::string perform(const std::vector<std::string>& a) {
     if (a.size() < 3 || !toInt(a[2], id)) return failure("command HANDLE ID [send]");
     return command(h, id, a.size() > 3 && a[3] == "send", error) ? "{\"ok\":true}" : failure(error);
   }
+  if (op == "select") {
+    int index;
+    if (a.size() < 3 || !toInt(a[2], index)) return failure("select HANDLE INDEX [ctrl|shift]");
+    return selectRow(h, index, a.size() > 3 ? a[3] : "", error) ? "{\"ok\":true}" : failure(error);
+  }
+  if (op == "settext") {
+    if (a.size() != 3) return failure("settext HANDLE TEXT");
+    return setText(h, a[2], error) ? "{\"ok\":true}" : failure(error);
+  }
+  if (op == "menu") {
+    int id;
+    if (a.size() != 3 || !toInt(a[2], id)) return failure("menu HANDLE ID");
+    return chooseMenu(h, UINT(id), error) ? "{\"ok\":true}" : failure(error);
+  }
   if (op == "shot") {
     if (IsWindow(h)) UpdateWindow(h);
     std::vector<unsigned char> png;
@@ -254,8 +272,19 @@ bool privateDirectory(const std::string& path, std::string& why) {
 
 void removeSocket() {
   struct stat st;
-  const std::string& p = server().path;
-  if (!p.empty() && lstat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(p.c_str());
+  const Server& s = server();
+  if (!s.path.empty() && lstat(s.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == s.device &&
+      st.st_ino == s.inode)
+    unlink(s.path.c_str());
+}
+
+// True when a program answers on the socket: it belongs to another running copy.
+bool socketAnswers(const sockaddr_un& addr) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  bool answers = connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno != ECONNREFUSED;
+  close(probe);
+  return answers;
 }
 
 }  // namespace
@@ -274,23 +303,32 @@ void startIfRequested() {
     std::fprintf(stderr, "Automation refused: %s.\n", why.c_str());
     return;
   }
-  server().path = path;
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path);
   struct stat st;
   if (lstat(path, &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) {
       std::fprintf(stderr, "Automation refused: %s exists and is not a socket.\n", path);
       return;
     }
+    if (socketAnswers(addr)) {
+      std::fprintf(stderr, "Automation refused: another copy of the program listens on %s.\n", path);
+      return;
+    }
+    // Left behind by a copy that ended without removing it.
     unlink(path);
   }
+  // bind fails when a copy starting at the same moment took the path first.
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, path);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0 ||
+      lstat(path, &st) != 0) {
     std::fprintf(stderr, "Automation refused: cannot listen on %s: %s.\n", path, std::strerror(errno));
     if (fd >= 0) close(fd);
     return;
   }
+  server().path = path;
+  server().device = st.st_dev;
+  server().inode = st.st_ino;
   std::atexit(removeSocket);
   server().listening = true;
   enableRealTimeWaits();

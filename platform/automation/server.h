@@ -8,6 +8,9 @@
 //   ["click", HANDLE, X, Y, HOW]        HOW: "left" (or absent), "right", "double"
 //   ["key", HANDLE, KEY, ...]           key names (Tab, Shift+F5, Alt+F4) or text to type
 //   ["command", HANDLE, ID, "send"]     WM_COMMAND with the id, posted unless "send"
+//   ["select", HANDLE, INDEX, HOW]      click list row INDEX; HOW: absent, "ctrl" or "shift"
+//   ["settext", HANDLE, TEXT]           type TEXT over an edit's whole text
+//   ["menu", HANDLE, ID]                open a pop-up of the menu bar or choose a command by id
 //   ["shot", HANDLE]                    the window with its children as a PNG
 #pragma once
 

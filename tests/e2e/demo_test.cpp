@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,10 +189,41 @@ TEST_F(Demo, AutomationIsRefusedUnlessTheSocketDirectoryIsPrivate) {
   EXPECT_FALSE(std::filesystem::exists(open + "/automation"));
 }
 
+TEST_F(Demo, ASecondStartLeavesTheFirstCopysSocketAlone) {
+  // A socket left behind by a copy that ended is taken over.
+  int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+  ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(stale);
+  start(socket, true);
+  ASSERT_EQ(kxauto("--wait 30 idle").status, 0);
+  struct stat before{};
+  ASSERT_EQ(lstat(socket.c_str(), &before), 0);
+  const pid_t first = pid;
+
+  start(socket, true);
+  EXPECT_EQ(exitStatus(20), 1) << "the second copy has neither a display nor the interface";
+  std::ifstream log(dir + "/demo.log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("another copy of the program listens on " + socket), std::string::npos) << text;
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = first;
+  struct stat after{};
+  ASSERT_EQ(lstat(socket.c_str(), &after), 0) << "the socket is still there";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "and still the first copy's";
+  EXPECT_EQ(kxauto("idle").status, 0);
+}
+
 TEST(Kxauto, HelpDocumentsEveryOperation) {
   Outcome r = run("'" + kBin + "/kxauto' --help");
   EXPECT_EQ(r.status, 0);
-  for (const char* op : {"tree", "idle", "click HANDLE X Y", "key HANDLE", "command HANDLE ID", "shot HANDLE FILE.png", "KX_AUTOMATION"})
+  for (const char* op : {"tree", "idle", "click HANDLE X Y", "key HANDLE", "command HANDLE ID", "shot HANDLE FILE.png", "KX_AUTOMATION",
+                         "select HANDLE INDEX [ctrl|shift]", "settext HANDLE TEXT", "menu HANDLE ID", "greyed"})
     EXPECT_NE(r.out.find(op), std::string::npos) << op;
   Outcome none = run("env -u KX_AUTOMATION '" + kBin + "/kxauto' tree");
   EXPECT_EQ(none.status, 1);

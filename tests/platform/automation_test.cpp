@@ -1,6 +1,10 @@
 // The window tree as the automation interface reports it, with list items and check states.
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "platform/automation/operations.h"
 #include "tests/e2e/json.h"
 #include "tests/platform/headless.h"
 
@@ -66,6 +70,161 @@ TEST_F(Automation, TheTreeListsWindowsWithTheirStateItemsAndChecks) {
   EXPECT_EQ(check["checked"].asInt(), BST_CHECKED);
   EXPECT_FALSE(check["visible"].boolean);
   EXPECT_EQ(check.fields.count("items"), 0u);
+}
+
+std::set<int> SelectedRows(HWND list) {
+  std::set<int> rows;
+  for (int i = 0; i < int(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i)
+    if (SendMessage(list, LB_GETSEL, WPARAM(i), 0) > 0) rows.insert(i);
+  return rows;
+}
+
+TEST_F(Automation, RowsAreSelectedByIndexAloneWithCtrlAndWithShift) {
+  registerRecordingClass("kxselecttop", 0);
+  HWND top = track(CreateWindow("kxselecttop", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr));
+  HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 0, 200, 80, top,
+                           HMENU(5), 0, nullptr);
+  for (int i = 0; i < 40; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("ROW" + std::to_string(i)).c_str()));
+  struct Step {
+    int index;
+    const char* how;
+    std::set<int> selected;
+  } steps[] = {
+      {2, "", {2}}, {5, "ctrl", {2, 5}}, {8, "shift", {5, 6, 7, 8}}, {2, "ctrl", {2, 5, 6, 7, 8}},
+      {6, "ctrl", {2, 5, 7, 8}}, {35, "", {35}},  // below the visible rows: the list scrolls to it
+  };
+  std::string error;
+  for (const Step& s : steps) {
+    seen().clear();
+    ASSERT_TRUE(kx::automation::selectRow(list, s.index, s.how, error)) << error;
+    KxTestRunUntilIdle();
+    EXPECT_EQ(SelectedRows(list), s.selected) << s.index << " " << s.how;
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), s.index);
+    // The parent hears of it as of a click.
+    bool told = false;
+    for (const Seen& m : seen()) told |= m.hwnd == top && m.msg == WM_COMMAND && HIWORD(m.lParam) == LBN_SELCHANGE;
+    EXPECT_TRUE(told) << s.index;
+  }
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) << "no key is left held";
+  struct Refusal {
+    HWND window;
+    int index;
+    const char* how;
+  } refusals[] = {{list, 40, ""}, {list, -1, ""}, {list, 1, "alt"}, {top, 0, ""}, {0x7FFF, 0, ""}};
+  for (const Refusal& r : refusals) {
+    error.clear();
+    EXPECT_FALSE(kx::automation::selectRow(r.window, r.index, r.how, error)) << r.index << r.how;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(SelectedRows(list), std::set<int>{35});
+}
+
+TEST_F(Automation, EditTextIsSetAsTypedAndReportedExceptAPassword) {
+  registerRecordingClass("kxedittop", 0);
+  HWND top = track(CreateWindow("kxedittop", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr));
+  HWND edit = CreateWindow("edit", "old text", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 200, 20, top, HMENU(3), 0, nullptr);
+  HWND secret = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 0, 30, 200, 20, top, HMENU(4), 0, nullptr);
+  HWND fixed = CreateWindow("edit", "keep", WS_CHILD | WS_VISIBLE | ES_READONLY, 0, 60, 200, 20, top, HMENU(6), 0, nullptr);
+  std::string error;
+  seen().clear();
+  ASSERT_TRUE(kx::automation::setText(edit, "C:\\WORK\\NEW.ZIP", error)) << error;
+  ASSERT_TRUE(kx::automation::setText(secret, "hunter2", error)) << error;
+  EXPECT_FALSE(kx::automation::setText(fixed, "changed", error));
+  EXPECT_FALSE(kx::automation::setText(top, "x", error));
+  char text[64] = {};
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "C:\\WORK\\NEW.ZIP");
+  EXPECT_TRUE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+  GetWindowText(fixed, text, sizeof text);
+  EXPECT_STREQ(text, "keep");
+  bool changed = false;
+  for (const Seen& m : seen()) changed |= m.hwnd == top && m.msg == WM_COMMAND && HIWORD(m.lParam) == EN_CHANGE;
+  EXPECT_TRUE(changed);
+
+  Json tree;
+  std::string json = KxTestWindowTree();
+  ASSERT_TRUE(JsonReader(json).read(tree)) << json;
+  const Json* t = findClass(tree, "kxedittop");
+  ASSERT_TRUE(t);
+  ASSERT_EQ((*t)["children"].items.size(), 3u);
+  EXPECT_EQ((*t)["children"].items[0]["text"].text, "C:\\WORK\\NEW.ZIP");
+  EXPECT_EQ((*t)["children"].items[1]["text"].text, "") << "a password is never reported";
+  EXPECT_EQ(json.find("hunter2"), std::string::npos);
+}
+
+std::vector<std::pair<UINT, WPARAM>> MenuMessages(HWND h) {
+  std::vector<std::pair<UINT, WPARAM>> out;
+  for (const Seen& m : seen())
+    if (m.hwnd == h && (m.msg == WM_INITMENU || m.msg == WM_INITMENUPOPUP || m.msg == WM_MENUSELECT || m.msg == WM_COMMAND))
+      out.emplace_back(m.msg, m.msg == WM_MENUSELECT && LOWORD(m.lParam) == 0xFFFF ? WPARAM(0xFFFF) : m.wParam);
+  return out;
+}
+
+TEST_F(Automation, TheMenuBarIsReportedAndUsedAsTheUserWould) {
+  registerRecordingClass("kxmenutop", 0);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 101, "&Open");
+  AppendMenu(file, MF_STRING | MF_GRAYED, 102, "&Print");
+  AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(sub, MF_STRING | MF_CHECKED, 111, "&Toolbar");
+  AppendMenu(file, MF_POPUP, UINT(sub), "&Show");
+  AppendMenu(bar, MF_POPUP, UINT(file), "&File");
+  AppendMenu(bar, MF_POPUP | MF_GRAYED, UINT(CreatePopupMenu()), "&Mail");
+  HWND top = track(CreateWindow("kxmenutop", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, bar, 0, nullptr));
+
+  Json tree;
+  std::string json = KxTestWindowTree();
+  ASSERT_TRUE(JsonReader(json).read(tree)) << json;
+  const Json* t = findClass(tree, "kxmenutop");
+  ASSERT_TRUE(t);
+  const Json& menu = (*t)["menu"];
+  ASSERT_EQ(menu.items.size(), 2u);
+  EXPECT_EQ(menu.items[0]["text"].text, "&File");
+  EXPECT_EQ(menu.items[0]["id"].asInt(), int(file));
+  EXPECT_TRUE(menu.items[1]["greyed"].boolean);
+  const Json& items = menu.items[0]["items"];
+  ASSERT_EQ(items.items.size(), 4u);
+  struct Item {
+    const char* text;
+    int id;
+    bool greyed, checked, separator;
+  } expected[] = {{"&Open", 101, false, false, false}, {"&Print", 102, true, false, false},
+                  {"", 0, false, false, true}, {"&Show", int(sub), false, false, false}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(items.items[i]["text"].text, expected[i].text) << i;
+    EXPECT_EQ(items.items[i]["id"].asInt(), expected[i].id) << i;
+    EXPECT_EQ(items.items[i]["greyed"].boolean, expected[i].greyed) << i;
+    EXPECT_EQ(items.items[i]["checked"].boolean, expected[i].checked) << i;
+    EXPECT_EQ(items.items[i]["separator"].boolean, expected[i].separator) << i;
+  }
+  EXPECT_TRUE(items.items[3]["items"].items[0]["checked"].boolean);
+
+  using Msgs = std::vector<std::pair<UINT, WPARAM>>;
+  struct Case {
+    UINT id;
+    bool ok;
+    Msgs messages;
+  } cases[] = {
+      // A pop-up opens (its items brought up to date) and closes; nothing is chosen.
+      {UINT(file), true, {{WM_INITMENU, bar}, {WM_MENUSELECT, file}, {WM_INITMENUPOPUP, file}, {WM_MENUSELECT, 0xFFFF}}},
+      {111, true, {{WM_INITMENU, bar}, {WM_MENUSELECT, file}, {WM_INITMENUPOPUP, file}, {WM_MENUSELECT, sub},
+                   {WM_INITMENUPOPUP, sub}, {WM_MENUSELECT, 111}, {WM_MENUSELECT, 0xFFFF}, {WM_COMMAND, 111}}},
+      {102, false, {{WM_INITMENU, bar}, {WM_MENUSELECT, file}, {WM_INITMENUPOPUP, file}, {WM_MENUSELECT, 102},
+                    {WM_MENUSELECT, 0xFFFF}}},
+      {999, false, {}},
+  };
+  for (const Case& c : cases) {
+    seen().clear();
+    std::string error;
+    EXPECT_EQ(kx::automation::chooseMenu(top, c.id, error), c.ok) << c.id << " " << error;
+    EXPECT_EQ(error.empty(), c.ok) << c.id;
+    KxTestRunUntilIdle();
+    EXPECT_EQ(MenuMessages(top), c.messages) << c.id;
+  }
+  std::string error;
+  EXPECT_FALSE(kx::automation::chooseMenu(track(CreateWindow("kxmenutop", "", WS_POPUP, 0, 0, 9, 9, 0, 0, 0, nullptr)), 101, error));
 }
 
 TEST_F(Automation, KeysAndClicksToAWindowThatIsGoneAreRefused) {
