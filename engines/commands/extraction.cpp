@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,7 +25,7 @@ constexpr uint64_t kMemoryBudget = 64ull << 20;  // decoding memory of the membe
 
 struct Job {
   const Member* member = nullptr;
-  DataSpan span;
+  const DataSpan* span = nullptr;  // the member's span, kept by Extraction::Run
   std::string rel;  // target path; empty when testing
   // Results, written by the worker.
   Fault fault = Fault::None;
@@ -61,7 +62,7 @@ bool Extraction::UnlockMember(Job& job) {
     std::optional<std::string> pw = ObtainPassword(ui_, opts_.source, "Password for " + m.name);
     if (pw) password_ = *pw;
   }
-  while (!password_.empty() && !PasswordFits(reader_, m, job.span, password_)) {
+  while (!password_.empty() && !PasswordFits(reader_, m, *job.span, password_)) {
     std::optional<std::string> pw = ui_.AskPassword("Wrong password for " + m.name + ". Password");
     if (!pw || pw->empty()) {
       job.fault = Fault::WrongPassword;
@@ -114,47 +115,69 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
   return UnlockMember(job);
 }
 
+// Consecutive small members go to a worker together, so that a tree of tiny files is not one
+// hand-over per file; a batch closes at kBatchMemory of decoding memory or kBatchMembers members.
+constexpr uint64_t kBatchMemory = 256 << 10;
+constexpr size_t kBatchMembers = 256;
+
 void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
-  // Workers take members in order while their decoding memory fits the budget; the main thread
-  // looks in on its own clock and is woken early only by the last member.
-  WorkQueue queue(jobs.size(), kMemoryBudget, [&](size_t k) { return DecodeMemory(*jobs[k].member); });
-  std::mutex mu;  // for waiting on the last member
+  std::vector<size_t> firsts;  // batch b is jobs[firsts[b]] up to jobs[firsts[b + 1]]
+  std::vector<uint64_t> costs;
+  for (size_t k = 0; k < jobs.size(); k++) {
+    uint64_t cost = DecodeMemory(*jobs[k].member);
+    if (firsts.empty() || k - firsts.back() >= kBatchMembers || costs.back() + cost > kBatchMemory) {
+      firsts.push_back(k);
+      costs.push_back(0);
+    }
+    costs.back() += cost;
+    jobs[k].fault = Fault::Cancelled;  // until it is run
+  }
+  firsts.push_back(jobs.size());
+  // Workers take batches in order while their decoding memory fits the budget; the main thread
+  // looks in on its own clock and is woken early only by the last batch.
+  WorkQueue queue(costs.size(), kMemoryBudget, [&](size_t b) { return costs[b]; });
+  std::mutex mu;  // for waiting on the last batch
   std::condition_variable doneCv;
   std::atomic<size_t> finished{0}, current{0};
   std::atomic<bool> cancel{false};
   std::atomic<uint64_t> bytes{0};
-  auto worker = [&] {
-    size_t k;
-    while (!cancel && queue.Take(k)) {
-      current = k;
-      Job& j = jobs[k];
-      try {
-        if (target && j.member->isSymlink()) {
-          std::string link;
-          j.fault = DecodeMember(reader_, *j.member, j.span, password_,
-                                 [&](const uint8_t* p, size_t n) { link.append(reinterpret_cast<const char*>(p), n); },
-                                 &cancel);
-          if (j.fault == Fault::None) target->MakeLink(j.rel, link);
-        } else if (target) {
-          TargetDir::File f(*target, j.rel, j.member->size);
-          j.fault = DecodeMember(reader_, *j.member, j.span, password_,
-                                 [&](const uint8_t* p, size_t n) {
-                                   f.Write(p, n);
-                                   bytes += n;
-                                 },
-                                 &cancel);
-          // A member that completes after the stop is not put in place: the user asked for no more.
-          if (j.fault == Fault::None && cancel) j.fault = Fault::Cancelled;
-          if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
-        } else {
-          j.fault = DecodeMember(reader_, *j.member, j.span, password_,
-                                 [&](const uint8_t*, size_t n) { bytes += n; }, &cancel);
-        }
-      } catch (const std::exception& e) {
-        j.error = e.what();
+  auto run = [&](Job& j) {
+    j.fault = Fault::None;
+    try {
+      if (target && j.member->isSymlink()) {
+        std::string link;
+        j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
+                               [&](const uint8_t* p, size_t n) { link.append(reinterpret_cast<const char*>(p), n); },
+                               &cancel);
+        if (j.fault == Fault::None) target->MakeLink(j.rel, link);
+      } else if (target) {
+        TargetDir::File f(*target, j.rel, j.member->size);
+        j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
+                               [&](const uint8_t* p, size_t n) {
+                                 f.Write(p, n);
+                                 bytes += n;
+                               },
+                               &cancel);
+        // A member that completes after the stop is not put in place: the user asked for no more.
+        if (j.fault == Fault::None && cancel) j.fault = Fault::Cancelled;
+        if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
+      } else {
+        j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
+                               [&](const uint8_t*, size_t n) { bytes += n; }, &cancel);
       }
-      queue.Release(k);
-      if (++finished == jobs.size()) {
+    } catch (const std::exception& e) {
+      j.error = e.what();
+    }
+  };
+  auto worker = [&] {
+    size_t b;
+    while (!cancel && queue.Take(b)) {
+      for (size_t k = firsts[b]; k < firsts[b + 1] && !cancel; k++) {
+        current = k;
+        run(jobs[k]);
+      }
+      queue.Release(b);
+      if (++finished == costs.size()) {
         std::lock_guard<std::mutex> lock(mu);
         doneCv.notify_one();
       }
@@ -162,7 +185,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   };
   uint64_t total = 0;
   for (const Job& j : jobs) total += j.member->size;
-  unsigned n = WorkerCount(jobs.size());
+  unsigned n = WorkerCount(costs.size());
   if (!opts_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
   if (ui_.Cancelled()) cancel = true;
   std::vector<std::thread> pool;
@@ -172,7 +195,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     // moves at most ten times a second.
     std::unique_lock<std::mutex> lock(mu);
     auto shown = std::chrono::steady_clock::now();
-    while (finished < jobs.size() && !(cancel && finished >= queue.taken())) {
+    while (finished < costs.size() && !(cancel && finished >= queue.taken())) {
       doneCv.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
       const std::string& name = jobs[current].member->name;
@@ -193,20 +216,25 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
 
 int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target) {
   std::vector<Job> jobs;
+  jobs.reserve(chosen.size());
   MemberSpans spans(reader_);
+  std::deque<DataSpan> others;  // spans of members not of the reader's list
   for (const Member* m : chosen) {
     Job j;
     j.member = m;
     try {
-      const DataSpan* found = spans.Find(*m);
-      j.span = found ? *found : reader_.Locate(*m);  // a member not of the reader's list is located
-      j.fault = spans.Check(*m, j.span);
+      j.span = spans.Find(*m);
+      if (!j.span) j.span = &others.emplace_back(reader_.Locate(*m));
+      j.fault = spans.Check(*m, *j.span);
     } catch (const ZipError&) {
       j.fault = Fault::Damaged;
     }
     jobs.push_back(std::move(j));
   }
-  std::vector<Job> work;
+  // The jobs to run are kept at the front of `jobs`, in order: a second list of 100,000 would
+  // double the memory touched.
+  std::vector<Job>& work = jobs;
+  size_t kept = 0;
   int skipped = 0;
   for (Job& j : jobs) {
     if (j.member->isDirectory()) {
@@ -224,7 +252,8 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
       continue;
     }
     if (Plan(j, target)) {
-      work.push_back(j);
+      if (&work[kept] != &j) work[kept] = std::move(j);
+      kept++;
     } else if (j.fault != Fault::None || !j.error.empty()) {
       ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) + ".");
       failed_++;
@@ -234,13 +263,16 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   }
   // Two members bound for one file (names without their directories): the later one is the one
   // that would remain, and only it is written, so no two writers meet at one file.
+  work.resize(kept);
   if (target) {
-    std::set<std::string> seen;
-    std::vector<Job> last;
-    for (size_t i = work.size(); i-- > 0;)
-      if (seen.insert(work[i].rel).second) last.push_back(work[i]);
-      else skipped++;
-    work.assign(last.rbegin(), last.rend());
+    std::set<std::string_view> seen;
+    std::vector<bool> later(work.size());
+    for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel).second;
+    kept = 0;
+    for (size_t i = 0; i < work.size(); i++)
+      if (!later[i]) skipped++;
+      else if (kept++ != i) work[kept - 1] = std::move(work[i]);
+    work.resize(kept);
   }
   RunJobs(work, target);
   int ok = 0;

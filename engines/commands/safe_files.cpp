@@ -177,17 +177,34 @@ TargetDir::TargetDir(const std::string& hostDir) : umask_(CurrentUmask()), path_
 }
 
 TargetDir::~TargetDir() {
+  for (const auto& [dir, fd] : open_) close(fd);
   if (root_ >= 0) close(root_);
 }
 
 int TargetDir::OpenParent(const std::string& rel, bool create, std::string& leaf) const {
+  constexpr size_t kMaxOpen = 256;  // directory handles kept, well below any descriptor limit
+  size_t slash = rel.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+  if (!dir.empty()) {
+    std::lock_guard<std::mutex> lock(openMu_);
+    if (auto it = open_.find(dir); it != open_.end()) {
+      leaf = rel.substr(slash + 1);
+      return fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+    }
+  }
   int fd = -1;  // the root until the first level is open
   size_t i = 0;
   while (true) {
     size_t j = rel.find('/', i);
     if (j == std::string::npos) {
       leaf = rel.substr(i);
-      return fd >= 0 ? fd : dup(root_);
+      if (fd < 0) return dup(root_);
+      std::lock_guard<std::mutex> lock(openMu_);
+      if (open_.size() < kMaxOpen && !open_.count(dir)) {
+        int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (kept >= 0) open_.emplace(dir, kept);
+      }
+      return fd;
     }
     std::string comp = rel.substr(i, j - i);
     int at = fd >= 0 ? fd : root_;

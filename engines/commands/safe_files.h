@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace kxengine {
@@ -83,6 +85,10 @@ class TargetDir {
   // Opens the directory holding `rel`, creating missing levels when `create`; -1 when absent.
   int OpenParent(const std::string& rel, bool create, std::string& leaf) const;
   int root_ = -1;
+  // Directories opened for earlier members, by their path below the root: a handle keeps to the
+  // directory it was opened on, whatever is renamed meanwhile, and spares walking every level again.
+  mutable std::mutex openMu_;
+  mutable std::unordered_map<std::string, int> open_;
   mode_t umask_;  // read once: asking for it changes it for a moment, for every thread
   std::string path_;
 };

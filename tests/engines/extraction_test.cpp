@@ -234,6 +234,9 @@ TEST(Extraction, TheTreeIsTheSameOnOneCoreAndOnAll) {
           "for i in range(400):\n"
           "  data=bytes(r.randrange(256) for _ in range(r.randrange(0,3000))) if i%3 else b'kestrel '*r.randrange(0,900)\n"
           "  z.writestr('d%d/m%03d' % (i%9, i), data, zipfile.ZIP_DEFLATED if i%2 else zipfile.ZIP_STORED)\n"
+          // Directories whose names differ only in case, several levels deep: each file in its own.
+          "for i in range(40):\n"
+          "  z.writestr('%s/deep/er/f%02d' % ('Case' if i%2 else 'case', i), b'x%d' % i)\n"
           "z.writestr('empty.stored', b'', zipfile.ZIP_STORED)\n"
           "z.writestr('empty.deflated', b'', zipfile.ZIP_DEFLATED)\n"
           "z.writestr('six.bin', (b'window volume ' * 450000) + os.urandom(50000), zipfile.ZIP_DEFLATED)\n"
@@ -244,7 +247,7 @@ TEST(Extraction, TheTreeIsTheSameOnOneCoreAndOnAll) {
     SCOPED_TRACE(cores);
     std::string out;
     EXPECT_EQ(RunIn(dir.path(), std::string(cores) + Quote(BinPath("pkunzip")) + " -t t.zip", &out), 0) << out;
-    EXPECT_NE(out.find("405 file(s) tested OK"), std::string::npos) << out;
+    EXPECT_NE(out.find("445 file(s) tested OK"), std::string::npos) << out;
     fs::path target = dir / (cores[0] ? "one" : "all");
     fs::create_directories(target);
     ASSERT_EQ(RunIn(target, std::string(cores) + Quote(BinPath("pkunzip")) + " -d -o ../t.zip -q", &out), 0) << out;

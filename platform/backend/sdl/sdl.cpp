@@ -362,7 +362,11 @@ int displayLost(Display*) {
 
 }  // namespace
 
-std::unique_ptr<Backend> createSdlBackend() {
+}  // namespace kx
+
+// The module's one entry point, looked up by the platform when it loads the module.
+extern "C" kx::Backend* kxCreateSdlBackend() {
+  using namespace kx;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -371,7 +375,5 @@ std::unique_ptr<Backend> createSdlBackend() {
     XSetIOErrorHandler(displayLost);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
-  return std::make_unique<SdlBackend>();
+  return new SdlBackend();
 }
-
-}  // namespace kx
