@@ -11,19 +11,9 @@
 #include "platform/dos.h"
 #include "platform/gdi.h"
 #include "tests/platform/headless.h"
+#include "tests/platform/pdf_read.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -51,11 +41,9 @@ class PrintListing : public kxtest::Headless {
     EXPECT_GT(StartDoc(dc, &di), 0);
     EXPECT_GT(PrintListingPages(dc, listing, metrics, first, last, copies), 0);
     EXPECT_GT(EndDoc(dc), 0);
-    std::string info = run("pdfinfo '" + pdf() + "' 2>/dev/null");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    return kxtest::pdfPages(pdf());
   }
-  std::string text() const { return run("pdftotext -layout '" + pdf() + "' - 2>/dev/null"); }
+  std::string text() const { return kxtest::pdfText(pdf()); }
   static ListingText synthetic(int lines) {
     ListingText l{ListingKind::Zip, "C:\\ARCH\\BIG.ZIP", {}};
     for (int i = 1; i <= lines; ++i) l.lines.push_back("member_" + std::to_string(i) + ".txt\t10\t5\t50%");

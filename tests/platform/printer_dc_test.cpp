@@ -12,27 +12,11 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "tests/platform/headless.h"
+#include "tests/platform/pdf_read.h"
 
 using namespace kxtest;
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-int pdfPages(const std::string& pdf) {
-  std::string info = run("pdfinfo '" + pdf + "' 2>/dev/null");
-  size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
 
 BOOL abortAfterFirst(HDC, int) { return FALSE; }
 
@@ -69,10 +53,10 @@ TEST_F(PrinterDC, PagesBecomeSearchablePdf) {
   ASSERT_GT(printPages(dc, dos.c_str(), 3), 0);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_EQ(pdfPages(pdf()), 3);
-  std::string text = run("pdftotext -layout '" + pdf() + "' - 2>/dev/null");
+  std::string text = pdfText(pdf());
   for (const char* want : {"Sheet 1", "Sheet 2", "Sheet 3", "member_name.txt"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
-  EXPECT_NE(run("pdffonts '" + pdf() + "' 2>/dev/null").find("Mono"), std::string::npos);
+  EXPECT_NE(commandOutput("pdffonts '" + pdf() + "' 2>/dev/null").find("Mono"), std::string::npos);
   EXPECT_EQ(leftovers(dir.path()), 0);
 }
 
