@@ -8,6 +8,7 @@
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
+#include "kx52/integration/print_job.h"
 #include "kx52/options/associate.h"
 #include "kx52/options/confirmations.h"
 #include "kx52/options/default_zip.h"
@@ -32,10 +33,10 @@ constexpr CommandInfo kCommands[] = {
     {913, 2026, 7024},
     {914, 2029, 7090},  {915, 2033, 7025},  {916, 0, 0},        {917, 0, 0},
     {918, 2034, 7029},  {919, 2027, 7023, TestArchive},  {920, 2028, 7089},  {951, 2059, 7011, DefaultsDialog},
-    {952, 2012, 2003},  {953, 2061, 7013, ApplicationsDialog},  {954, 2068, 7087},  {955, 0, 0},
+    {952, 2012, 2003, SetupPrinterCommand},  {953, 2061, 7013, ApplicationsDialog},  {954, 2068, 7087},  {955, 0, 0},
     {956, 2071, 7087},  {960, 2079, 7080},  {961, 0, 0},        {963, 2008, 7065},
     {964, 2014, 7060, MakeDirectoryCommand},  {967, 2015, 7040, ChangeDirectoryCommand},  {968, 2005, 7062},  {969, 2060, 7055, FontsCommand},
-    {970, 2065, 7056},  {972, 2004, 7041},  {973, 2023, 7061},  {974, 2011, 7036},
+    {970, 2065, 7056},  {972, 2004, 7041},  {973, 2023, 7061},  {974, 2011, 7036, PrintArchiveListingCommand},
     {975, 2013, 7007, AssociateCommand},  {977, 2030, 7012, ArjSwitchesDialog},  {978, 2031, 7012, ZipSwitchesDialog},  {979, 2044, 7033},
     {980, 2045, 7033},  {981, 2046, 7034},  {982, 2047, 7068},  {983, 2036, 7031},
     {984, 2037, 7031},  {985, 2039, 7031},
@@ -54,7 +55,7 @@ constexpr CommandInfo kCommands[] = {
     {4009, 2025, 7049, UpdateArchive}, {4010, 2027, 7050}, {4011, 0, 0},       {4012, 0, 0},
     {4024, 2042, 7051}, {4025, 2043, 7051}, {4026, 2044, 7052}, {4027, 2045, 7052},
     {4031, 2056, 7084}, {4032, 2057, 7083}, {4039, 0, 0},       {4040, 2049, 7035},
-    {4041, 2012, 2003}, {4042, 2020, 7045}, {4044, 0, 0},       {4045, 0, 0},
+    {4041, 2012, 2003, SetupPrinterCommand}, {4042, 2020, 7045}, {4044, 0, 0},       {4045, 0, 0},
     {4047, 0, 0},       {4050, 0, 0},       {4051, 0, 0},       {4052, 0, 0},
     {4053, 0, 0},
 };
