@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/express/archive_prompt.h"
 #include "kx52/integration/printer_settings.h"
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kMessageNoPrinter = 3043;
 constexpr int kMessageNotArchive = 3053;
+constexpr int kMessageNotZip = 3039;
 const char* const kDocumentName = "Archive Listing";
 const char* const kTextNotPrinted =
     "The listing could not be printed: the PDF file could not be written or the print queue refused the job.";
@@ -130,6 +133,19 @@ bool PrintListing(HWND owner, const ListingText& listing) {
   return printed;
 }
 
+namespace {
+
+void buildAndPrint(HWND frame, HWND owner, const std::string& archive, ListingKind kind, bool withTotals) {
+  ListingText listing;
+  if (int message = BuildListing(archive, kind, withTotals, listing)) {
+    ShowMessage(owner, StringMessage(message, archive).c_str(), kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  PrintListing(frame, listing);
+}
+
+}  // namespace
+
 void PrintArchiveListingCommand(HWND frame) {
   WindowSlot* slot = activeChild && managerMode ? SlotOfWindow(activeChild) : nullptr;
   if (!slot || !slot->archivePath[0]) return;
@@ -140,12 +156,21 @@ void PrintArchiveListingCommand(HWND frame) {
     return;
   }
   ListingKind kind = ReadArchiveWord(activeChild, WW_KIND) == KIND_ZIP ? ListingKind::Zip : ListingKind::Arj;
-  ListingText listing;
-  if (int message = BuildListing(archive, kind, true, listing)) {
-    ShowMessage(activeChild, StringMessage(message, archive).c_str(), kTextCaption, MB_OK | MB_ICONEXCLAMATION);
-    return;
+  buildAndPrint(frame, activeChild, archive, kind, true);
+}
+
+void ExpressPrintListingCommand(HWND frame) {
+  std::string archive;
+  if (!ExpressArchivePrompt(frame, archive)) return;
+  bool zip = MatchFileMask(archive, "*.ZIP") != 0;
+  if (!zip && MatchFileMask(archive, "*.EXE")) {
+    if (!FileHoldsZip(archive)) {
+      ShowStringMessage(frame, kMessageNotZip);
+      return;
+    }
+    zip = true;
   }
-  PrintListing(frame, listing);
+  buildAndPrint(frame, frame, archive, zip ? ListingKind::Zip : ListingKind::Arj, false);
 }
 
 void SetupPrinterCommand(HWND frame) {

@@ -9,6 +9,8 @@
 
 // File > Print Archive Listing (and the toolbar's Print button) for the active archive window.
 void PrintArchiveListingCommand(HWND frame);
+// Express's Print Archive Listing: the archive chooser, then the listing without totals.
+void ExpressPrintListingCommand(HWND frame);
 // File > Setup Printer: the Print Setup dialog, whose choice stays in the printer record.
 void SetupPrinterCommand(HWND frame);
 // Prints a built listing through the Print dialog; false when nothing was printed.
