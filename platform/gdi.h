@@ -218,6 +218,26 @@ BOOL WINAPI RestoreDC(HDC hdc, int saved);
 #define RC_STRETCHBLT 0x0800
 int WINAPI GetDeviceCaps(HDC hdc, int index);
 
+// Printing. CreateDC for a printer the print dialogs name gives a context whose pages become a PDF
+// at 300 dots an inch on the system's paper (A4 unless it says otherwise), drawn in a monospace
+// printer font; a PDF printer writes the file, a queue ("lp:NAME" port) gets it through lp.
+struct DOCINFO {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;  // a file to write instead of the printer's own destination
+};
+typedef BOOL (*ABORTPROC)(HDC hdc, int error);
+#define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+#define SP_USERABORT (-3)
+#define SP_OUTOFDISK (-4)
+int WINAPI StartDoc(HDC hdc, const DOCINFO* info);
+int WINAPI EndDoc(HDC hdc);
+int WINAPI AbortDoc(HDC hdc);
+int WINAPI StartPage(HDC hdc);
+int WINAPI EndPage(HDC hdc);
+int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc);
+
 // Coordinates
 #define MM_TEXT 1
 int WINAPI SetMapMode(HDC hdc, int mode);

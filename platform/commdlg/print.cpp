@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/commdlg/common.h"
+#include "platform/gdi/printer.h"
 #include "platform/kernel.h"
 
 namespace kx {
@@ -54,8 +55,6 @@ const char kSetupTemplate[] =
     "CONTROL \"&Help\" 0x40E button BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP 206 40 48 14\n";
 
 const int psh1 = 0x0400, chx2 = 0x0411, rad4 = 0x0423;
-const char* const kPdfPrinter = "PDF file";
-const char* const kPdfPort = "FILE:";
 const char* const kDriver = "kxprint";
 const char* const kRange = "This value is not within the page range.\nPlease type a number between %d and %d.";
 const char* const kCopies = "The number of copies must be between 1 and 999.";
@@ -68,33 +67,20 @@ struct Printer {
 // The print queues of the system, the default first; printing to PDF is always there.
 std::vector<Printer> printers() {
   std::vector<Printer> out;
-  std::string def;
-  if (FILE* p = popen("lpstat -d 2>/dev/null", "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-      std::string s = line;
-      size_t colon = s.find(':');
-      if (colon != std::string::npos && s.find("default") != std::string::npos) {
-        def = s.substr(colon + 1);
-        while (!def.empty() && (def.front() == ' ')) def.erase(def.begin());
-        while (!def.empty() && (def.back() == '\n' || def.back() == ' ')) def.pop_back();
-      }
-    }
-    pclose(p);
-  }
+  std::string def = systemDefaultQueue();
   if (FILE* p = popen("lpstat -e 2>/dev/null", "r")) {
     char line[512];
     while (std::fgets(line, sizeof line, p)) {
       std::string s = line;
       while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
       if (s.empty()) continue;
-      Printer pr{s, "lp:" + s};
+      Printer pr{s, queuePort(s)};
       if (s == def) out.insert(out.begin(), pr);
       else out.push_back(pr);
     }
     pclose(p);
   }
-  out.push_back(Printer{kPdfPrinter, kPdfPort});
+  out.push_back(Printer{kPdfPrinterName, kPdfPrinterPort});
   return out;
 }
 
@@ -186,7 +172,7 @@ void accept(HWND dlg, Run& r) {
   pd.Flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE);
   if (pages) pd.Flags |= PD_PAGENUMS;
   if (IsDlgButtonChecked(dlg, rad2)) pd.Flags |= PD_SELECTION;
-  if (IsDlgButtonChecked(dlg, chx1) || r.list[r.chosen].port == kPdfPort) pd.Flags |= PD_PRINTTOFILE;
+  if (IsDlgButtonChecked(dlg, chx1) || r.list[r.chosen].port == kPdfPrinterPort) pd.Flags |= PD_PRINTTOFILE;
   if (IsDlgButtonChecked(dlg, chx2)) pd.Flags |= PD_COLLATE;
   pd.nFromPage = from;
   pd.nToPage = to;
@@ -255,7 +241,6 @@ BOOL WINAPI PrintDlg(PRINTDLG* pd) {
   if (pd->hDevNames) GlobalFree(pd->hDevNames);
   pd->hDevNames = devNames(r.list[r.chosen], r.chosen == 0);
   const Printer& p = r.list[r.chosen];
-  // Printing contexts themselves belong to the printing services; what they give is passed on.
   if (pd->Flags & PD_RETURNDC) pd->hDC = CreateDC(kDriver, p.name.c_str(), p.port.c_str(), nullptr);
   else if (pd->Flags & PD_RETURNIC) pd->hDC = CreateIC(kDriver, p.name.c_str(), p.port.c_str(), nullptr);
   return TRUE;

@@ -1,7 +1,10 @@
 // Device contexts: window, memory and information contexts, their state, origins and clipping.
 #include <algorithm>
 
+#include <strings.h>
+
 #include "platform/gdi/objects.h"
+#include "platform/gdi/printer.h"
 #include "platform/user/handles.h"
 #include "platform/user/window.h"
 
@@ -105,8 +108,10 @@ BOOL WINAPI DeleteDC(HDC hdc) {
   if (!dc || dc->hwnd) return FALSE;
   if (auto* bm = gdiObjectAs<BitmapObject>(dc->bitmap, GdiKind::Bitmap)) bm->selectedIn = 0;
   HBITMAP own = dc->ownBitmap;
+  HFONT printFont = dc->printer ? printerFont(*dc) : 0;
   contexts().remove(hdc);
   if (own) DeleteObject(own);
+  if (printFont) DeleteObject(printFont);
   return TRUE;
 }
 
@@ -117,8 +122,10 @@ HDC WINAPI CreateIC(LPCSTR, LPCSTR, LPCSTR, const void*) {
   return addContext(std::move(dc));
 }
 
+// The display gives an information context; any other device is a printer.
 HDC WINAPI CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
-  return CreateIC(driver, device, output, init);
+  if (!device || !*device || (driver && !strcasecmp(driver, "DISPLAY"))) return CreateIC(driver, device, output, init);
+  return createPrinterDC(device, output);
 }
 
 int WINAPI SaveDC(HDC hdc) {
@@ -141,6 +148,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int saved) {
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
   DeviceContext* dc = deviceContext(hdc);
+  if (dc && dc->printer) return printerCaps(*dc, index);
   SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   switch (index) {
     case HORZRES: return screen.cx;

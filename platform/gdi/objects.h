@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -32,6 +33,7 @@ inline COLORREF toColorRef(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) &
 enum class GdiKind { Pen, Brush, Font, Bitmap, Region, Icon };
 
 class FontFace;
+struct PrinterDevice;
 
 struct GdiObject {
   explicit GdiObject(GdiKind k) : kind(k) {}
@@ -120,6 +122,7 @@ struct DeviceContext {
   HDC handle = 0;
   HWND hwnd = 0;         // 0 for memory and information contexts
   bool information = false;
+  std::shared_ptr<PrinterDevice> printer;  // printing contexts: their pages and destination
   HBITMAP bitmap = 0;    // memory contexts draw into their selected bitmap
   HBITMAP ownBitmap = 0; // the 1x1 bitmap a memory context starts with
   Surface* target = nullptr;
@@ -141,6 +144,8 @@ struct DeviceContext {
 };
 
 DeviceContext* deviceContext(HDC hdc);
+// Text on a printing context, reference point (left, baseline) in device units.
+void printerText(DeviceContext& dc, int x, int baseline, std::string_view s);
 // A context over part of a window's surface; used by GetDC, GetWindowDC and BeginPaint.
 HDC createWindowDC(HWND hwnd, Surface* target, POINT origin, const Region& visible);
 void releaseDC(HDC hdc);

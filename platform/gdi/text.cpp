@@ -123,6 +123,11 @@ int textOut(DeviceContext& dc, int x, int y, std::string_view s, UINT options, c
   else if (dc.s.bkMode == OPAQUE)
     fillSolid(dc, clip, RECT{p.x, baseline - f.ascent, p.x + width, baseline + f.descent},
               pixelFor(dc, dc.s.bkColour));
+  if (dc.printer) {
+    printerText(dc, p.x, baseline, s);
+    if (dc.s.textAlign & TA_UPDATECP) dc.s.position.x = x + width;
+    return width;
+  }
   uint32_t colour = pixelFor(dc, dc.s.textColour);
   drawRun(dc, p.x, baseline, s, clip, dx, colour);
   int thick = std::max(1, f.height / 14);

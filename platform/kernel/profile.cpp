@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/lookup.h"
+#include "platform/gdi/printer.h"
 #include "platform/kernel.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/text_out.h"
@@ -254,6 +255,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 }
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size) {
+  // The default printer follows the system's default queue unless the profile names one.
+  if (section && key && !strcasecmp(std::string(Trim(section)).c_str(), "windows") &&
+      !strcasecmp(std::string(Trim(key)).c_str(), "device")) {
+    std::string entry = kx::defaultPrinterEntry();
+    return GetPrivateProfileString(section, key, entry.c_str(), buffer, size, kWinIni);
+  }
   return GetPrivateProfileString(section, key, defaultValue, buffer, size, kWinIni);
 }
 

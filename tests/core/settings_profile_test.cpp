@@ -74,7 +74,9 @@ TEST_F(SettingsProfile, FileManagerExtensionIsWrittenAndRemoved) {
 }
 
 TEST_F(SettingsProfile, DefaultPrinterComesFromTheSystemProfile) {
-  EXPECT_EQ(ReadDefaultPrinter(), "");
+  // Without an entry of its own the profile answers the system's default queue, else the PDF printer.
+  std::string fallback = ReadDefaultPrinter();
+  EXPECT_TRUE(fallback == "PDF file,kxprint,FILE:" || fallback.find(",kxprint,lp:") != std::string::npos) << fallback;
   WriteProfileString("windows", "device", "PDF Printer,pdf,FILE:");
   EXPECT_EQ(ReadDefaultPrinter(), "PDF Printer,pdf,FILE:");
 }
