@@ -19,6 +19,7 @@
 #include "kx52/windows/confirm_delete.h"
 #include "kx52/windows/directory_pane.h"
 #include "kx52/windows/list_control.h"
+#include "kx52/windows/make_directory.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -44,16 +45,6 @@ std::string DirectoryOf(const std::string& dosPath) {
   size_t cut = dosPath.find_last_of("\\/");
   if (cut == std::string::npos) return "";
   return dosPath.substr(0, cut == 2 && dosPath[1] == ':' ? 3 : cut);
-}
-
-// Makes every missing directory along `directory`, one level at a time from the top.
-bool MakeDirectories(const std::string& directory) {
-  struct stat st;
-  for (size_t at = directory.find_first_of("\\/", 3); ; at = directory.find_first_of("\\/", at + 1)) {
-    std::string level = directory.substr(0, at);
-    if (!StatDos(level, st) && _mkdir(level.c_str()) != 0) return false;
-    if (at == std::string::npos) return StatDos(directory, st) && S_ISDIR(st.st_mode);
-  }
 }
 
 // The destination's directory exists or the user had it made; false when the batch stops.

@@ -11,6 +11,7 @@
 #include "kx52/core/messages.h"
 #include "kx52/windows/confirm_delete.h"
 #include "kx52/windows/directory_pane.h"
+#include "kx52/windows/disk_commands.h"
 #include "kx52/windows/disk_operations.h"
 #include "tests/windows/dialog_answers.h"
 #include "tests/windows/panes_fixture.h"
@@ -53,6 +54,15 @@ class DiskOperations : public fixtures::Panes {
   void Put(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+  }
+  // C:\WORK holding two files and a directory, and D: empty.
+  void MakeWork() {
+    fs::remove_all(root / "c/WORK");
+    fs::remove_all(root / "d");
+    fs::create_directories(root / "d");
+    Put(root / "c/WORK/a.TXT", "a");
+    Put(root / "c/WORK/b.txt", "b");
+    Put(root / "c/WORK/Tree/x", "x");
   }
   // Selects the pane's rows whose on-disk names are given, after a fresh listing.
   void Select(const std::vector<std::string>& names) {
@@ -276,22 +286,19 @@ TEST_F(DiskOperations, DeleteAsksForEachRowAndStopsAtDrivesAndTheParent) {
     std::string message;            // the one box shown, empty for none
   };
   const Case cases[] = {
-      {"yes", {"f.txt"}, {AnswerYes}, true, {"Tree", "g.txt"}, ""},
-      {"no", {"f.txt", "g.txt"}, {AnswerNo, AnswerYes}, true, {"Tree", "f.txt"}, ""},
-      {"yes to all holds for the batch", {"f.txt", "g.txt"}, {AnswerYesToAll}, true, {"Tree"}, ""},
-      {"cancel stops and is no failure", {"f.txt", "g.txt"}, {0}, true, {"Tree", "f.txt", "g.txt"}, ""},
-      {"a tree", {"[Tree]"}, {AnswerYes}, true, {"f.txt", "g.txt"}, ""},
-      {"a tree kept", {"[Tree]"}, {AnswerNo}, true, {"Tree", "f.txt", "g.txt"}, ""},
+      {"yes", {"a.TXT"}, {AnswerYes}, true, {"Tree", "b.txt"}, ""},
+      {"no", {"a.TXT", "b.txt"}, {AnswerNo, AnswerYes}, true, {"Tree", "a.TXT"}, ""},
+      {"yes to all holds for the batch", {"a.TXT", "b.txt"}, {AnswerYesToAll}, true, {"Tree"}, ""},
+      {"cancel stops and is no failure", {"a.TXT", "b.txt"}, {0}, true, {"Tree", "a.TXT", "b.txt"}, ""},
+      {"a tree", {"[Tree]"}, {AnswerYes}, true, {"a.TXT", "b.txt"}, ""},
+      {"a tree kept", {"[Tree]"}, {AnswerNo}, true, {"Tree", "a.TXT", "b.txt"}, ""},
       // The parent row comes first in the pane, so nothing is deleted.
-      {"parent first", {"[..]", "[Tree]", "f.txt"}, {}, false, {"Tree", "f.txt", "g.txt"}, StringMessage(3060, "")},
-      {"drive", {"[-d-]", "f.txt"}, {}, false, {"Tree", "f.txt", "g.txt"}, StringMessage(3059, "")},
+      {"parent first", {"[..]", "[Tree]", "a.TXT"}, {}, false, {"Tree", "a.TXT", "b.txt"}, StringMessage(3060, "")},
+      {"drive", {"[-d-]", "a.TXT"}, {}, false, {"Tree", "a.TXT", "b.txt"}, StringMessage(3059, "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(root / "c/WORK");
-    Put(root / "c/WORK/f.txt", "f");
-    Put(root / "c/WORK/g.txt", "g");
-    Put(root / "c/WORK/Tree/x", "x");
+    MakeWork();
     Select(c.selected);
     KxTestClearMessageBoxes();
     std::vector<DialogStep> steps;
@@ -365,6 +372,50 @@ TEST_F(DiskOperations, RenameKeepsTheSpellingGivenAndRefusesWhatWouldLoseAFile) 
     EXPECT_EQ(Slurp(root / "c/WORK/b.txt"), "b");
     EXPECT_EQ(BoxTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
   }
+}
+
+DialogStep Type(int id, const char* text) {
+  return [id, text](HWND dialog) {
+    SetDlgItemText(dialog, id, text);
+    Press(dialog, IDOK);
+  };
+}
+
+TEST_F(DiskOperations, TheFileCommandsActOnThePaneSelection) {
+  struct Case {
+    const char* what;
+    void (*command)(HWND);
+    std::vector<std::string> selected;
+    std::vector<DialogStep> steps;
+    std::vector<std::string> work, d;  // C:\WORK and D: afterwards
+    std::string message;
+  };
+  const std::vector<std::string> both = {"Tree", "a.TXT", "b.txt"};
+  const Case cases[] = {
+      {"copy", CopyFilesCommand, {"a.TXT", "b.txt"}, {Type(238, "D:\\")}, both, {"a.TXT", "b.txt"}, ""},
+      {"copy cancelled", CopyFilesCommand, {"a.TXT"}, {Answer(IDCANCEL)}, both, {}, ""},
+      {"copy nothing selected", CopyFilesCommand, {}, {}, both, {}, StringMessage(3045, "")},
+      {"copy a directory", CopyFilesCommand, {"a.TXT", "[Tree]"}, {}, both, {}, StringMessage(3055, "")},
+      {"move", MoveFilesCommand, {"a.TXT"}, {Type(294, "D:\\")}, {"Tree", "b.txt"}, {"a.TXT"}, ""},
+      {"move a directory", MoveFilesCommand, {"[Tree]"}, {}, both, {}, StringMessage(3055, "")},
+      {"rename", RenameCommand, {"a.TXT"}, {Type(235, "Kept Case.Txt")}, {"Kept Case.Txt", "Tree", "b.txt"}, {}, ""},
+      {"rename a directory", RenameCommand, {"[Tree]"}, {Type(235, "Grove")}, {"Grove", "a.TXT", "b.txt"}, {}, ""},
+      {"rename a drive", RenameCommand, {"[-d-]"}, {}, both, {}, StringMessage(3070, "")},
+      {"delete", DeleteFilesCommand, {"b.txt"}, {Answer(AnswerYes)}, {"Tree", "a.TXT"}, {}, ""},
+      {"delete nothing selected", DeleteFilesCommand, {}, {}, both, {}, StringMessage(3045, "")},
+  };
+  activeChild = window;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeWork();
+    Select(c.selected);
+    KxTestClearMessageBoxes();
+    WithSteps([&] { c.command(frameWindow); }, c.steps);
+    EXPECT_EQ(Names(root / "c/WORK"), c.work);
+    EXPECT_EQ(Names(root / "d"), c.d);
+    EXPECT_EQ(BoxTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  }
+  activeChild = 0;
 }
 
 }  // namespace
