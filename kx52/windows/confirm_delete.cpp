@@ -66,8 +66,9 @@ int Ask(HWND owner, const char* templateName, const Confirmation& confirmation) 
   return confirmationAnswer;
 }
 
-// "month/day/year-1900      hour:minute" with 'a' or 'p', the hour on the 12-hour clock; empty for
-// a file that cannot be asked.
+// "month/day/year      hour:minute" with 'a' or 'p', the hour on the 12-hour clock, the year in four
+// digits as the directory pane shows it (a year past 1999 as "120" would read as nonsense); empty
+// for a file that cannot be asked.
 std::string FileDate(const std::string& dosPath) {
   std::string host;
   struct stat st;
@@ -77,7 +78,7 @@ std::string FileDate(const std::string& dosPath) {
   localtime_r(&when, &t);
   int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   char text[64];
-  snprintf(text, sizeof text, "%02d/%02d/%02d      %02d:%02d%c", t.tm_mon + 1, t.tm_mday, t.tm_year, hour, t.tm_min,
+  snprintf(text, sizeof text, "%02d/%02d/%04d      %02d:%02d%c", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, hour, t.tm_min,
            t.tm_hour < 12 ? 'a' : 'p');
   return text;
 }

@@ -95,28 +95,32 @@ TEST_F(DiskOperations, OverwriteAnswersDecideEachFileOfTheBatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Put(root / "c/WORK/a.txt", "new a");
-    Put(root / "c/WORK/b.txt", "new b");
-    Put(root / "d/a.txt", "old a");
-    Put(root / "d/b.txt", "old b");
+    // New files of five bytes, old ones of three.
+    for (const char* name : {"a.txt", "b.txt"}) {
+      WriteFile(root / "c/WORK" / name, 5, 1999, 1, 2, 0, 5);
+      WriteFile(root / "d" / name, 3, 2020, 11, 12, 13, 14);
+    }
     ConfirmFlags = c.confirm ? CONFIRM_COPY : 0;
     std::vector<DialogStep> steps;
-    std::string shownExisting, shownNew;
+    std::string shownExisting, shownNew, dates;
     for (int answer : c.answers)
       steps.push_back([&, answer](HWND dialog) {
         EXPECT_EQ(fixtures::WindowText(dialog), "Confirm Overwrite");
         shownExisting = ItemText(dialog, 331);
         shownNew = ItemText(dialog, 332);
+        dates = ItemText(dialog, 379) + "|" + ItemText(dialog, 333);
         Press(dialog, answer ? answer : IDCANCEL);
       });
     size_t done = 0;
     WithSteps([&] { done = TransferDiskFiles(window, 0, "C:\\WORK", {"a.txt", "b.txt"}, "D:\\", false); }, steps);
     EXPECT_EQ(done, c.done);
-    EXPECT_EQ(Slurp(root / "d/a.txt"), c.first);
-    EXPECT_EQ(Slurp(root / "d/b.txt"), c.second);
+    auto contents = [](const std::string& which) { return std::string(which.rfind("new", 0) == 0 ? 5 : 3, 'x'); };
+    EXPECT_EQ(Slurp(root / "d/a.txt"), contents(c.first));
+    EXPECT_EQ(Slurp(root / "d/b.txt"), contents(c.second));
     if (!c.answers.empty()) {
       EXPECT_EQ(shownExisting, c.answers.size() == 1 ? "D:\\a.txt" : "D:\\b.txt");
       EXPECT_EQ(shownNew, c.answers.size() == 1 ? "C:\\WORK\\a.txt" : "C:\\WORK\\b.txt");
+      EXPECT_EQ(dates, "11/12/2020      01:14p|01/02/1999      12:05a");
     }
     EXPECT_EQ(Names(root / "d"), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(confirmationAnswer, 0);
