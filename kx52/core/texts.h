@@ -61,3 +61,8 @@ inline constexpr char kTextCopyNotExtracted[] =
     "%s\ncould not be extracted from the archive, so it is not opened.";
 inline constexpr char kTextCopyNotRemoved[] =
     "%s\nAn earlier copy of this member cannot be removed from the temp directory, so it is not opened.";
+inline constexpr char kTextCouldNotMove[] = "Error: Couldn't Move %s.";
+inline constexpr char kTextNeedFileName[] = "You Must Enter A Filename.";
+inline constexpr char kTextCannotRename[] = "Error: Unable To Rename This File.";
+inline constexpr char kTextCannotDeleteFile[] = "%s\nThis file could not be deleted: %s.";
+inline constexpr char kTextTreeLeft[] = "%s\nwas not removed whole: %s.";

@@ -1,5 +1,5 @@
-// The delete confirmation shared by disk files and archive members, and the answer it leaves for
-// the loop that asked.
+// The confirmations shared by disk files and archive members (delete, directory delete, overwrite),
+// and the answer each leaves for the loop that asked.
 #pragma once
 
 #include <string>
@@ -12,6 +12,12 @@ enum ConfirmAnswer : int { AnswerYes = 380, AnswerYesToAll = 381, AnswerNo = 382
 // The last confirmation dialog's answer. AnswerYesToAll lasts to the end of the batch that got it.
 extern int confirmationAnswer;
 
-// Shows "Confirm Delete" with the question and what is to go, owned by `owner`. The answer is also
-// left in confirmationAnswer; Cancel (0) sets dialogCancelled.
+// Each shows its dialog owned by `owner` and returns the answer, also left in confirmationAnswer;
+// Cancel (0) sets dialogCancelled.
+// "Confirm Delete" with the question and what is to go.
 int AskDelete(HWND owner, const std::string& question, const std::string& names);
+// "Confirm Directory Delete" with the question and the directory.
+int AskDirectoryDelete(HWND owner, const std::string& question, const std::string& directory);
+// "Confirm Overwrite": the existing file and the one that would replace it (DOS paths), each with
+// its last-write date and time.
+int AskOverwrite(HWND owner, const std::string& existing, const std::string& replacement);

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "kx52/core/records.h"
 #include "platform/testing.h"
@@ -30,7 +31,7 @@ inline void CALLBACK AnswerStep(HWND, UINT, UINT, DWORD) {
 }
 
 // Runs `action` (which opens a dialog) with the steps answering it; every step must have run.
-inline void WithSteps(const std::function<void()>& action, std::initializer_list<DialogStep> steps) {
+inline void WithSteps(const std::function<void()>& action, const std::vector<DialogStep>& steps) {
   PendingSteps().assign(steps.begin(), steps.end());
   UINT timer = SetTimer(0, 0, 40, AnswerStep);
   ASSERT_NE(timer, 0u);
