@@ -289,7 +289,7 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
       resolved = ResolvePath(spec[0] == '/' ? spec : dirPart + pattern, host);  // the directory itself
     struct stat st;
     if (!resolved) {
-      // Nothing to look in: the spec matches nothing.
+      // Nothing to look in: the name matches nothing.
     } else if (lstat(host.c_str(), &st) == 0) {
       // The name as given, even when it holds '*' or '?'.
       if (S_ISDIR(st.st_mode)) walk(walk, host, "*.*");

@@ -29,11 +29,11 @@ bool HasWildcard(std::string_view s);
 bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>& out,
                  std::string& error);
 
-// Which members answer the specs: the one selection rule of every command that picks members.
-// A spec names members as exactly as it can: the member whose whole name it is, in the same case;
+// Which members answer the names given: the one selection rule of every command that picks members.
+// A name picks members as exactly as it can: the member whose whole name it is, in the same case;
 // failing that, in another case; failing that (a plain name), the members whose last component it
-// is, same case first. Only when no member bears the spec literally are '*' and '?' wildcards (DOS
-// rules, any case), matched against the whole name when the spec has a directory part, else
+// is, same case first. Only when no member bears the name literally are '*' and '?' wildcards (DOS
+// rules, any case), matched against the whole name when the name has a directory part, else
 // against the last component. '\' and '/' both separate; a directory's trailing '/' is not
 // needed. No specs: all members answer.
 class MemberFilter {

@@ -16,6 +16,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/options/dialog_fields.h"
+#include "kx52/programs/open_dialog.h"
 #include "kx52/windows/list_control.h"
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
@@ -29,7 +30,6 @@ constexpr int kClasses = 305, kProgram = 306, kExtension = 307, kBrowse = 308;
 constexpr int kNothingSelected = 3045, kOnlyOne = 3041, kNoDirectories = 3055, kNoPrograms = 3074;
 constexpr char kNone[] = "(None)";
 constexpr char kOpenCommandFormat[] = "%s\\shell\\open\\command";
-constexpr char kBrowseTitle[] = "Browse";
 // Host programs mostly have no extension, so all files are offered too.
 constexpr char kBrowseFilter[] = "Programs *.Exe *.Com *.Bat *.Pif\0*.exe;*.com;*.bat;*.pif\0All Files *.*\0*.*\0";
 constexpr const char* kProgramExtensions[] = {"EXE", "COM", "PIF", "BAT"};
@@ -134,18 +134,8 @@ void RowChosen(HWND dialog) {
 }
 
 void Browse(HWND dialog) {
-  std::vector<char> file(PATH_MAX + 1, '\0');
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = dialog;
-  ofn.lpstrFilter = kBrowseFilter;
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = kBrowseTitle;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileName(&ofn)) return;
-  std::string program = file.data();
+  std::string program;
+  if (!BrowseForFile(dialog, kBrowseFilter, OFN_FILEMUSTEXIST, program)) return;
   if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
   SetDlgItemText(dialog, kProgram, program.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/records.h"
@@ -68,4 +69,20 @@ bool ChooseArchiveFile(HWND owner, std::string& path) {
 void OpenCommand(HWND owner) {
   std::string path;
   if (ChooseArchiveFile(owner, path)) OpenChosenFile(owner, path);
+}
+
+bool BrowseForFile(HWND owner, const char* filter, DWORD flags, std::string& chosen) {
+  std::vector<char> file(PATH_MAX + 1, '\0');
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = "Browse";
+  ofn.Flags = OFN_HIDEREADONLY | flags;
+  if (!GetOpenFileName(&ofn)) return false;
+  chosen = file.data();
+  return true;
 }

@@ -13,5 +13,9 @@ UINT CALLBACK OPENDIALOGHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
 // set) or when the dialog failed.
 bool ChooseArchiveFile(HWND owner, std::string& path);
 
+// A file chosen in a "Browse" open dialog listing `filter` (pairs of texts and patterns) with the
+// extra OFN_ flags; false when cancelled.
+bool BrowseForFile(HWND owner, const char* filter, DWORD flags, std::string& chosen);
+
 // Open (972): the dialog, then the chosen file opened by what it is.
 void OpenCommand(HWND owner);

@@ -1,6 +1,5 @@
 #include "kx52/programs/run_dialog.h"
 
-#include <array>
 
 #include "kx52/catalogue/rows.h"
 #include "kx52/core/centre_dialog.h"
@@ -10,6 +9,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/window_words.h"
+#include "kx52/programs/open_dialog.h"
 #include "kx52/programs/history_controls.h"
 #include "kx52/programs/launch.h"
 #include "kx52/programs/start_command.h"
@@ -23,7 +23,6 @@ constexpr int kHelpContext = 7088;
 constexpr int kStringNothingSelected = 3045;
 constexpr int kStringNoDirectories = 3055;
 constexpr int kStringNeedName = 3004;
-constexpr char kBrowseTitle[] = "Browse";
 constexpr char kBrowseFilter[] = "Programs *.Exe *.Com *.Bat *.Pif\0*.exe;*.com;*.bat;*.pif\0";
 
 // What the dialog was given and what it chose.
@@ -46,17 +45,8 @@ void ShowSplit(HWND dialog, std::string_view path) {
 }
 
 void Browse(HWND dialog) {
-  std::array<char, kPathField * 2> file{};
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = dialog;
-  ofn.lpstrFilter = kBrowseFilter;
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = kBrowseTitle;
-  ofn.Flags = OFN_HIDEREADONLY;
-  if (GetOpenFileName(&ofn)) ShowSplit(dialog, FieldText(file));
+  std::string file;
+  if (BrowseForFile(dialog, kBrowseFilter, 0, file)) ShowSplit(dialog, file);
 }
 
 void ChooseHistoryEntry(HWND dialog) {
