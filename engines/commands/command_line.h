@@ -32,7 +32,7 @@ struct ZipCommand {
   std::string password;          // -s<password>
   std::string tempDir;           // -b<dir>
   std::string archive;
-  std::vector<std::string> specs;  // file specs; "@path" entries are list files
+  std::vector<std::string> specs;  // file names and patterns; "@path" entries are list files
 };
 
 struct UnzipCommand {

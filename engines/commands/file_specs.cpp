@@ -111,7 +111,7 @@ bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>
 
 namespace {
 
-// A member name or spec as compared: '/' separators, no trailing '/'.
+// A member name or a name asked for, as compared: '/' separators, no trailing '/'.
 std::string Normal(std::string_view s) {
   std::string n(s);
   std::replace(n.begin(), n.end(), '\\', '/');

@@ -25,7 +25,7 @@ char RemovableDriveOf(std::string_view dosPath);
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 bool HasWildcard(std::string_view s);
 
-// The specs with every "@listfile" replaced by the list's lines (CR LF or LF, blanks trimmed).
+// The names with every "@listfile" replaced by the list's lines (CR LF or LF, blanks trimmed).
 bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>& out,
                  std::string& error);
 
@@ -35,7 +35,7 @@ bool ExpandLists(const std::vector<std::string>& specs, std::vector<std::string>
 // is, same case first. Only when no member bears the name literally are '*' and '?' wildcards (DOS
 // rules, any case), matched against the whole name when the name has a directory part, else
 // against the last component. '\' and '/' both separate; a directory's trailing '/' is not
-// needed. No specs: all members answer.
+// needed. No names: all members answer.
 class MemberFilter {
  public:
   MemberFilter(const std::vector<std::string>& specs, const std::vector<kxzip::Member>& members);
@@ -64,12 +64,12 @@ struct GatherOptions {
 
 struct Gathered {
   std::vector<FoundFile> files;        // in the order found
-  std::vector<std::string> unmatched;  // specs that match nothing
+  std::vector<std::string> unmatched;  // names that match nothing
   std::vector<std::string> leftOut;    // "what: why" for each entry found but not added
   bool hiddenSkipped = false;          // some hidden entry was passed over (no -w)
 };
 
-// Files that the specs name. Every name is kept: two spellings that differ in case, and hard
+// Files that the names given name. Every name is kept: two spellings that differ in case, and hard
 // links, are separate files; a file reached twice under one member name comes once. Symbolic links
 // are gathered as links (stored as link members, their target as data), never followed, so a
 // recursion never leaves its tree or loops. Entries that cannot be stored (FIFOs, sockets,

@@ -10,7 +10,7 @@
 
 namespace kxengine {
 
-// The members matching `specs` in the order asked for.
+// The members matching the names in `specs`, in the order asked for.
 std::vector<const kxzip::Member*> SelectMembers(const kxzip::ZipReader& r,
                                                 const std::vector<std::string>& specs,
                                                 ListOrder order, bool reverse);
