@@ -69,7 +69,7 @@ struct Gathered {
   bool hiddenSkipped = false;          // some hidden entry was passed over (no -w)
 };
 
-// Files that the names given name. Every name is kept: two spellings that differ in case, and hard
+// The files the given names stand for. Every name is kept: two spellings that differ in case, and hard
 // links, are separate files; a file reached twice under one member name comes once. Symbolic links
 // are gathered as links (stored as link members, their target as data), never followed, so a
 // recursion never leaves its tree or loops. Entries that cannot be stored (FIFOs, sockets,
