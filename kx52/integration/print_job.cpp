@@ -1,15 +1,19 @@
 #include "kx52/integration/print_job.h"
 
 #include <string>
+#include <vector>
 
+#include "kx52/catalogue/rows.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/express/archive_prompt.h"
 #include "kx52/integration/printer_settings.h"
+#include "kx52/windows/list_control.h"
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -20,6 +24,8 @@ namespace {
 constexpr int kMessageNoPrinter = 3043;
 constexpr int kMessageNotArchive = 3053;
 constexpr int kMessageNotZip = 3039;
+constexpr int kMessageNothingSelected = 3045;
+constexpr int kMessageOnlyOne = 3041;
 const char* const kDocumentName = "Archive Listing";
 const char* const kTextNotPrinted =
     "The listing could not be printed: the PDF file could not be written or the print queue refused the job.";
@@ -135,6 +141,28 @@ bool PrintListing(HWND owner, const ListingText& listing) {
 
 namespace {
 
+bool NamesArchive(std::string_view name) {
+  for (const char* mask : {"*.ARJ", "*.A0?", "*.EXE", "*.ZIP"})
+    if (MatchFileMask(name, mask)) return true;
+  return false;
+}
+
+// ZIP for *.ZIP and for an *.EXE that holds a ZIP (else 3039 and false), ARJ for any other name.
+// A file that is gone is left to the reader, which reports that it cannot be opened.
+bool KindByName(HWND owner, const std::string& archive, ListingKind& kind) {
+  kind = ListingKind::Arj;
+  if (MatchFileMask(archive, "*.ZIP")) {
+    kind = ListingKind::Zip;
+  } else if (MatchFileMask(archive, "*.EXE")) {
+    if (IsExistingFile(archive) && !FileHoldsZip(archive)) {
+      ShowStringMessage(owner, kMessageNotZip);
+      return false;
+    }
+    kind = ListingKind::Zip;
+  }
+  return true;
+}
+
 void buildAndPrint(HWND frame, HWND owner, const std::string& archive, ListingKind kind, bool withTotals) {
   ListingText listing;
   if (int message = BuildListing(archive, kind, withTotals, listing)) {
@@ -148,29 +176,39 @@ void buildAndPrint(HWND frame, HWND owner, const std::string& archive, ListingKi
 
 void PrintArchiveListingCommand(HWND frame) {
   WindowSlot* slot = activeChild && managerMode ? SlotOfWindow(activeChild) : nullptr;
-  if (!slot || !slot->archivePath[0]) return;
-  std::string archive(FieldText(slot->archiveFile));  // the name as it is on the disk
-  if (!MatchFileMask(archive, "*.ARJ") && !MatchFileMask(archive, "*.A0?") && !MatchFileMask(archive, "*.EXE") &&
-      !MatchFileMask(archive, "*.ZIP")) {
+  if (!slot) return;
+  const bool fromDirectory = slot->focusList && slot->focusList == slot->directoryList;
+  std::string archive;
+  bool isFile = true;
+  if (fromDirectory) {
+    std::vector<int> rows = SelectedRows(slot->directoryList);
+    if (rows.size() != 1) {
+      ShowStringMessage(activeChild, rows.empty() ? kMessageNothingSelected : kMessageOnlyOne);
+      return;
+    }
+    std::string row = ListRowText(slot->directoryList, rows[0]);
+    isFile = !IsDirectoryRow(row) && !IsCommentRow(row);
+    archive = slot->directory;
+    if (!archive.empty() && archive.back() == '\\') archive.pop_back();
+    archive.append(1, '\\').append(RowStoredName(row));
+  } else {
+    archive = FieldText(slot->archiveFile);  // the name as it is on the disk
+  }
+  if (!isFile || !NamesArchive(archive)) {
     ShowStringMessage(activeChild, kMessageNotArchive);
     return;
   }
+  // The archive pane lists as the window read it; a file of the directory pane by its name.
   ListingKind kind = ReadArchiveWord(activeChild, WW_KIND) == KIND_ZIP ? ListingKind::Zip : ListingKind::Arj;
+  if (fromDirectory && !KindByName(activeChild, archive, kind)) return;
   buildAndPrint(frame, activeChild, archive, kind, true);
 }
 
 void ExpressPrintListingCommand(HWND frame) {
   std::string archive;
   if (!ExpressArchivePrompt(frame, archive)) return;
-  bool zip = MatchFileMask(archive, "*.ZIP") != 0;
-  if (!zip && MatchFileMask(archive, "*.EXE")) {
-    if (!FileHoldsZip(archive)) {
-      ShowStringMessage(frame, kMessageNotZip);
-      return;
-    }
-    zip = true;
-  }
-  buildAndPrint(frame, frame, archive, zip ? ListingKind::Zip : ListingKind::Arj, false);
+  ListingKind kind;
+  if (KindByName(frame, archive, kind)) buildAndPrint(frame, frame, archive, kind, false);
 }
 
 void SetupPrinterCommand(HWND frame) {

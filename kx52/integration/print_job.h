@@ -7,7 +7,8 @@
 #include "kx52/integration/print_listing.h"
 #include "platform/windef.h"
 
-// File > Print Archive Listing (and the toolbar's Print button) for the active archive window.
+// File > Print Archive Listing (and the toolbar's Print button) for the active archive window: the
+// archive it shows, or the one archive file selected in its directory pane when that has the focus.
 void PrintArchiveListingCommand(HWND frame);
 // Express's Print Archive Listing: the archive chooser, then the listing without totals.
 void ExpressPrintListingCommand(HWND frame);
