@@ -8,22 +8,26 @@
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/window_words.h"
+#include "kx52/programs/launch.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
 namespace {
 
 // The active archive window's directory: the one it last showed on the drive of its directory,
-// else its directory. Without an archive window the current directory stays.
+// else its directory. A directory that is gone gives way to the next; when none can be entered,
+// or without an archive window, the program starts in the current directory.
 void EnterActiveDirectory() {
   WindowSlot* slot = activeChild ? SlotOfWindow(activeChild) : nullptr;
   if (!slot) return;
-  std::string directory = slot->directory;
-  if (!directory.empty() && std::isalpha(static_cast<unsigned char>(directory[0]))) {
-    std::string_view remembered = DriveDirectory(*slot, directory[0]);
-    if (!remembered.empty()) directory = remembered;
-  }
-  if (!directory.empty()) ChangeToDirectory(directory.c_str());
+  const std::string current = CurrentDosDirectory();
+  std::string remembered;
+  if (!slot->directory.empty() && std::isalpha(static_cast<unsigned char>(slot->directory[0])))
+    remembered = DriveDirectory(*slot, slot->directory[0]);
+  for (const std::string& directory : {remembered, slot->directory})
+    if (!directory.empty() && ChangeToDirectory(directory.c_str()) == 0) return;
+  // A failed change may have left another drive current.
+  if (!current.empty()) ChangeToDirectory(current.c_str());
 }
 
 }  // namespace
@@ -37,8 +41,10 @@ bool RunMenuEntryCommand(WPARAM command) {
   // A free entry has nothing to run.
   if (entry.program.empty()) return true;
   EnterActiveDirectory();
-  // The platform splits the line into words as WinExec does; no shell sees it.
+  // The platform splits the line into words as WinExec does; no shell sees it. A program that
+  // cannot start is reported rather than left unnoticed.
   std::string commandLine = entry.program + " " + entry.parameters;
-  WinExec(commandLine.c_str(), entry.runMinimized.empty() ? SW_SHOWNORMAL : SW_SHOWMINIMIZED);
+  LaunchCommand(activeChild ? activeChild : frameWindow, commandLine,
+                entry.runMinimized.empty() ? SW_SHOWNORMAL : SW_SHOWMINIMIZED);
   return true;
 }

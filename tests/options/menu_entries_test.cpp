@@ -239,6 +239,38 @@ TEST_F(RunningEntries, AnEntryRunsInTheActiveWindowsDirectoryWithItsParameters) 
   EXPECT_EQ(Run(6135), Host("TOOLS") + "1\n1\n-x\n");
 }
 
+TEST_F(RunningEntries, ADirectoryThatIsGoneGivesWayToTheNextThenToTheCurrentOne) {
+  Define(kApplicationsDialog, 1, "Rec", "C:\\TOOLS\\rec", "");
+  HWND window = Open("");
+  ASSERT_NE(window, 0);
+  WindowSlot& slot = SlotOf(window);
+  const struct {
+    const char* remembered;
+    const char* directory;
+    const char* runsIn;
+  } cases[] = {
+      {"C:\\GONE", "C:\\DOCS", "DOCS"},
+      {"C:\\GONE", "C:\\ALSO GONE", "WORK"},
+      {"", "C:\\ALSO GONE", "WORK"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(_chdir("C:\\WORK"), 0);
+    slot.driveDirectories['C' - 'A'] = c.remembered;
+    slot.directory = c.directory;
+    KxTestClearMessageBoxes();
+    EXPECT_EQ(Run(6000), Host(c.runsIn) + "1\n0\n") << c.remembered << " " << c.directory;
+    EXPECT_TRUE(KxTestMessageBoxes().empty()) << c.directory;
+    EXPECT_EQ(slot.driveDirectories['C' - 'A'], c.remembered) << "the remembered directory stays as it was";
+  }
+  // A program that cannot be started says so.
+  Define(kApplicationsDialog, 2, "Missing", "C:\\TOOLS\\absent", "");
+  slot.directory = "C:\\DOCS";
+  SendMessage(frameWindow, WM_COMMAND, 6001, 0);
+  KxTestRunUntilIdle();
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3075, ""));
+}
+
 TEST_F(RunningEntries, WithoutAnArchiveWindowTheCurrentDirectoryStays) {
   Define(kMacrosDialog, 1, "Macro", "C:\\TOOLS\\rec", "");
   ASSERT_EQ(activeChild, 0);
