@@ -32,6 +32,10 @@ constexpr int kButtonWords = 20;
 constexpr int kWordMarkedButton = 0;
 
 constexpr int kMaxDrives = 26;
+// Button painting: the gap between picture and letter, and the right-hand columns kept for the
+// focus rectangle and the mark frame.
+constexpr int kLetterGap = 4;
+constexpr int kEdgeColumns = 3;
 
 // The buttons in creation order; they live as long as the bar.
 struct DriveButtons {
@@ -186,15 +190,21 @@ void PaintButton(HWND button) {
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   HFONT font = Frame.listFont;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : 0;
-  SIZE w{};
-  GetTextExtentPoint(dc, "w", 1, &w);
-  RECT picture{3, 3, 3 + client.right - w.cx - 6, client.bottom - 3};
+  // Room for the widest letter ("m" or "w"), 4 pixels right of the picture and clear of the
+  // focus rectangle and the mark frame (the button's last three columns).
+  int letterRoom = 0;
+  for (const char* wide : {"m", "w"}) {
+    SIZE extent{};
+    GetTextExtentPoint(dc, wide, 1, &extent);
+    letterRoom = std::max(letterRoom, static_cast<int>(extent.cx));
+  }
+  RECT picture{3, 3, client.right - kLetterGap - letterRoom - kEdgeColumns, client.bottom - 3};
   if (HBITMAP bitmap = CachedBitmap(DrivePictureName(static_cast<int>(GetWindowLong(button, kWordPicture)))))
     DrawBitmapStretched(dc, bitmap, picture);
   const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(LetterOf(button))));
   SIZE size{};
   GetTextExtentPoint(dc, &letter, 1, &size);
-  TextOut(dc, picture.right + 4, (client.bottom - size.cy) / 2, &letter, 1);
+  TextOut(dc, picture.right + kLetterGap, (client.bottom - size.cy) / 2, &letter, 1);
   DrawMarkFrame(button, dc);
   if (GetFocus() == button) {
     RECT focus{2, 2, client.right - 2, client.bottom - 2};

@@ -47,6 +47,63 @@ TEST_F(Bars, OneButtonPerDriveInLetterOrderWithItsPicture) {
   EXPECT_FALSE(Marked('R'));
 }
 
+// Black pixels of a window (or of a drawing of `width` columns) per column.
+std::vector<int> BlackPerColumn(const std::vector<DWORD>& pixels, int width, int top, int bottom) {
+  std::vector<int> columns(size_t(width), 0);
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < width; ++x) columns[size_t(x)] += (pixels[size_t(y * width + x)] & 0xFFFFFF) == 0;
+  return columns;
+}
+
+TEST_F(Bars, EachLetterStandsWholeBetweenItsPictureAndTheFrames) {
+  // Wide letters among them, with an archive window active so that the mark frames are drawn.
+  for (const char* d : {"m", "w"}) std::filesystem::create_directories(root / d);
+  WriteDrives("M=" + (root / "m").string() + "\nW=" + (root / "w").string() + "\n");
+  DestroyWindow(toolbarWindow);
+  DestroyWindow(drivebarWindow);
+  CreateBars(frameWindow, 0);
+  MoveWindow(drivebarWindow, 0, kBarHeight + 1, 900, kBarHeight, TRUE);
+  ASSERT_NE(Open(""), 0);
+  KxTestRunUntilIdle();
+  for (char letter : std::string("acdgmrw")) {
+    // The letter alone, in the bar's font, on a memory device context.
+    HDC screen = GetDC(0), memory = CreateCompatibleDC(screen);
+    constexpr int kSide = 40;
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kSide, kSide);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap), oldFont = SelectObject(memory, Frame.listFont);
+    RECT all{0, 0, kSide, kSide};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkColor(memory, RGB(255, 255, 255));
+    SetTextColor(memory, RGB(0, 0, 0));
+    TextOut(memory, 0, 0, &letter, 1);
+    int alone = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) alone += GetPixel(memory, x, y) == RGB(0, 0, 0);
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    ASSERT_GT(alone, 0) << letter;
+
+    HWND button = Button(static_cast<char>(std::toupper(letter)));
+    ASSERT_TRUE(button) << letter;
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = KxTestWindowPixels(button, &width, &height);
+    ASSERT_EQ(width, kDriveButtonWidth);
+    std::vector<int> black = BlackPerColumn(pixels, width, 0, height);
+    // The picture from column 3, a gap, then the letter.
+    size_t x = 3;
+    while (x < black.size() && black[x]) ++x;
+    while (x < black.size() && !black[x]) ++x;
+    int drawn = 0, last = -1;
+    for (; x < black.size(); ++x)
+      if (black[x]) drawn += black[x], last = int(x);
+    EXPECT_EQ(drawn, alone) << "the letter " << letter << " is drawn whole";
+    EXPECT_LT(last, width - 3) << "the letter " << letter << " stays clear of the focus rectangle and the frame";
+  }
+}
+
 TEST_F(Bars, AClickMovesTheActivePaneAndMarksTheDrive) {
   HWND window = Open("");
   ASSERT_TRUE(window);
