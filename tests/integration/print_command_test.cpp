@@ -238,6 +238,7 @@ TEST_F(PrintCommand, TheQueueGetsTheFinishedPdfThroughTheDialog) {
 TEST_F(PrintCommand, TheDirectoryPanePrintsItsOneSelectedArchive) {
   WriteFile(Work("notes.txt"), "text");
   WriteFile(Work("Plain.exe"), std::string(200, 'x'));
+  WriteFile(Work("Broken.zip"), std::string(200, 'x'));
   std::filesystem::create_directories(Work("Old.zip"));
   HWND window = Open("");
   ASSERT_NE(window, 0);
@@ -247,8 +248,13 @@ TEST_F(PrintCommand, TheDirectoryPanePrintsItsOneSelectedArchive) {
   const struct {
     std::vector<std::string> selected;
     int message;
-  } refusals[] = {{{}, 3045}, {{"Three.zip", "notes.txt"}, 3041}, {{"notes.txt"}, 3053},
-                  {{"Old.zip"}, 3053}, {{"Plain.exe"}, 3039}};
+    const char* argument;  // the archive's path, where the message names it
+  } refusals[] = {{{}, 3045, ""},
+                  {{"Three.zip", "notes.txt"}, 3041, ""},
+                  {{"notes.txt"}, 3053, ""},
+                  {{"Old.zip"}, 3053, ""},
+                  {{"Plain.exe"}, 3039, ""},
+                  {{"Broken.zip"}, 3035, "C:\\WORK\\Broken.zip"}};
   for (const auto& c : refusals) {
     SendMessage(slot.directoryList, LB_SETSEL, FALSE, -1);
     for (const std::string& name : c.selected) {
@@ -260,8 +266,9 @@ TEST_F(PrintCommand, TheDirectoryPanePrintsItsOneSelectedArchive) {
     KxTestClearMessageBoxes();
     Print({});
     ASSERT_EQ(KxTestMessageBoxes().size(), 1u) << c.message;
-    EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(c.message, "")) << c.message;
+    EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(c.message, c.argument)) << c.message;
   }
+  EXPECT_TRUE(Files(root / "c" / "OUT").empty()) << "nothing printed";
   // The selected archive is listed whole, with its totals, under the directory's path and its name.
   SendMessage(slot.directoryList, LB_SETSEL, FALSE, -1);
   SendMessage(slot.directoryList, LB_SETSEL, TRUE, StoredRowIndex(slot.directoryList, "Three.zip"));
