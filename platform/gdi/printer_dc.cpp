@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kDpi = 300;
 constexpr int kFontPoints = 10;
+// The page is drawn inside this margin on every side, as a printer's printable area lies inside
+// its paper: drawing at 0,0 never lands on the sheet's edge.
+constexpr int kMarginDots = kDpi / 2;
 const char* const kDriver = "kxprint";
 
 struct Paper {
@@ -70,7 +73,8 @@ int dots(int mm10) { return int((long(mm10) * kDpi + 127) / 254); }
 struct PrinterDevice {
   std::string device;
   std::string queue;  // empty: a PDF file
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // the printable area
+  int paperWidth = 0, paperHeight = 0;
   HFONT font = 0;
   ABORTPROC abort = nullptr;
   cairo_surface_t* surface = nullptr;
@@ -222,8 +226,10 @@ HDC createPrinterDC(LPCSTR device, LPCSTR port) {
   if (portName.rfind("lp:", 0) == 0) dev->queue = portName.substr(3);
   else if (portName != kPdfPrinterPort && dev->device != kPdfPrinterName) dev->queue = dev->device;
   const Paper& paper = systemPaper();
-  dev->width = dots(paper.widthMm10);
-  dev->height = dots(paper.heightMm10);
+  dev->paperWidth = dots(paper.widthMm10);
+  dev->paperHeight = dots(paper.heightMm10);
+  dev->width = dev->paperWidth - 2 * kMarginDots;
+  dev->height = dev->paperHeight - 2 * kMarginDots;
   HDC hdc = CreateIC(kDriver, device, port, nullptr);
   DeviceContext* dc = deviceContext(hdc);
   if (!dc) return 0;
@@ -281,7 +287,7 @@ int WINAPI StartDoc(HDC hdc, const DOCINFO* info) {
     return SP_OUTOFDISK;
   p->finalPath = out;
   double pt = 72.0 / kDpi;
-  p->surface = cairo_pdf_surface_create(p->partPath.c_str(), p->width * pt, p->height * pt);
+  p->surface = cairo_pdf_surface_create(p->partPath.c_str(), p->paperWidth * pt, p->paperHeight * pt);
   p->cr = cairo_create(p->surface);
   if (cairo_status(p->cr) != CAIRO_STATUS_SUCCESS) {
     p->discard();
@@ -289,6 +295,7 @@ int WINAPI StartDoc(HDC hdc, const DOCINFO* info) {
   }
   cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->docName.c_str());
   cairo_scale(p->cr, pt, pt);
+  cairo_translate(p->cr, kMarginDots, kMarginDots);
   return 1;
 }
 

@@ -60,12 +60,40 @@ TEST_F(PrinterDC, PagesBecomeSearchablePdf) {
   EXPECT_EQ(leftovers(dir.path()), 0);
 }
 
+// Text drawn at the printable area's corner lands half an inch in from the sheet's edges, and the
+// sheet keeps the paper's size.
+TEST_F(PrinterDC, PrintableAreaLiesInsideTheSheet) {
+  setenv("PAPERSIZE", "a4", 1);
+  HDC dc = CreateDC("kxprint", "PDF file", "FILE:", nullptr);
+  std::string dos = dosPdf();
+  DOCINFO di{sizeof(DOCINFO), "Corner", dos.c_str()};
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  StartPage(dc);
+  TextOut(dc, 0, 0, "Corner", 6);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  unsetenv("PAPERSIZE");
+
+  std::string info = commandOutput("pdfinfo '" + pdf() + "' 2>/dev/null");
+  EXPECT_NE(info.find("595.2 x 841.92 pts (A4)"), std::string::npos) << info;
+  std::string box = commandOutput("pdftotext -bbox '" + pdf() + "' - 2>/dev/null");
+  size_t word = box.find(">Corner</word>");
+  ASSERT_NE(word, std::string::npos) << box;
+  size_t tag = box.rfind("<word", word);
+  double xMin = std::atof(box.c_str() + box.find("xMin=\"", tag) + 6);
+  double yMin = std::atof(box.c_str() + box.find("yMin=\"", tag) + 6);
+  EXPECT_NEAR(xMin, 36.0, 1.0);
+  EXPECT_GE(yMin, 35.0);
+  EXPECT_LT(yMin, 40.0);
+}
+
 TEST_F(PrinterDC, FixedMetrics) {
   unsetenv("PAPERSIZE");
   struct Case {
     const char* paper;
     int width, height;
-  } cases[] = {{"letter", 2550, 3300}, {"a4", 2480, 3508}, {"nonsense", 2480, 3508}};
+  } cases[] = {{"letter", 2550 - 300, 3300 - 300}, {"a4", 2480 - 300, 3508 - 300}, {"nonsense", 2480 - 300, 3508 - 300}};
   for (const Case& c : cases) {
     setenv("PAPERSIZE", c.paper, 1);
     HDC dc = CreateDC("kxprint", "PDF file", "FILE:", nullptr);
