@@ -66,3 +66,5 @@ inline constexpr char kTextNeedFileName[] = "You Must Enter A Filename.";
 inline constexpr char kTextCannotRename[] = "Error: Unable To Rename This File.";
 inline constexpr char kTextCannotDeleteFile[] = "%s\nThis file could not be deleted: %s.";
 inline constexpr char kTextTreeLeft[] = "%s\nwas not removed whole: %s.";
+// Install or Remove of the File Manager extension could not write or delete a file manager's action.
+inline constexpr char kTextDropInsFailed[] = "The desktop's file managers could not be set up for the extension:\n%s";
