@@ -205,4 +205,28 @@ TEST_F(RealScans, ACleanArchiveIsReportedCleanAndOneThatDoesNotExtractIsNotScann
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextScanNotExtracted, "C:\\WORK\\clean.zip")});
 }
 
+TEST_F(RealScans, AnEncryptedArchivesPasswordReachesTheArchiverAndNoFile) {
+  const std::string password = "s3cret  word";
+  Shell("cd '" + (root / "staging").string() + "' && zip -qr -P '" + password + "' '" + Work("locked.zip").string() +
+        "' a b");
+  Switches.extractWithPassword = true;
+  HWND window = Open("C:\\WORK\\locked.zip");
+  ASSERT_NE(window, 0);
+  SlotOf(window).focusList = SlotOf(window).archiveList;
+  std::filesystem::remove(temp / "kxkbdtrp.log");
+  WhileDialog([&] { SendMessage(frameWindow, WM_COMMAND, kScanArchive, 0); },
+              [&](HWND dialog) {
+                EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 370), {password}));
+                KxTestRunUntilIdle();
+                PostMessage(dialog, WM_COMMAND, IDOK, 0);
+              });
+  std::string log = Read(temp / "kxkbdtrp.log");
+  EXPECT_NE(log.find(Found("a/x.com")), std::string::npos) << log;
+  EXPECT_NE(log.find(Found("b/x.com")), std::string::npos) << log;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    EXPECT_EQ(Read(e.path()).find(password), std::string::npos) << e.path();
+  }
+}
+
 }  // namespace
