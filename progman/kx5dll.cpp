@@ -83,7 +83,8 @@ bool HostCommand(const std::string& line, std::vector<std::string>& exec, std::s
     error = kNoProgram;
     return false;
   }
-  if (IsRegularFile(exec[0]) && access(exec[0].c_str(), X_OK) != 0) exec.insert(exec.begin(), "xdg-open");
+  if (exec[0][0] == '/' && IsRegularFile(exec[0]) && access(exec[0].c_str(), X_OK) != 0)
+    exec.insert(exec.begin(), "xdg-open");
   return true;
 }
 
