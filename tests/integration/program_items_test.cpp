@@ -254,6 +254,24 @@ TEST_F(ProgramItems, ItemsGoToTheLastGroupMadeAndNoFileOfAnotherIsReplaced) {
   EXPECT_FALSE(std::filesystem::exists(data / "desktop-directories" / "kestrix-tools-3.directory"));
 }
 
+TEST_F(ProgramItems, ACommandLineKeepsItsWordsAndItsDosPathsBecomeHostPaths) {
+  WriteFile(Work("My Notes.txt"), "notes\n");
+  WriteFile(Work("editor"), "not the host editor\n");  // a bare word is a command, not this file
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"editor --new \"C:\\WORK\\My Notes.txt\"", {"editor", "--new", Work("My Notes.txt").string()}},
+      {"C:\\WORK\\My Notes.txt", {"xdg-open", Work("My Notes.txt").string()}},
+  };
+  for (const auto& [command, expected] : cases) {
+    for (const auto& item : Items()) std::filesystem::remove(item);
+    Answer(kNewItem, {{359, command}, {360, "Notes"}});
+    std::vector<std::filesystem::path> items = Items();
+    ASSERT_EQ(items.size(), 1u) << command;
+    std::vector<std::string> args;
+    ASSERT_TRUE(ParseExec(Keys(items[0])["Exec"], args));
+    EXPECT_EQ(args, expected) << command;
+  }
+}
+
 TEST_F(ProgramItems, WhatCannotBeWrittenIsSaid) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "no program was named"},
