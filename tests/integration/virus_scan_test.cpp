@@ -109,6 +109,25 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextScannerNotStarted, Paths.virusProgram)});
 }
 
+TEST_F(ScanCommands, ASelectedFileThatIsNoArchiveIsSaidAndNothingSelectedScansNothing) {
+  WriteFile(Work("notes.txt"), "notes\n");
+  HWND other = Open("");
+  ASSERT_NE(other, 0);
+  HWND pane = SlotOf(other).directoryList;
+  SlotOf(other).focusList = pane;
+  SendMessage(pane, LB_SETSEL, FALSE, -1);
+  SendMessage(frameWindow, WM_COMMAND, kScanArchive, 0);
+  EXPECT_TRUE(KxTestMessageBoxes().empty()) << "nothing selected: nothing said";
+  ASSERT_GE(RowIndex(pane, "notes.txt"), 0);
+  SendMessage(pane, LB_SETSEL, TRUE, RowIndex(pane, "notes.txt"));
+  SendMessage(frameWindow, WM_COMMAND, kScanArchive, 0);
+  std::string invalid;
+  ASSERT_TRUE(LoadStringText(3002, invalid, 300));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{invalid});
+  EXPECT_FALSE(LauncherRan());
+  EXPECT_TRUE(EngineCalls().empty());
+}
+
 // Real scans: the report the launcher logged for each scan.
 class RealScans : public fixtures::RealEngines {
  protected:
