@@ -75,19 +75,32 @@ Outcome RunInBackground(const RunPlan& plan, int logFd) {
   return pid < 0 ? outcome : WaitFor(pid);
 }
 
-// Runs the command in a terminal window through this program's --in-terminal mode. Answers false
+// What became of a run, in words; a scanner that tells infected files by its exit code is read.
+std::string Report(const Outcome& outcome, const std::string& name, bool scan) {
+  const ProgramInfo* info = scan ? FindProgramInfo(name) : nullptr;
+  if (info && info->infectedExit && outcome.kind == Outcome::Exited) {
+    if (outcome.code == info->infectedExit) return Text(LauncherText::InfectedFound, {name});
+    if (outcome.code == 0) return Text(LauncherText::NoInfection, {name});
+  }
+  return DescribeOutcome(outcome, name);
+}
+
+// Runs the command in a terminal window through this program's --in-terminal mode (--scan for a
+// scanner, whose window always waits for a key so that its report can be read). Answers false
 // when the terminal never started it (so the caller may run it without a window).
 bool RunInTerminal(const std::vector<std::string>& terminal, const RunPlan& plan, const std::string& hostTemp,
-                   const std::string& commandFile, const std::string& identity, int logFd, Outcome& outcome) {
+                   const std::string& commandFile, const std::string& identity, bool scan, int logFd,
+                   Outcome& outcome) {
   std::string status = hostTemp + "/kxkbdtrp.statusXXXXXX";
   int fd = mkostemp(status.data(), O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);
   SpawnSpec spec{terminal[0], terminal, plan.environment, plan.cwd, -1, logFd, logFd};
   for (const char* word : {"-T", plan.title.c_str(), "-e"}) spec.argv.emplace_back(word);
-  for (const std::string& word : {SelfPath(), std::string("--in-terminal"), status, commandFile, identity,
-                                  std::string("--"), plan.program})
+  for (const std::string& word : {SelfPath(), std::string("--in-terminal"), status, commandFile, identity})
     spec.argv.push_back(word);
+  if (scan) spec.argv.emplace_back("--scan");
+  for (const std::string& word : {std::string("--"), plan.program}) spec.argv.push_back(word);
   spec.argv.insert(spec.argv.end(), plan.args.begin(), plan.args.end());
   pid_t pid = Spawn(spec, outcome);
   if (pid >= 0) outcome = WaitFor(pid);
@@ -159,13 +172,15 @@ void EndRun(const std::string& path, const std::string& identity, int status) {
 // Inside the terminal: run the command, report it, let the program go on, and keep the window
 // open on a failure until a key is pressed.
 int InTerminalMain(const std::vector<std::string>& args) {
-  if (args.size() < 6 || args[4] != "--") return 2;
+  const bool scan = args.size() > 4 && args[4] == "--scan";
+  const size_t program = scan ? 6 : 5;
+  if (args.size() <= program || args[program - 1] != "--") return 2;
   const std::string& status = args[1];
   const std::string& commandFile = args[2];
   const std::string& identity = args[3];
   InstallStopHandlers();
   AppendToOwnFile(status, "running\n");
-  SpawnSpec spec{args[5], {args.begin() + 5, args.end()}, {}, {}, -1, -1, -1};
+  SpawnSpec spec{args[program], {args.begin() + long(program), args.end()}, {}, {}, -1, -1, -1};
   spec.ownGroup = false;
   Outcome outcome;
   pid_t pid = Spawn(spec, outcome);
@@ -173,9 +188,9 @@ int InTerminalMain(const std::vector<std::string>& args) {
   if (outcome.kind == Outcome::Stopped) return ExitCodeOf(outcome);
   AppendToOwnFile(status, EncodeOutcome(outcome) + "\n");
   EndRun(commandFile, identity, ExitCodeOf(outcome));
-  if (Succeeded(outcome)) return 0;
-  std::string name(DosBaseName(args[5]));
-  printf("\n%s\n%s\n", DescribeOutcome(outcome, name).c_str(), Text(LauncherText::PressAKey).c_str());
+  if (Succeeded(outcome) && !scan) return 0;
+  std::string name(DosBaseName(args[program]));
+  printf("\n%s\n%s\n", Report(outcome, name, scan).c_str(), Text(LauncherText::PressAKey).c_str());
   fflush(stdout);
   WaitForKey();
   return ExitCodeOf(outcome);
@@ -246,12 +261,13 @@ int main(int argc, char** argv) {
     if (!plan.openedCopy.empty() && lstat(plan.openedCopy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
       unlink(plan.openedCopy.c_str());
     if (!options->background && !terminal.empty())
-      shownInTerminal = RunInTerminal(terminal, plan, hostTemp, commandFile, identity, logFd, outcome);
+      shownInTerminal =
+          RunInTerminal(terminal, plan, hostTemp, commandFile, identity, options->scanner, logFd, outcome);
     if (!options->background && !shownInTerminal)
       WriteAll(logFd, Text(LauncherText::NoTerminal, {why.empty() ? "the terminal did not start" : why,
                                                       plan.displayName}) + "\n");
     if (!shownInTerminal) outcome = RunInBackground(plan, logFd);
-    message = DescribeOutcome(outcome, plan.displayName);
+    message = Report(outcome, plan.displayName, options->scanner);
   }
   EndRun(commandFile, identity, planned ? ExitCodeOf(outcome) : 127);
   for (const std::string& file : plan.tempFiles) unlink(file.c_str());

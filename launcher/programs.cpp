@@ -15,20 +15,21 @@
 namespace {
 
 // DOS program names and their Linux counterparts. The ARC and LZH entries cover the extraction
-// programs that users configure under other names.
-constexpr std::array<ProgramInfo, 12> kPrograms{{
-    {"pkzip", true, nullptr, nullptr, PasswordRoute::ZipEnvironment},
-    {"pkunzip", true, nullptr, nullptr, PasswordRoute::ZipEnvironment},
-    {"zip2exe", true, nullptr, nullptr, PasswordRoute::None},
-    {"pkzipfix", true, nullptr, nullptr, PasswordRoute::None},
-    {"arj", false, "arj", "arj", PasswordRoute::ArjResponseFile},
-    {"arc", false, "arc", "arc", PasswordRoute::None},
-    {"arce", false, "arc", "arc", PasswordRoute::None},
-    {"pkunpak", false, "arc", "arc", PasswordRoute::None},
-    {"pkxarc", false, "arc", "arc", PasswordRoute::None},
-    {"lha", false, "lha", "lhasa", PasswordRoute::None},
-    {"lharc", false, "lha", "lhasa", PasswordRoute::None},
-    {"lhx", false, "lha", "lhasa", PasswordRoute::None},
+// programs that users configure under other names; clamscan is the default virus scanner.
+constexpr std::array<ProgramInfo, 13> kPrograms{{
+    {"pkzip", true, nullptr, nullptr, PasswordRoute::ZipEnvironment, 0, nullptr},
+    {"pkunzip", true, nullptr, nullptr, PasswordRoute::ZipEnvironment, 0, nullptr},
+    {"zip2exe", true, nullptr, nullptr, PasswordRoute::None, 0, nullptr},
+    {"pkzipfix", true, nullptr, nullptr, PasswordRoute::None, 0, nullptr},
+    {"arj", false, "arj", "arj", PasswordRoute::ArjResponseFile, 0, nullptr},
+    {"arc", false, "arc", "arc", PasswordRoute::None, 0, nullptr},
+    {"arce", false, "arc", "arc", PasswordRoute::None, 0, nullptr},
+    {"pkunpak", false, "arc", "arc", PasswordRoute::None, 0, nullptr},
+    {"pkxarc", false, "arc", "arc", PasswordRoute::None, 0, nullptr},
+    {"lha", false, "lha", "lhasa", PasswordRoute::None, 0, nullptr},
+    {"lharc", false, "lha", "lhasa", PasswordRoute::None, 0, nullptr},
+    {"lhx", false, "lha", "lhasa", PasswordRoute::None, 0, nullptr},
+    {"clamscan", false, "clamscan", "clamav", PasswordRoute::None, 1, "--exclude-dir="},
 }};
 
 bool IsExecutableFile(const std::string& path) {

@@ -17,6 +17,8 @@ struct ProgramInfo {
   const char* hostName;      // the host program to use when the program directory has none
   const char* package;       // the Debian package that provides hostName
   PasswordRoute password;
+  int infectedExit;          // a scanner's exit code for "infected files found"; 0 for none
+  const char* excludeDir;    // a scanner's switch that leaves out a directory (a regular expression)
 };
 
 // The entry for a DOS program name (any case, extension ignored); null for a program we do not know.

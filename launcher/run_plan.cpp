@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include <algorithm>
 #include <optional>
 
 #include "launcher/arj_names.h"
@@ -97,6 +98,16 @@ void KeepArjPathSafety(RunPlan& plan) {
   }
 }
 
+// A scan of the whole file system leaves out the kernel's trees: /proc and /sys never end and hold
+// no files to scan, /dev holds devices.
+void LeaveOutSystemTrees(const ProgramInfo* info, RunPlan& plan) {
+  if (!info || !info->excludeDir || std::find(plan.args.begin(), plan.args.end(), "/") == plan.args.end()) return;
+  std::vector<std::string> switches;
+  for (const char* tree : {"proc", "sys", "dev"})
+    switches.push_back(std::string(info->excludeDir) + "^/" + tree + "(/|$)");
+  plan.args.insert(plan.args.begin(), switches.begin(), switches.end());
+}
+
 std::string Join(const std::string& first, const std::vector<std::string>& rest) {
   std::string out = first;
   for (const std::string& word : rest) out += " " + word;
@@ -149,6 +160,7 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
     message = rewriter.error;
     return false;
   }
+  if (options.scanner) LeaveOutSystemTrees(program.info, plan);
   AdaptHostSyntax(std::string(DosBaseName(plan.program)), plan.args, plan.cwd);
   if (route == PasswordRoute::ArjResponseFile) KeepArjPathSafety(plan);
   // Nobody can answer ARJ's "Create this directory?" in a run without a window.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<LauncherText, const char*>, 19> kTexts{{
+constexpr std::array<std::pair<LauncherText, const char*>, 21> kTexts{{
     {LauncherText::Usage, "Usage: kxkbdtrp.exe TEMPDIR [-T] [-B] [-V]"},
     {LauncherText::NoCommandFile, "There is no command to run: %s cannot be read (%s)."},
     {LauncherText::EmptyCommand, "There is no command to run: %s is empty."},
@@ -27,6 +27,8 @@ constexpr std::array<std::pair<LauncherText, const char*>, 19> kTexts{{
      "%s was not started: an argument holds a line break, which would split it into further switches."},
     {LauncherText::SwitchDropped, "The switch %s was left out: it would let the extraction write outside its target."},
     {LauncherText::LogNotWritten, "%s is not a file of this user's own: no log is written there."},
+    {LauncherText::InfectedFound, "%s: infected files found."},
+    {LauncherText::NoInfection, "%s: no infected files found."},
 }};
 
 }  // namespace

@@ -23,6 +23,8 @@ enum class LauncherText {
   LineBreakInArgument,
   SwitchDropped,
   LogNotWritten,
+  InfectedFound,
+  NoInfection,
 };
 
 // The text of `id` with each "%s" replaced, in order, by the arguments.

@@ -11,6 +11,8 @@
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
 #include "kx52/integration/print_job.h"
+#include "kx52/integration/program_items.h"
+#include "kx52/integration/virus_scan.h"
 #include "kx52/options/associate.h"
 #include "kx52/options/confirmations.h"
 #include "kx52/options/default_zip.h"
@@ -42,7 +44,7 @@ constexpr CommandInfo kCommands[] = {
     {964, 2014, 7060, MakeDirectoryCommand},  {967, 2015, 7040, ChangeDirectoryCommand},  {968, 2005, 7062, MoveFilesCommand},  {969, 2060, 7055, FontsCommand},
     {970, 2065, 7056},  {972, 2004, 7041},  {973, 2023, 7061, DeleteFilesCommand},  {974, 2011, 7036, PrintArchiveListingCommand},
     {975, 2013, 7007, AssociateCommand},  {977, 2030, 7012, ArjSwitchesDialog},  {978, 2031, 7012, ZipSwitchesDialog},  {979, 2044, 7033},
-    {980, 2045, 7033},  {981, 2046, 7034},  {982, 2047, 7068},  {983, 2036, 7031},
+    {980, 2045, 7033},  {981, 2046, 7034, ScanDriveCommand},  {982, 2047, 7068, ScanDirectoryCommand},  {983, 2036, 7031},
     {984, 2037, 7031},  {985, 2039, 7031},
     // Its status text stands in the string table like its neighbours', so it shows it too.
     {986, 2038, 7031},
@@ -51,9 +53,9 @@ constexpr CommandInfo kCommands[] = {
     {1003, 2062, 7014, MacrosDialog}, {1005, 2066, 7056}, {1008, 2067, 7041}, {1009, 2069, 7087},
     {1010, 2070, 7087}, {1011, 2072, 7087}, {1012, 2074, 7081}, {1013, 2075, 7001},
     {1014, 2076, 7080}, {1016, 2035, 7031}, {1017, 2017, 7066, SelectFilesCommand}, {1019, 2049, 7035},
-    {1022, 2009, 7070, PropertiesCommand}, {1023, 2032, 7092, ZipOptionsDialog}, {1025, 2078, 7010, TechSupportCommand}, {1026, 2002, 7058},
-    {1027, 2003, 7057}, {1028, 2073, 7087}, {1030, 2048, 7068}, {1031, 2050, 7038},
-    {1032, 2063, 7011}, {1033, 2064, 7011}, {1052, 2080, 7087}, {1053, 0, 0, DefaultZipDialog},
+    {1022, 2009, 7070, PropertiesCommand}, {1023, 2032, 7092, ZipOptionsDialog}, {1025, 2078, 7010, TechSupportCommand}, {1026, 2002, 7058, NewItemCommand},
+    {1027, 2003, 7057, NewGroupCommand}, {1028, 2073, 7087}, {1030, 2048, 7068, ScanArchiveCommand}, {1031, 2050, 7038},
+    {1032, 2063, 7011, InstallFileManagerExtension}, {1033, 2064, 7011, RemoveFileManagerExtension}, {1052, 2080, 7087}, {1053, 0, 0, DefaultZipDialog},
     {4000, 2001, 7043}, {4002, 0, 0},       {4003, 2011, 7054, ExpressPrintListingCommand}, {4004, 2019, 2003},
     {4005, 2021, 7044}, {4006, 2022, 7046}, {4007, 2023, 7047}, {4008, 2024, 7048},
     {4009, 2025, 7049}, {4010, 2027, 7050}, {4011, 0, 0},       {4012, 0, 0},

@@ -97,7 +97,7 @@ constexpr SettingKey kKeys[] = {
     {Setting::Target, kDefaults, "Target", T::Path, "", kPathBuffer, D::WorkDirectory},
     {Setting::Source, kDefaults, "Source", T::Path, "", kPathBuffer, D::WorkDirectory},
 
-    {Setting::VirusDetector, kUtilities, "Virus Detector", T::Text, "None", kPathBuffer, D::Fixed},
+    {Setting::VirusDetector, kUtilities, "Virus Detector", T::Text, "clamscan -r", kPathBuffer, D::Fixed},
     {Setting::ArcProgram, kUtilities, "ARC", T::Text, "None", kPathBuffer, D::Fixed},
     {Setting::LzhProgram, kUtilities, "LZH", T::Text, "None", kPathBuffer, D::Fixed},
     {Setting::WinEnv, kUtilities, "WinEnv", T::TrueFalse, "", kTrueFalseBuffer, D::Fixed},

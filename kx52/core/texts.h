@@ -66,3 +66,13 @@ inline constexpr char kTextNeedFileName[] = "You Must Enter A Filename.";
 inline constexpr char kTextCannotRename[] = "Error: Unable To Rename This File.";
 inline constexpr char kTextCannotDeleteFile[] = "%s\nThis file could not be deleted: %s.";
 inline constexpr char kTextTreeLeft[] = "%s\nwas not removed whole: %s.";
+// Install or Remove of the File Manager extension could not write or delete a file manager's action.
+inline constexpr char kTextDropInsFailed[] = "The desktop's file managers could not be set up for the extension:\n%s";
+// Virus scans: a letter that names no drive, a desktop scanner that does not start, an archive whose
+// members could not be made ready for the scanner.
+inline constexpr char kTextNotADrive[] = "%s is not a drive.\nPlease type the letter of a drive shown in the drive bar.";
+inline constexpr char kTextScannerNotStarted[] = "The virus scanner could not be started:\n%s";
+inline constexpr char kTextCannotEnterScanDirectory[] = "%s\nKestrix cannot enter this directory to scan it.";
+inline constexpr char kTextScanFolderFailed[] = "%s\nThe folder for the scan could not be emptied and entered.";
+inline constexpr char kTextScanNotExtracted[] =
+    "%s\nThe members of this archive could not all be extracted, so it was not scanned.";

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr DWORD kPauseMs = 1000;
 // How often the wait looks at `cmndargs` while no message comes.
 constexpr UINT kRecheckMs = 200;
 constexpr char kListFileName[] = "kx5files";
@@ -172,6 +171,7 @@ EngineResult RunDosCommand(const std::string& command, const DosRunOptions& opti
     std::string line = *program + " " + *directory;
     if (options.temporary) line += " -T";
     if (options.minimised) line += " -B";
+    if (options.scanner) line += " -V";
     started = WinExec(line.c_str(), options.minimised ? SW_SHOWMINIMIZED : SW_SHOW);
   }
   if (started < 32) {
@@ -179,7 +179,7 @@ EngineResult RunDosCommand(const std::string& command, const DosRunOptions& opti
     Show(WithArgument(kTextLauncherNotStarted, launcher));
     return {};
   }
-  if (options.pause) PauseMilliseconds(kPauseMs);
+  if (options.pause) PauseMilliseconds(options.pauseMs);
   WaitForDosRun(temp);
   std::optional<int> status = TakeRunStatus(temp);
   if (!status) {

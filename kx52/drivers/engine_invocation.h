@@ -59,7 +59,9 @@ EngineResult RunInternalEngine(const char* dll, const char* entry, const std::st
 struct DosRunOptions {
   bool minimised = false;  // background run: the launcher gets " -B" and starts minimised
   bool temporary = false;  // the launcher gets " -T" (a member opened from the temp directory)
-  bool pause = true;       // wait one second before watching `cmndargs`
+  bool pause = true;       // wait before watching `cmndargs`
+  bool scanner = false;    // the launcher gets " -V": the command is a virus scanner
+  DWORD pauseMs = 1000;    // how long that wait is
 };
 // Writes `cmndargs` (0600, never through a link), starts the launcher and keeps every window working
 // until the run is over: `cmndargs` gone, or left behind by a launcher that died. The DOS program's

@@ -40,7 +40,7 @@ TEST_F(SettingsReading, FreshStartWithoutIniGivesTheDefaults) {
   EXPECT_EQ(FieldString(Paths.workDirectory), programDos_);
   EXPECT_EQ(FieldString(Paths.targetDirectory), programDos_);
   EXPECT_EQ(FieldString(Paths.expressArchiveDirectory), programDos_);
-  EXPECT_EQ(FieldString(Paths.virusProgram), "None");
+  EXPECT_EQ(FieldString(Paths.virusProgram), "clamscan -r");
   EXPECT_EQ(FieldString(Paths.tempDirectory), programDos_ + "\\KX5TEMP");
   EXPECT_EQ(FieldString(Paths.keyboardProgram), programDos_ + "\\kxkbdtrp.exe");
   EXPECT_EQ(ReadSettingText(Setting::WinEnv), "");

@@ -8,22 +8,6 @@
 namespace kxtest {
 namespace {
 
-const Json* WindowWithText(const Json& nodes, const std::string& text) {
-  for (const Json& n : nodes.items) {
-    if (n["text"].text == text) return &n;
-    if (const Json* c = WindowWithText(n["children"], text)) return c;
-  }
-  return nullptr;
-}
-
-const Json* ItemOf(const Json& dialog, int id) {
-  for (const Json& c : dialog["children"].items)
-    if (c["id"].asInt() == id) return &c;
-  return nullptr;
-}
-
-std::string HandleOf(const Json* node) { return node ? std::to_string((*node)["handle"].asInt()) : "0"; }
-
 class Kx52Customisation : public Kx52Program {
  protected:
   void SetUp() override {
@@ -41,15 +25,7 @@ class Kx52Customisation : public Kx52Program {
   }
   // Posts the command and waits for the dialog of that caption.
   Json OpenDialog(const std::string& command, const std::string& caption) {
-    EXPECT_EQ(kxauto("command " + frame + " " + command), "");
-    for (int i = 0; i < 100; ++i) {
-      EXPECT_EQ(kxauto("idle"), "");
-      Json t = tree();
-      if (const Json* d = WindowWithText(t, caption)) return *d;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << caption << " did not open";
-    return Json{};
+    return openDialog(frame, command, caption);
   }
   void Type(const Json& dialog, int id, const std::string& text) {
     ASSERT_EQ(kxauto("key " + HandleOf(ItemOf(dialog, id)) + " '" + text + "'"), "");

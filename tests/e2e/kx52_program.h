@@ -57,6 +57,24 @@ inline const Json* paneList(const Json& window, int first) {
   return nullptr;
 }
 
+// The first window of the tree whose text is `text` (a dialog by its caption).
+inline const Json* WindowWithText(const Json& nodes, const std::string& text) {
+  for (const Json& n : nodes.items) {
+    if (n["text"].text == text) return &n;
+    if (const Json* c = WindowWithText(n["children"], text)) return c;
+  }
+  return nullptr;
+}
+
+// A dialog's control by its id.
+inline const Json* ItemOf(const Json& dialog, int id) {
+  for (const Json& c : dialog["children"].items)
+    if (c["id"].asInt() == id) return &c;
+  return nullptr;
+}
+
+inline std::string HandleOf(const Json* node) { return node ? std::to_string((*node)["handle"].asInt()) : "0"; }
+
 // The DOS spelling of a host path on the drive that holds the root.
 inline std::string dosPath(std::string host) {
   std::replace(host.begin(), host.end(), '/', '\\');
@@ -135,6 +153,18 @@ class Kx52Program : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -2;
+  }
+  // Posts the command to the frame and waits for the dialog of that caption.
+  Json openDialog(const std::string& frame, const std::string& command, const std::string& caption) {
+    EXPECT_EQ(kxauto("command " + frame + " " + command), "");
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(kxauto("idle"), "");
+      Json t = tree();
+      if (const Json* d = WindowWithText(t, caption)) return *d;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << caption << " did not open";
+    return Json{};
   }
   std::string frameHandle(const Json& t) { return std::to_string((*findClass(t, "Kestrix5"))["handle"].asInt()); }
 

@@ -220,3 +220,32 @@ TEST_F(Pending, ARunIsPendingWhileItsLauncherHoldsCmndargs) {
   EXPECT_FALSE(DosRunPending(Dos(temp_), milliseconds(0)));
   EXPECT_FALSE(fs::exists(cmndargs)) << "what a dead launcher left is removed";
 }
+
+namespace {
+
+// Scanning C: (or its root directory) with a scanner that can leave directories out skips /proc,
+// /sys and /dev; any other scan, or a scanner we do not know, gets its command as it is.
+TEST_F(Programs, AWholeFileSystemScanLeavesOutTheKernelsTrees) {
+  Executable(root_ / "otherscan");
+  const Words skip = {"--exclude-dir=^/proc(/|$)", "--exclude-dir=^/sys(/|$)", "--exclude-dir=^/dev(/|$)"};
+  auto with = [&](Words rest) {
+    Words all = skip;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const std::pair<std::string, Words> cases[] = {
+      {"clamscan -r C:", with({"-r", "/"})},
+      {"clamscan -r C:\\*.*", with({"-r", "/"})},
+      {"clamscan -r " + Dos(work_) + "\\*.*", {"-r", work_.string()}},
+      {Dos(root_ / "otherscan") + " C:", {"/"}},
+  };
+  LaunchOptions scan{Dos(temp_), false, false, true};
+  for (const auto& [command, args] : cases) {
+    RunPlan plan;
+    std::string message;
+    ASSERT_TRUE(BuildRunPlan(command, scan, root_.string(), temp_.string(), plan, message)) << message;
+    EXPECT_EQ(plan.args, args) << command;
+  }
+}
+
+}  // namespace

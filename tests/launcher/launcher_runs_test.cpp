@@ -451,3 +451,51 @@ TEST_F(LauncherRuns, AStoppedLauncherLeavesNoExtractionHalfDone) {
     EXPECT_EQ(FilesUnder(target), (std::set<std::string>{"big.txt"})) << "no temporary file is left";
   }
 }
+
+namespace {
+
+const char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+
+// A scan in a terminal window: the window always waits for a key and says what clamscan's exit
+// code means. The terminal here records what the window shows and answers the key itself.
+TEST_F(LauncherRuns, AScansWindowAlwaysWaitsForAKeyAndReadsTheScannersExit) {
+  fs::create_directories(work_ / "dirty" / "sub");
+  fs::create_directories(work_ / "clean");
+  WriteFile(work_ / "dirty" / "sub" / "eicar.com", kEicar);
+  WriteFile(work_ / "clean" / "readme.txt", "nothing here\n");
+  std::string out;
+  ASSERT_EQ(RunTool({"sh", "-c", "sigtool --md5 dirty/sub/eicar.com > test.hdb"}, work_, &out), 0) << out;
+  fs::path terminal = root_ / "terminal", transcript = root_ / "transcript";
+  // -T TITLE -e PROGRAM ARGS...
+  WriteFile(terminal, "#!/bin/sh\nshift 3\nprintf k | \"$@\" > '" + transcript.string() + "' 2>&1\n");
+  fs::permissions(terminal, fs::perms::owner_all);
+  const std::map<std::string, std::string> env{{"DISPLAY", ":99"}, {"KX_TERMINAL", terminal.string()}};
+  const std::string scanner = "clamscan -r -d " + (work_ / "test.hdb").string() + " ";
+  struct Case {
+    const char* name;
+    std::string target;
+    bool scan;
+    int exit;
+    std::vector<std::string> shown, notShown;
+  } cases[] = {
+      {"infected", Dos(work_ / "dirty") + "\\*.*", true, 1,
+       {(work_ / "dirty/sub/eicar.com").string() + ": eicar.com.UNOFFICIAL FOUND", "clamscan: infected files found.",
+        "Press a key"},
+       {}},
+      {"clean", Dos(work_ / "clean") + "\\*.*", true, 0, {"clamscan: no infected files found.", "Press a key"}, {}},
+      {"clean, not as a scanner", Dos(work_ / "clean"), false, 0, {"Infected files: 0"}, {"Press a key"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(transcript);
+    EXPECT_EQ(Run(scanner + c.target, c.scan ? std::vector<std::string>{"-V"} : std::vector<std::string>{}, work_,
+                  env),
+              c.exit)
+        << Log();
+    std::string shown = ReadFile(transcript);
+    for (const std::string& text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    for (const std::string& text : c.notShown) EXPECT_EQ(shown.find(text), std::string::npos) << text << "\n" << shown;
+  }
+}
+
+}  // namespace

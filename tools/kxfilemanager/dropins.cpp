@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "progman/desktop_entry.h"
+#include "progman/menu_files.h"
+
 namespace kxfm {
 namespace {
 
@@ -27,12 +30,7 @@ constexpr const char* kDolphinFile = "kio/servicemenus/kestrix-fm-extension.desk
 constexpr const char* kNemoStem = "nemo/actions/kestrix-";
 constexpr const char* kNemoSuffix = ".nemo_action";
 
-fs::path DataHome() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/") / ".local/share";
-}
+fs::path DataHome() { return kx5::CurrentUserDirs().data; }
 
 fs::path NautilusScript(const Action& a) { return DataHome() / kNautilusFolder / a.name; }
 fs::path NemoAction(const Action& a) { return DataHome() / (std::string(kNemoStem) + a.key + kNemoSuffix); }
@@ -44,20 +42,8 @@ std::string ShellWord(const std::string& s) {
   return out + "'";
 }
 
-// One argument of a desktop entry's Exec key: quoted with ", ` $ \ escaped, '%' doubled, and the
-// backslashes of that doubled again for the key's string value.
-std::string ExecWord(const std::string& s) {
-  std::string quoted = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  quoted += '"';
-  std::string value;
-  for (char c : quoted) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return value;
-}
+// One argument of a desktop entry's Exec key, as the key's string value holds it.
+std::string ExecWord(const std::string& s) { return kx5::EscapeValue(kx5::QuoteExecArgument(s)); }
 
 std::string Command(const std::string& host, const std::string& extension, const Action& a,
                     std::string (*word)(const std::string&)) {
