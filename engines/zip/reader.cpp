@@ -229,6 +229,7 @@ void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
     return true;
   };
   members_.reserve(count);
+  DosTimeReader times;
   for (uint64_t i = 0; i < count; i++) {
     if (!have(kCentralSize) || ByteReader(window.get() + at, 4).u32() != kCentralSig)
       throw ZipError("the central directory of the archive is damaged");
@@ -258,7 +259,7 @@ void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
     std::string_view extra = r.bytes(extraLen);
     m.comment = std::string(r.bytes(commentLen));
     m.name = NameFromArchive(rawName, m.flags, m.host());
-    m.mtime = FromDosTime(m.dosTime, m.dosDate);
+    m.mtime = times(m.dosTime, m.dosDate);
     ApplyExtraFields(m, extra, rawName, true);
   }
 }
@@ -310,6 +311,7 @@ DataSpan ZipReader::Locate(const Member& m, ReadAhead* ahead) const {
 std::vector<Member> ScanLocalHeaders(const std::string& hostPath) {
   VolumeSet v(hostPath);
   std::vector<Member> found;
+  DosTimeReader times;
   uint64_t pos = 0, size = v.Size();
   // A self-extractor's program comes first: start at the first local header signature.
   {
@@ -340,7 +342,7 @@ std::vector<Member> ScanLocalHeaders(const std::string& hostPath) {
     v.Read(pos + kLocalSize + nameLen, extra.data(), extraLen);
     m.versionMadeBy = uint16_t(kHostFat << 8 | 20);
     m.name = NameFromArchive(raw, m.flags, kHostFat);
-    m.mtime = FromDosTime(m.dosTime, m.dosDate);
+    m.mtime = times(m.dosTime, m.dosDate);
     m.localOffset = pos;
     ApplyExtraFields(m, extra, raw, false);
     uint64_t data = pos + kLocalSize + nameLen + extraLen;
