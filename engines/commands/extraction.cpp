@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -116,16 +117,49 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
 }
 
 // Consecutive small members go to a worker together, so that a tree of tiny files is not one
-// hand-over per file; a batch closes at kBatchMemory of decoding memory or kBatchMembers members.
+// hand-over per file; a batch closes at kBatchMemory of decoding memory or at a number of members:
+// fewer when each becomes a file, many when tested (a small member takes well under a microsecond
+// then, a hand-over between threads tens of them).
 constexpr uint64_t kBatchMemory = 256 << 10;
-constexpr size_t kBatchMembers = 256;
+constexpr size_t kBatchFiles = 256, kBatchTested = 4096;
+// A batch's stored bytes are read at once when they lie within this much of the archive, so that
+// small members cost no read each.
+constexpr uint64_t kMostHeld = 1 << 20;
+
+// The stored bytes of jobs[first] up to jobs[last], read into `buffer` (grown as needed) when they
+// lie close together; none when they do not or cannot be read (each member then reads its own).
+HeldBytes Hold(const ZipReader& reader, const std::vector<Job>& jobs, size_t first, size_t last,
+               std::unique_ptr<uint8_t[]>& buffer, size_t& capacity) {
+  if (last - first < 2) return {};
+  uint64_t lo = UINT64_MAX, hi = 0;
+  for (size_t k = first; k < last; k++) {
+    lo = std::min(lo, jobs[k].span->dataPos);
+    hi = std::max(hi, jobs[k].span->dataPos + jobs[k].member->compressedSize);
+  }
+  hi = std::min(hi, reader.volumes().Size());
+  if (hi <= lo || hi - lo > kMostHeld) return {};
+  size_t size = size_t(hi - lo);
+  try {
+    if (size > capacity) {
+      buffer.reset();
+      capacity = 0;
+      buffer.reset(new uint8_t[size]);  // not zero-filled: the read fills it
+      capacity = size;
+    }
+    reader.Read(lo, buffer.get(), size);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return {lo, buffer.get(), size};
+}
 
 void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::vector<size_t> firsts;  // batch b is jobs[firsts[b]] up to jobs[firsts[b + 1]]
   std::vector<uint64_t> costs;
+  size_t batchMembers = target ? kBatchFiles : kBatchTested;
   for (size_t k = 0; k < jobs.size(); k++) {
     uint64_t cost = DecodeMemory(*jobs[k].member);
-    if (firsts.empty() || k - firsts.back() >= kBatchMembers || costs.back() + cost > kBatchMemory) {
+    if (firsts.empty() || k - firsts.back() >= batchMembers || costs.back() + cost > kBatchMemory) {
       firsts.push_back(k);
       costs.push_back(0);
     }
@@ -141,14 +175,14 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::atomic<size_t> finished{0}, current{0};
   std::atomic<bool> cancel{false};
   std::atomic<uint64_t> bytes{0};
-  auto run = [&](Job& j) {
+  auto run = [&](Job& j, const HeldBytes* held) {
     j.fault = Fault::None;
     try {
       if (target && j.member->isSymlink()) {
         std::string link;
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) { link.append(reinterpret_cast<const char*>(p), n); },
-                               &cancel);
+                               &cancel, held);
         if (j.fault == Fault::None) target->MakeLink(j.rel, link);
       } else if (target) {
         TargetDir::File f(*target, j.rel, j.member->size);
@@ -157,13 +191,13 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
                                  f.Write(p, n);
                                  bytes += n;
                                },
-                               &cancel);
+                               &cancel, held);
         // A member that completes after the stop is not put in place: the user asked for no more.
         if (j.fault == Fault::None && cancel) j.fault = Fault::Cancelled;
         if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
       } else {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
-                               [&](const uint8_t*, size_t n) { bytes += n; }, &cancel);
+                               [&](const uint8_t*, size_t n) { bytes += n; }, &cancel, held);
       }
     } catch (const std::exception& e) {
       j.error = e.what();
@@ -171,10 +205,13 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   };
   auto worker = [&] {
     size_t b;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t capacity = 0;
     while (!cancel && queue.Take(b)) {
+      HeldBytes held = Hold(reader_, jobs, firsts[b], firsts[b + 1], buffer, capacity);
       for (size_t k = firsts[b]; k < firsts[b + 1] && !cancel; k++) {
         current = k;
-        run(jobs[k]);
+        run(jobs[k], held.data ? &held : nullptr);
       }
       queue.Release(b);
       if (++finished == costs.size()) {
@@ -189,7 +226,9 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   if (!opts_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
   if (ui_.Cancelled()) cancel = true;
   std::vector<std::thread> pool;
-  for (unsigned i = 0; i < n && !jobs.empty(); i++) pool.emplace_back(worker);
+  // A worker is started only while batches are left for it: when there is little to do, the
+  // first workers have done it all before the last would have started.
+  for (unsigned i = 0; i < n && queue.taken() < costs.size(); i++) pool.emplace_back(worker);
   {
     // A stop is looked for often, so that it comes before a large member is complete; the gauge
     // moves at most ten times a second.
@@ -305,6 +344,7 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
   const std::vector<Member>& members = reader.members();
   located_.resize(members.size());
   found_.assign(members.size(), false);
+  spans_.reserve(members.size());
   ZipReader::ReadAhead ahead;
   for (size_t i = 0; i < members.size(); i++) {
     try {

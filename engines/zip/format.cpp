@@ -67,24 +67,23 @@ time_t LocalTime(uint16_t dosDate, int hour, int minute, int second) {
 
 }  // namespace
 
-time_t FromDosTime(uint16_t dosTime, uint16_t dosDate) {
+time_t DosTimeReader::operator()(uint16_t dosTime, uint16_t dosDate) {
   int second = (dosTime & 0x1f) * 2, minute = (dosTime >> 5) & 0x3f, hour = dosTime >> 11;
-  // mktime looks at the time zone file on every call, and archives have thousands of members: the
-  // start of each hour is kept, and a time inside it is taken from there when it reads back as the
-  // same local time (a change of clocks inside the hour is left to mktime).
-  struct Slot {
-    uint32_t key = UINT32_MAX;
-    time_t start = 0;
-  };
-  thread_local Slot hours[1024];
   uint32_t key = uint32_t(dosDate) << 5 | uint32_t(hour);
-  Slot& slot = hours[key % 1024];
-  if (slot.key != key) slot = {key, LocalTime(dosDate, hour, 0, 0)};
-  time_t t = slot.start + minute * 60 + second;
-  struct tm back;
-  if (minute < 60 && second < 60 && localtime_r(&t, &back) && back.tm_hour == hour && back.tm_min == minute &&
-      back.tm_sec == second && back.tm_mday == (dosDate & 0x1f))
-    return t;
+  Hour& h = hours_[key % (sizeof hours_ / sizeof hours_[0])];
+  if (h.key != key) {
+    h.key = key;
+    h.start = LocalTime(dosDate, hour, 0, 0);
+    // Clocks change at most once in an hour: when its first and last seconds read back as
+    // themselves, every second between does.
+    auto readsAs = [&](time_t t, int m, int s) {
+      struct tm back;
+      return localtime_r(&t, &back) && back.tm_hour == hour && back.tm_min == m && back.tm_sec == s &&
+             back.tm_mday == (dosDate & 0x1f);
+    };
+    h.even = readsAs(h.start, 0, 0) && readsAs(h.start + 3599, 59, 59);
+  }
+  if (h.even && minute < 60 && second < 60) return h.start + minute * 60 + second;
   return LocalTime(dosDate, hour, minute, second);
 }
 

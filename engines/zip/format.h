@@ -78,6 +78,23 @@ struct Member {
 
 // DOS date and time (local time, two-second steps) to and from time_t.
 void ToDosTime(time_t t, uint16_t& dosTime, uint16_t& dosDate);
-time_t FromDosTime(uint16_t dosTime, uint16_t dosDate);
+
+// DOS times to time_t for the members of one archive, read one after the other. mktime looks at the
+// time zone file on every call, and archives have thousands of members: the start of each hour is
+// found once, and a time in an hour without a change of clocks is counted from there (an hour with
+// one is left to mktime). One reader serves one reading of an archive, so a later change of time
+// zone is seen by the next.
+class DosTimeReader {
+ public:
+  time_t operator()(uint16_t dosTime, uint16_t dosDate);
+
+ private:
+  struct Hour {
+    uint32_t key = UINT32_MAX;
+    time_t start = 0;
+    bool even = false;  // no change of clocks inside the hour
+  };
+  Hour hours_[1024];
+};
 
 }  // namespace kxzip

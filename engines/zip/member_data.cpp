@@ -1,6 +1,7 @@
 #include "engines/zip/member_data.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -60,7 +61,10 @@ bool DecodesWhole(const Member& m) {
 }  // namespace
 
 uint64_t DecodeMemory(const Member& m) {
-  return DecodesWhole(m) ? m.compressedSize + m.size : 2 * kPiece + (1 << 18);
+  if (DecodesWhole(m)) return m.compressedSize + m.size;
+  // Stored bytes pass through one piece, with no inflater.
+  if (m.method == kMethodStored) return std::min<uint64_t>(m.compressedSize, kPiece);
+  return 2 * kPiece + (1 << 18);
 }
 
 const char* FaultText(Fault f) {
@@ -92,16 +96,22 @@ bool PasswordFits(const ZipReader& r, const Member& m, const DataSpan& span,
 namespace {
 
 Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::string_view password,
-             const DataSink& sink, const std::atomic<bool>* cancel) {
+             const DataSink& sink, const std::atomic<bool>* cancel, const HeldBytes* held) {
   if (m.method != kMethodStored && m.method != kMethodDeflated) return Fault::Unsupported;
   if (span.dataPos + m.compressedSize > r.volumes().Size()) return Fault::Truncated;
+  auto read = [&](uint64_t at, uint8_t* buffer, size_t size) {
+    if (held && at >= held->pos && size <= held->size && at - held->pos <= held->size - size)
+      std::memcpy(buffer, held->data + (at - held->pos), size);
+    else
+      r.Read(at, buffer, size);
+  };
   uint64_t pos = span.dataPos, left = m.compressedSize;
   std::unique_ptr<TraditionalCipher> cipher;
   if (m.encrypted()) {
     if (password.empty()) return Fault::NeedPassword;
     if (left < kCryptHeaderSize) return Fault::Damaged;
     uint8_t header[kCryptHeaderSize];
-    r.Read(pos, header, sizeof header);
+    read(pos, header, sizeof header);
     cipher = std::make_unique<TraditionalCipher>(password);
     if (!cipher->OpenHeader(header, CheckByte(m))) return Fault::WrongPassword;
     // OpenHeader worked on a copy; run the header through the cipher for its state.
@@ -137,7 +147,7 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
   } trimmed{scratch};
   if (DecodesWhole(m)) {
     uint8_t* in = scratch.in.Get(size_t(left));
-    r.Read(pos, in, size_t(left));
+    read(pos, in, size_t(left));
     if (cipher) cipher->Decrypt(in, size_t(left));
     std::string_view packed(reinterpret_cast<const char*>(in), size_t(left));
     uint8_t* out = scratch.out.Get(std::max<size_t>(size_t(m.size), 1));
@@ -159,7 +169,7 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
     while (left > 0) {
       if (cancel && cancel->load()) return Fault::Cancelled;
       size_t n = size_t(std::min<uint64_t>(left, piece));
-      r.Read(pos, buf, n);
+      read(pos, buf, n);
       if (cipher) cipher->Decrypt(buf, n);
       pos += n;
       left -= n;
@@ -183,8 +193,8 @@ Fault Decode(const ZipReader& r, const Member& m, const DataSpan& span, std::str
 
 Fault DecodeMember(const ZipReader& r, const Member& m, const DataSpan& span,
                    std::string_view password, const DataSink& sink,
-                   const std::atomic<bool>* cancel) {
-  Fault f = Decode(r, m, span, password, sink, cancel);
+                   const std::atomic<bool>* cancel, const HeldBytes* held) {
+  Fault f = Decode(r, m, span, password, sink, cancel, held);
   // Garbage after a header that a wrong password opened by chance (1 in 256) looks damaged.
   if (m.encrypted() && (f == Fault::Damaged || f == Fault::Size)) return Fault::Crc;
   return f;

@@ -37,10 +37,19 @@ bool PasswordFits(const ZipReader& r, const Member& m, const DataSpan& span,
 // The memory DecodeMember needs for this member, to bound what runs at once.
 uint64_t DecodeMemory(const Member& m);
 
+// Archive bytes already read, from logical position `pos` on: the stored bytes of several small
+// members lie close together, and one read serves them all.
+struct HeldBytes {
+  uint64_t pos = 0;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
 // Delivers the member's data to `sink` piece by piece, never more than its declared size.
-// A sink may throw to stop (its exception passes through).
+// A sink may throw to stop (its exception passes through). Stored bytes inside `held` are taken
+// from there instead of the archive.
 Fault DecodeMember(const ZipReader& r, const Member& m, const DataSpan& span,
                    std::string_view password, const DataSink& sink,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, const HeldBytes* held = nullptr);
 
 }  // namespace kxzip

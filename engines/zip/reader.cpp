@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engines/zip/bytes.h"
 #include "engines/zip/error.h"
@@ -209,14 +210,37 @@ ZipReader::ZipReader(const std::string& hostPath, const VolumeRequest& request)
 }
 
 void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
-  std::string dir(size, '\0');
-  volumes_->Read(start, dir.data(), size);
-  ByteReader r(dir);
+  // The directory is read a window at a time (a record is far smaller than one): the records of
+  // 100,000 members need not be in memory at once besides the members made of them.
+  constexpr size_t kWindow = 1 << 20;
+  size_t capacity = size_t(std::min<uint64_t>(size, kWindow));
+  std::unique_ptr<char[]> window(new char[capacity]);  // not zero-filled: each read fills it
+  uint64_t base = start;  // logical position of window[0]
+  size_t held = 0, at = 0;  // bytes in the window; where the next record starts in it
+  // Makes `n` bytes from `at` on be in the window; false when the directory ends first.
+  auto have = [&](size_t n) {
+    if (held - at >= n) return true;
+    uint64_t pos = base + at, left = start + size - pos;
+    if (n > left || n > capacity) return false;
+    base = pos;
+    at = 0;
+    held = size_t(std::min<uint64_t>(left, capacity));
+    volumes_->Read(base, window.get(), held);
+    return true;
+  };
   members_.reserve(count);
+  DosTimeReader times;
   for (uint64_t i = 0; i < count; i++) {
-    if (!r.has(kCentralSize) || r.u32() != kCentralSig)
+    if (!have(kCentralSize) || ByteReader(window.get() + at, 4).u32() != kCentralSig)
       throw ZipError("the central directory of the archive is damaged");
-    Member m;
+    ByteReader lengths(window.get() + at + 28, 6);
+    size_t nameLen = lengths.u16(), extraLen = lengths.u16(), commentLen = lengths.u16();
+    size_t total = kCentralSize + nameLen + extraLen + commentLen;
+    if (!have(total)) throw ZipError("a record of the archive is cut short");
+    ByteReader r(window.get() + at, total);
+    at += total;
+    r.skip(4);
+    Member& m = members_.emplace_back();
     m.versionMadeBy = r.u16();
     m.versionNeeded = r.u16();
     m.flags = r.u16();
@@ -226,7 +250,7 @@ void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
     m.crc = r.u32();
     m.compressedSize = r.u32();
     m.size = r.u32();
-    uint16_t nameLen = r.u16(), extraLen = r.u16(), commentLen = r.u16();
+    r.skip(6);  // the lengths, read above
     m.disk = r.u16();
     m.internalAttr = r.u16();
     m.externalAttr = r.u32();
@@ -235,9 +259,8 @@ void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
     std::string_view extra = r.bytes(extraLen);
     m.comment = std::string(r.bytes(commentLen));
     m.name = NameFromArchive(rawName, m.flags, m.host());
-    m.mtime = FromDosTime(m.dosTime, m.dosDate);
+    m.mtime = times(m.dosTime, m.dosDate);
     ApplyExtraFields(m, extra, rawName, true);
-    members_.push_back(std::move(m));
   }
 }
 
@@ -270,8 +293,6 @@ DataSpan ZipReader::Locate(const Member& m, ReadAhead* ahead) const {
   uint16_t flags = r.u16();
   r.skip(18);
   uint16_t nameLen = r.u16(), extraLen = r.u16();
-  s.localExtra.resize(extraLen);
-  if (extraLen) read(s.headerPos + kLocalSize + nameLen, s.localExtra.data(), extraLen);
   s.dataPos = s.headerPos + kLocalSize + nameLen + extraLen;
   s.end = s.dataPos + m.compressedSize;
   if (flags & kFlagDescriptor) {
@@ -290,6 +311,7 @@ DataSpan ZipReader::Locate(const Member& m, ReadAhead* ahead) const {
 std::vector<Member> ScanLocalHeaders(const std::string& hostPath) {
   VolumeSet v(hostPath);
   std::vector<Member> found;
+  DosTimeReader times;
   uint64_t pos = 0, size = v.Size();
   // A self-extractor's program comes first: start at the first local header signature.
   {
@@ -320,7 +342,7 @@ std::vector<Member> ScanLocalHeaders(const std::string& hostPath) {
     v.Read(pos + kLocalSize + nameLen, extra.data(), extraLen);
     m.versionMadeBy = uint16_t(kHostFat << 8 | 20);
     m.name = NameFromArchive(raw, m.flags, kHostFat);
-    m.mtime = FromDosTime(m.dosTime, m.dosDate);
+    m.mtime = times(m.dosTime, m.dosDate);
     m.localOffset = pos;
     ApplyExtraFields(m, extra, raw, false);
     uint64_t data = pos + kLocalSize + nameLen + extraLen;

@@ -18,7 +18,6 @@ struct DataSpan {
   uint64_t headerPos = 0;   // logical position of the local header
   uint64_t dataPos = 0;     // logical position of the first stored byte (the encryption header too)
   uint64_t end = 0;         // one past the stored bytes and the data descriptor, if any
-  std::string localExtra;   // the local header's extra field
 };
 
 class ZipReader {

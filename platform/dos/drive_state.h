@@ -35,3 +35,8 @@ bool KxDriveAnswers(char letter);
 // limit in milliseconds. A null probe restores the standard one (statvfs of the directory).
 using KxMountProbe = bool (*)(const std::string& dir);
 void KxSetMountProbe(KxMountProbe probe, unsigned limitMs);
+
+// For tests: starts the drive table anew, as at the program's start, with the settings watch set
+// up `ms` milliseconds after it (a negative delay restores the standard second). Until then each
+// question looks at the settings file itself.
+void KxSetSettingsWatchDelay(int ms);

@@ -190,6 +190,11 @@ std::vector<KxDrive> Default(const std::vector<Mount>& mounts, std::map<std::str
 class SettingsWatch {
  public:
   ~SettingsWatch() { Stop(); }
+  void Stop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    lost_ = false;
+  }
   void Start(const std::string& dir) {
     Stop();
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -221,28 +226,31 @@ class SettingsWatch {
   bool Lost() const { return lost_; }
 
  private:
-  void Stop() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    lost_ = false;
-  }
   int fd_ = -1;
   bool lost_ = false;
 };
 
-// A stamp of a file's identity, time and size; empty when it does not exist.
-std::string Stamp(const std::string& path) {
+// A stamp of a file's identity, times and size; empty when it does not exist. A file changed
+// within its time stamps' resolution may change again unseen: `settled` is false for it.
+std::string Stamp(const std::string& path, bool& settled) {
   struct stat st;
+  settled = true;
   if (stat(path.c_str(), &st) != 0) return {};
+  settled = KxStampSettled(st.st_mtim) && KxStampSettled(st.st_ctim);
   return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec) + ":" + std::to_string(st.st_size);
 }
 
-// The one drive table of the program. It is built again when PLATFORM.INI changes (seen by the
-// settings watch, so with no file system call on each question), when the settings directory or the
-// mount table's file is another one, and when the mount table's contents change (read again at most
-// once a second), so media put in while the program runs get their letter. Between those every
-// question, from any window, is answered from the same table.
+constexpr auto kDefaultWatchDelay = std::chrono::seconds(1);
+
+// The one drive table of the program. It is built again when PLATFORM.INI changes, when the
+// settings directory or the mount table's file is another one, and when the mount table's contents
+// change (read again at most once a second), so media put in while the program runs get their
+// letter. Between those every question, from any window, is answered from the same table.
+// In the table's first second the settings file is looked at on each question; from then on the
+// settings watch tells of changes with no file system call. Short runs (a listing, a test) never
+// set the watch up: releasing one at exit waits on the kernel for many milliseconds.
 class Table {
  public:
   static Table& Get() {
@@ -259,30 +267,51 @@ class Table {
   unsigned Generation() {
     return With([this](const std::vector<KxDrive>&, const std::vector<Mount>&) { return generation_; });
   }
+  // Starts the table anew, as at the program's start, with the watch set up `delay` after it.
+  void WatchAfter(std::chrono::milliseconds delay) {
+    std::lock_guard<std::mutex> guard(lock_);
+    delay_ = delay;
+    key_.clear();
+  }
 
  private:
   void Refresh() {
     std::string dir = KxSettingsDirectoryName();
     std::string key = dir + '\n' + MountTableFile();
-    bool stale = key != key_ || watch_.Changed() || watch_.Lost();
     auto now = std::chrono::steady_clock::now();
-    if (!stale && now - checked_ < std::chrono::seconds(1)) return;
-    checked_ = now;
-    std::string ini = dir + "/" + KxMatchName(dir, kPlatformIni);
-    std::string mountText;
-    KxReadWholeFile(MountTableFile(), mountText);
-    // Without a watch the settings file is looked at with the mount table, once a second.
-    std::string sources = mountText + '\n' + (watch_.Watching() ? "" : Stamp(ini));
-    if (!stale && sources == sources_) return;
+    bool stale = watch_.Changed();
     if (key != key_ || watch_.Lost()) {
       // Another settings directory is another configuration: no letter is kept from the last one.
       if (key.compare(0, dir.size() + 1, key_, 0, dir.size() + 1) != 0) letters_.clear();
       KxSettingsDirectory();
-      watch_.Start(dir);
+      if (key != key_) since_ = now;
+      watch_.Stop();
+      watched_ = false;
       key_ = key;
-      sources = mountText + '\n' + (watch_.Watching() ? "" : Stamp(ini));
+      stale = true;
     }
-    sources_ = sources;
+    if (!watched_ && now - since_ >= delay_) {
+      watch_.Start(dir);
+      watched_ = true;
+      stale = true;  // a change just before the watch began is not among its events
+    }
+    std::string ini = dir + "/" + KxMatchName(dir, kPlatformIni);
+    bool settled = true;
+    // Before the watch, the settings file is looked at on each question; without one (it could
+    // not be set up), with the mount table once a second.
+    std::string stamp = watched_ ? "" : Stamp(ini, settled);
+    stale = stale || !settled || stamp != stamp_;
+    if (!stale && now - checked_ < std::chrono::seconds(1)) return;
+    checked_ = now;
+    std::string mountText;
+    KxReadWholeFile(MountTableFile(), mountText);
+    if (watched_ && !watch_.Watching()) {
+      stamp = Stamp(ini, settled);
+      stale = stale || !settled || stamp != stamp_;
+    }
+    if (!stale && mountText == mountText_) return;
+    stamp_ = stamp;
+    mountText_ = mountText;
     mounts_ = ParseMounts(mountText);
     std::vector<KxDrive> configured = Configured(mounts_);
     std::vector<KxDrive> drives = configured.empty() ? Default(mounts_, letters_) : configured;
@@ -295,9 +324,11 @@ class Table {
   }
 
   std::mutex lock_;
-  std::string key_, sources_;
+  std::string key_, stamp_, mountText_;
   SettingsWatch watch_;
-  std::chrono::steady_clock::time_point checked_;
+  bool watched_ = false;  // the watch was set up (or tried) for this settings directory
+  std::chrono::milliseconds delay_ = kDefaultWatchDelay;
+  std::chrono::steady_clock::time_point since_, checked_;
   std::map<std::string, char> letters_;
   unsigned generation_ = 0;
   std::vector<Mount> mounts_;
@@ -355,6 +386,10 @@ std::vector<KxDrive> KxDrives() {
 }
 
 unsigned KxDriveTableGeneration() { return Table::Get().Generation(); }
+
+void KxSetSettingsWatchDelay(int ms) {
+  Table::Get().WatchAfter(ms >= 0 ? std::chrono::milliseconds(ms) : kDefaultWatchDelay);
+}
 
 bool KxDriveRoot(char letter, std::string& root) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));

@@ -41,10 +41,7 @@ bool Exists(const std::string& path) {
 bool Read(const std::string& dir, const struct stat& st, Listing& listing) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  double age = double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-  listing = Listing{st.st_dev, st.st_ino, st.st_mtim, age > kSettledSeconds, {}};
+  listing = Listing{st.st_dev, st.st_ino, st.st_mtim, KxStampSettled(st.st_mtim), {}};
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     std::string& slot = listing.names[Fold(name)];
@@ -60,6 +57,12 @@ bool Same(const Listing& l, const struct stat& st) {
 }
 
 }  // namespace
+
+bool KxStampSettled(const timespec& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return double(now.tv_sec - stamp.tv_sec) + double(now.tv_nsec - stamp.tv_nsec) / 1e9 > kSettledSeconds;
+}
 
 std::string KxJoinHost(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;

@@ -39,7 +39,9 @@ struct Parsed {
 
 Parsed Parse(std::string_view line) {
   Parsed p;
-  std::string_view t = Trim(line);
+  // Callers name sections and keys by C strings: a line means what comes before a NUL in it, so
+  // every name listed can be asked for again.
+  std::string_view t = Trim(line.substr(0, line.find('\0')));
   if (t.empty() || t[0] == ';') return p;
   if (t[0] == '[') {
     size_t close = t.find(']');
@@ -69,10 +71,10 @@ class Profile {
       size_t nl = data.find('\n', i);
       size_t end = nl == std::string::npos ? data.size() : nl;
       std::string line = data.substr(i, end - i);
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-        if (lines_.empty()) crlf_ = true;
-      }
+      // Every carriage return before the line feed belongs to the line end: one kept in the line
+      // would become the line end once the file is written back, and change what the line says.
+      if (!line.empty() && line.back() == '\r' && lines_.empty()) crlf_ = true;
+      while (!line.empty() && line.back() == '\r') line.pop_back();
       lines_.push_back(std::move(line));
       i = end + 1;
     }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -158,9 +159,14 @@ UINT WinExec(LPCSTR commandLine, UINT show) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // Everything the child needs is made before the fork: between fork and exec it may not allocate.
+  // The child gets its own show state, and not this program's automation socket: a child that
+  // served automation there as well would take the socket from its parent.
+  static const char* const kNotInherited[] = {"KX_SHOWSTATE=", "KX_AUTOMATION="};
   std::vector<std::string> env = {"KX_SHOWSTATE=" + std::to_string(show)};
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "KX_SHOWSTATE=", 13) != 0) env.emplace_back(*e);
+    if (std::none_of(std::begin(kNotInherited), std::end(kNotInherited),
+                     [&](const char* name) { return std::strncmp(*e, name, std::strlen(name)) == 0; }))
+      env.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -254,3 +254,23 @@ TEST(Extraction, TheTreeIsTheSameOnOneCoreAndOnAll) {
     EXPECT_EQ(Shell("diff -r " + Quote(dir / "src") + " " + Quote(target.string()), &out), 0) << out;
   }
 }
+
+TEST(Extraction, SmallMembersTestTheSameInEveryOrder) {
+  // Many small members, stored and deflated, whose names sort in another order than they lie in
+  // the archive; one stored member's data is damaged afterwards.
+  TempDir dir;
+  MakeZip(dir, dir / "t.zip",
+          "import random\nr=random.Random(7)\n"
+          "for i in range(600):\n"
+          "  data=(b'CORRUPT-ME' if i==300 else b'') + bytes(r.randrange(97,100) for _ in range(r.randrange(0,400)))\n"
+          "  z.writestr('n%03d' % (i*7%600), data, zipfile.ZIP_STORED if i%2==0 else zipfile.ZIP_DEFLATED)\n");
+  ASSERT_EQ(Shell("python3 -c \"import sys;p=sys.argv[1];b=open(p,'rb').read();"
+                  "open(p,'wb').write(b.replace(b'CORRUPT-ME',b'CORRUPT-ma',1))\" " + Quote(dir / "t.zip")), 0);
+  for (const char* order : {"", " -en", " -en -er", " -es"}) {
+    SCOPED_TRACE(order);
+    std::string out;
+    EXPECT_NE(RunIn(dir.path(), Quote(BinPath("pkunzip")) + " -t t.zip" + order, &out), 0) << out;
+    EXPECT_NE(out.find("599 file(s) tested OK, 1 failed"), std::string::npos) << out;
+    EXPECT_NE(out.find("n300: CRC error"), std::string::npos) << out;
+  }
+}

@@ -205,7 +205,8 @@ TEST(ZipLibrary, SplitSetsReadFromOneMediumAfterAnother) {
 }
 
 // DOS times are local times: every one of three days around each change of clocks, in zones that
-// move by an hour, by half an hour and (Lord Howe) by half an hour at 2:00, reads as mktime has it.
+// move by an hour, by half an hour, (Lord Howe) by half an hour at 2:00 and (St John's until 2011)
+// at a minute past midnight, reads as mktime has it.
 TEST(ZipLibrary, DosTimesReadAsLocalTimeAcrossChangesOfClocks) {
   const char* old = getenv("TZ");
   std::string saved = old ? old : "";
@@ -214,10 +215,12 @@ TEST(ZipLibrary, DosTimesReadAsLocalTimeAcrossChangesOfClocks) {
     int year, month, day;  // the day before a change
   };
   for (const Case& c : {Case{"Europe/Berlin", 2021, 3, 27}, Case{"Europe/Berlin", 2021, 10, 30},
-                        Case{"America/St_Johns", 2022, 11, 5}, Case{"Australia/Lord_Howe", 2023, 4, 1},
+                        Case{"America/St_Johns", 2022, 11, 5}, Case{"America/St_Johns", 2006, 4, 1},
+                        Case{"America/St_Johns", 2006, 10, 28}, Case{"Australia/Lord_Howe", 2023, 4, 1},
                         Case{"Australia/Lord_Howe", 2023, 10, 1}, Case{"UTC", 2020, 2, 28}}) {
     setenv("TZ", c.zone, 1);
     tzset();
+    DosTimeReader fromDos;
     int mismatches = 0;
     for (int day = c.day; day < c.day + 3; day++)
       for (int seconds = 0; seconds < 86400; seconds += 2) {
@@ -229,7 +232,7 @@ TEST(ZipLibrary, DosTimesReadAsLocalTimeAcrossChangesOfClocks) {
         if (tm.tm_mon != c.month - 1) continue;  // the month has fewer days
         uint16_t time = uint16_t((seconds / 3600) << 11 | (seconds / 60 % 60) << 5 | (seconds % 60) / 2);
         uint16_t date = uint16_t((c.year - 1980) << 9 | c.month << 5 | day);
-        if (FromDosTime(time, date) != want) mismatches++;
+        if (fromDos(time, date) != want) mismatches++;
       }
     EXPECT_EQ(mismatches, 0) << c.zone << " " << c.year << "-" << c.month << "-" << c.day;
   }

@@ -278,21 +278,34 @@ TEST_F(NetworkDrives, DrivesKeepTheirLettersWhenAnotherMountComes) {
 }
 
 TEST_F(NetworkDrives, TheSettingsFileIsSeenAtOnceByEveryCaller) {
-  EXPECT_EQ(KxDrives().size(), 2u);
-  unsigned generation = KxDriveTableGeneration();
-  ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
-  EXPECT_EQ(KxDrives().size(), 1u);
-  EXPECT_NE(KxDriveTableGeneration(), generation);
-  // Another writer, and the file in another spelling (the reader finds it without regard to case):
-  // each change is seen at the next question.
-  std::filesystem::remove(windir_ / "PLATFORM.INI");
-  Write(windir_ / "platform.ini", "[Drives]\nC=/\n");
-  EXPECT_EQ(KxDrives().size(), 1u);
-  Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nU=" + tree_.string() + "\n");
-  std::string host;
-  EXPECT_TRUE(DosPathToHost("U:\\MIXED", host));
-  EXPECT_EQ(GetDriveType(19), static_cast<UINT>(DRIVE_FIXED));
-  EXPECT_EQ(KxDrives().size(), 3u);
+  // Seen through the settings watch, and in the table's first second (before there is a watch)
+  // by looking at the file on each question.
+  for (int watchDelay : {0, 3600 * 1000}) {
+    SCOPED_TRACE(watchDelay ? "before the watch" : "through the watch");
+    std::filesystem::remove(windir_ / "PLATFORM.INI");
+    std::filesystem::remove(windir_ / "platform.ini");
+    KxSetSettingsWatchDelay(watchDelay);
+    EXPECT_EQ(KxDrives().size(), 2u);
+    unsigned generation = KxDriveTableGeneration();
+    ASSERT_TRUE(WritePrivateProfileString("Drives", "C", "/", "PLATFORM.INI"));
+    EXPECT_EQ(KxDrives().size(), 1u);
+    EXPECT_NE(KxDriveTableGeneration(), generation);
+    // Another writer, and the file in another spelling (the reader finds it without regard to case):
+    // each change is seen at the next question.
+    std::filesystem::remove(windir_ / "PLATFORM.INI");
+    Write(windir_ / "platform.ini", "[Drives]\nC=/\n");
+    EXPECT_EQ(KxDrives().size(), 1u);
+    Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nU=" + tree_.string() + "\n");
+    std::string host;
+    EXPECT_TRUE(DosPathToHost("U:\\MIXED", host));
+    EXPECT_EQ(GetDriveType(19), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_EQ(KxDrives().size(), 3u);
+    // Rewritten in place at once, to the same size: only the contents tell.
+    Write(windir_ / "platform.ini", "[Drives]\nC=/\nT=" + tree_.string() + "\nV=" + tree_.string() + "\n");
+    EXPECT_TRUE(DosPathToHost("V:\\MIXED", host));
+    EXPECT_FALSE(DosPathToHost("U:\\MIXED", host));
+  }
+  KxSetSettingsWatchDelay(-1);
 }
 
 }  // namespace

@@ -50,6 +50,21 @@ TEST_F(Programs, AnUnquotedProgramPathWithBlanksRuns) {
   EXPECT_EQ(WaitFor(out), "last|1\n");
 }
 
+TEST_F(Programs, ChildrenDoNotInheritTheAutomationSocket) {
+  fs::path out = root_ / "out4";
+  Write(tree_ / "Mixed" / "Env.Sh", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"${KX_AUTOMATION-unset}\" \"$KX_SHOWSTATE\" "
+                                    "\"$KX_KEPT\" > '" + out.string() + ".part'\nmv '" + out.string() + ".part' '" +
+                                    out.string() + "'\n");
+  chmod((tree_ / "Mixed" / "Env.Sh").c_str(), 0755);
+  setenv("KX_AUTOMATION", (root_ / "automation.sock").c_str(), 1);
+  setenv("KX_KEPT", "kept", 1);
+  UINT r = WinExec("T:\\MIXED\\ENV.SH", SW_SHOWMINIMIZED);
+  unsetenv("KX_AUTOMATION");
+  unsetenv("KX_KEPT");
+  EXPECT_GE(r, 32u);
+  EXPECT_EQ(WaitFor(out), "unset|2|kept\n");
+}
+
 TEST_F(Programs, DosNamesWithoutAFileRunTheHostCommand) {
   for (const char* command : {"touch T:\\MIXED\\One.Txt", "TOUCH.EXE T:\\MIXED\\Two.Txt", "Touch.Com T:\\MIXED\\Three.Txt"})
     EXPECT_GE(WinExec(command, SW_HIDE), 32u) << command;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tests/platform/kx_scratch.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -124,6 +126,44 @@ TEST_F(Profile, WritesKeepCommentsUnknownLinesAndSpellings) {
   EXPECT_TRUE(WritePrivateProfileString("Nowhere", nullptr, nullptr, dos_.c_str()));
   EXPECT_TRUE(WritePrivateProfileString("Window1", "Nothing", nullptr, dos_.c_str()));
   EXPECT_EQ(Read(host_), before);
+}
+
+TEST_F(Profile, DamagedLinesReadTheSameBeforeAndAfterAWrite) {
+  // Every key of every listed section, as read back through the names the listing gives.
+  auto everything = [&] {
+    std::vector<std::string> out;
+    int n = 0;
+    for (const std::string& section : List(nullptr, dos_, 4096, &n))
+      for (const std::string& key : List(section.c_str(), dos_, 4096, &n))
+        out.push_back(section + "/" + key + "=" + Get(section.c_str(), key.c_str(), "(none)", dos_));
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::vector<std::string> want;  // empty: only the file's own reading before the write counts
+  } cases[] = {
+      // Carriage returns beyond the one of a line end.
+      {"[S]\nk=v\r\r\n[T]\r\r\nj=w\n", {"S/k=v", "T/j=w"}},
+      {"[S]\r\nk=v\r\r\n", {"S/k=v"}},
+      // A NUL inside a section line and a key line: names and values end there.
+      {"[A\0x]\nk=1\0z\n[B]\nj\0=2\n"s, {"A/k=1"}},
+      // A fuzzer's find: both at once.
+      {"\x5b\x09\x5b\x09\x00\x8a\x0a\x5b\x5b\x0d\x0d\x0a\x5b\x0d\x0a\x5b\x02\x5b\x00\x05\x0a\x5b\x5b"s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    Write(host_, c.text);
+    std::vector<std::string> before = everything();
+    if (!c.want.empty()) EXPECT_EQ(before, c.want);
+    int n = 0;
+    std::vector<std::string> sections = List(nullptr, dos_, 4096, &n);
+    ASSERT_FALSE(sections.empty());
+    ASSERT_TRUE(WritePrivateProfileString(sections[0].c_str(), "Added", "1", dos_.c_str()));
+    EXPECT_EQ(Get(sections[0].c_str(), "Added", "", dos_), "1");
+    std::vector<std::string> after = everything();
+    after.erase(std::remove(after.begin(), after.end(), sections[0] + "/Added=1"), after.end());
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST_F(Profile, RefusesTextThatWouldChangeTheFileStructure) {

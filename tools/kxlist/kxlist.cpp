@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
   std::string_view path = argv[1];
   std::string_view mask = argc > 2 ? argv[2] : "*.*";
 
-  // Lines go out as they come, through one large buffer.
+  // Lines go out as they come, through one large buffer; a line comes in many small pieces, and
+  // only this thread writes, so the stream is not locked for each.
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  CatalogueSink sink = OutputFileSink([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+  CatalogueSink sink = OutputFileSink([](std::string_view text) { fwrite_unlocked(text.data(), 1, text.size(), stdout); });
   std::string failure;
   sink.report = [&](int stringId, std::string_view argument, unsigned) {
     failure = StringMessage(stringId, argument);
