@@ -1,0 +1,76 @@
+// MSMAIL.EXE: brings the user's mail reader forward on the mail folder of MAPI.DLL. The reader is
+// the one named in the settings, else the desktop's program for mailto: links, else a terminal
+// mail reader on the Maildir.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kx52/drivers/command_words.h"
+#include "mapi/mail_settings.h"
+#include "mapi/send_command.h"
+#include "mapi/texts.h"
+
+namespace {
+
+// Terminal readers, best first, and the switch that names a mail folder.
+struct TerminalReader {
+  const char* program;
+  const char* folderSwitch;
+};
+constexpr TerminalReader kTerminalReaders[] = {{"neomutt", "-f"}, {"mutt", "-f"}};
+constexpr const char* kTerminal = "xterm";
+// In a configured reader, this word stands for the mail folder.
+constexpr const char* kFolderWord = "%m";
+
+// The desktop file of the mailto: handler, empty when there is none.
+std::string MailtoHandler() {
+  if (!mailcommand::Available("xdg-mime")) return {};
+  FILE* query = popen("xdg-mime query default x-scheme-handler/mailto 2>/dev/null", "r");
+  if (!query) return {};
+  char line[512] = {};
+  std::string handler = std::fgets(line, sizeof line, query) ? line : "";
+  pclose(query);
+  while (!handler.empty() && (handler.back() == '\n' || handler.back() == ' ')) handler.pop_back();
+  return handler;
+}
+
+std::vector<std::string> ReaderCommand(const mailsettings::Settings& settings, const std::string& folder) {
+  if (!settings.reader.empty()) {
+    std::vector<std::string> words = SplitCommandLine(settings.reader);
+    for (std::string& word : words)
+      if (word == kFolderWord) word = folder;
+    return words;
+  }
+  std::string handler = MailtoHandler();
+  if (!handler.empty() && mailcommand::Available("gtk-launch")) {
+    if (handler.size() > 8 && handler.compare(handler.size() - 8, 8, ".desktop") == 0) handler.resize(handler.size() - 8);
+    return {"gtk-launch", handler};
+  }
+  if (mailcommand::Available(kTerminal))
+    for (const TerminalReader& reader : kTerminalReaders)
+      if (mailcommand::Available(reader.program)) return {kTerminal, "-e", reader.program, reader.folderSwitch, folder};
+  return {};
+}
+
+}  // namespace
+
+int main() {
+  const mailsettings::Settings settings = mailsettings::Read();
+  const std::string folder = settings.maildir.empty() ? mailsettings::DefaultMaildir() : settings.maildir;
+  std::vector<std::string> words = ReaderCommand(settings, folder);
+  if (words.empty()) {
+    std::fprintf(stderr, "%s\n", mailtexts::kNoReader);
+    return 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  std::fprintf(stderr, mailtexts::kReaderFailed, std::strerror(errno));
+  std::fputc('\n', stderr);
+  return 1;
+}
