@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "kx52/integration/mapi_library.h"
 #include "mapi/mail_settings.h"
 #include "mapi/simple_mapi.h"
+#include "tests/mail/mail_files.h"
 #include "tests/windows/archive_frame_fixture.h"
 #include "tests/windows/dialog_answers.h"
 
@@ -69,22 +68,10 @@ class Mail : public ArchiveFrame {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // Waits for a file that a started program makes.
-  static bool AppearsSoon(const std::filesystem::path& path) {
-    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return std::filesystem::exists(path);
-  }
   // The recorded message's header lines (up to the first empty line).
   std::vector<std::string> RecordedHeaders() const {
     std::vector<std::string> lines;
-    std::istringstream in(Slurp(recorder.string() + ".message"));
+    std::istringstream in(mailtest::Slurp(recorder.string() + ".message"));
     for (std::string line; std::getline(in, line) && !line.empty();) lines.push_back(line);
     return lines;
   }

@@ -10,6 +10,8 @@
 namespace {
 
 using fixtures::Press;
+using mailtest::AppearsSoon;
+using mailtest::Slurp;
 
 class MailMenu : public fixtures::Mail {
  protected:

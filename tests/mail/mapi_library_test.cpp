@@ -12,6 +12,8 @@ namespace {
 
 using fixtures::Mail;
 using fixtures::Press;
+using mailtest::AppearsSoon;
+using mailtest::Slurp;
 
 class MailLibrary : public Mail {
  protected:
