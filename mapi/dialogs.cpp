@@ -39,14 +39,6 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
-// Shows one of the texts with its %s filled in; the answer of the box.
-int Say(HWND owner, const char* format, const std::string& detail, UINT flags = MB_OK | MB_ICONEXCLAMATION) {
-  std::string text(std::strlen(format) + detail.size() + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, detail.c_str());
-  text.resize(std::strlen(text.c_str()));
-  return MessageBox(owner, text.c_str(), mailtexts::kCaption, flags | MB_TASKMODAL);
-}
-
 // True for Ok; Cancel ends the dialog with 0 here.
 bool OkPressed(HWND dialog, UINT message, WPARAM wParam) {
   if (message == WM_COMMAND && wParam == IDCANCEL) EndDialog(dialog, 0);
@@ -58,19 +50,19 @@ bool AcceptFolder(HWND dialog, std::string& folder) {
   if (folder.rfind("~/", 0) == 0)
     if (const char* home = std::getenv("HOME")) folder = home + folder.substr(1);
   if (folder.empty() || folder[0] != '/') {
-    Say(dialog, mailtexts::kFolderNotAbsolute, "");
+    Tell(dialog, mailtexts::kFolderNotAbsolute, "");
     return false;
   }
   if (maildir::IsMaildir(folder)) return true;
   std::error_code code;
   if (std::filesystem::exists(std::filesystem::symlink_status(folder, code))) {
-    Say(dialog, mailtexts::kNotAMaildir, folder);
+    Tell(dialog, mailtexts::kNotAMaildir, folder);
     return false;
   }
-  if (Say(dialog, mailtexts::kCreateMaildir, folder, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  if (Tell(dialog, mailtexts::kCreateMaildir, folder, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   std::string error;
   if (maildir::MakeMaildir(folder, error)) return true;
-  Say(dialog, mailtexts::kCannotMake, error);
+  Tell(dialog, mailtexts::kCannotMake, error);
   return false;
 }
 
@@ -90,7 +82,7 @@ BOOL CALLBACK SIGNINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   if (!OkPressed(dialog, message, wParam)) return message == WM_COMMAND && wParam == IDCANCEL;
   std::string folder = ItemText(dialog, ID_FOLDER), command = ItemText(dialog, ID_SEND_COMMAND);
   if (SplitCommandLine(command).empty()) {
-    Say(dialog, mailtexts::kNoSendCommand, "");
+    Tell(dialog, mailtexts::kNoSendCommand, "");
     return TRUE;
   }
   if (!AcceptFolder(dialog, folder)) return TRUE;
@@ -123,7 +115,7 @@ bool ReadAddresses(HWND dialog, int id, std::vector<mailtext::Address>& out) {
   out.clear();
   std::string bad;
   if (mailtext::ParseAddressList(ItemText(dialog, id), out, bad)) return true;
-  Say(dialog, mailtexts::kBadAddress, bad);
+  Tell(dialog, mailtexts::kBadAddress, bad);
   SetFocus(GetDlgItem(dialog, id));
   return false;
 }
@@ -145,7 +137,7 @@ BOOL CALLBACK COMPOSEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   mailtext::Outgoing& mail = *state->mail;
   if (!ReadAddresses(dialog, ID_TO, mail.to) || !ReadAddresses(dialog, ID_CC, mail.cc)) return TRUE;
   if (mail.to.empty()) {
-    Say(dialog, mailtexts::kNoRecipient, "");
+    Tell(dialog, mailtexts::kNoRecipient, "");
     SetFocus(GetDlgItem(dialog, ID_TO));
     return TRUE;
   }
@@ -153,7 +145,7 @@ BOOL CALLBACK COMPOSEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   mail.text = ItemText(dialog, ID_TEXT);
   std::string error;
   if (!mailcommand::SendMail(mail, state->settings->sendCommand, error)) {
-    Say(dialog, mailtexts::kNotSent, error);
+    Tell(dialog, mailtexts::kNotSent, error);
     return TRUE;
   }
   EndDialog(dialog, 1);
@@ -161,6 +153,13 @@ BOOL CALLBACK COMPOSEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 }  // namespace
+
+int Tell(HWND owner, const char* format, const std::string& detail, UINT flags) {
+  std::string text(std::strlen(format) + detail.size() + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, detail.c_str());
+  text.resize(std::strlen(text.c_str()));
+  return MessageBox(owner, text.c_str(), mailtexts::kCaption, flags | MB_TASKMODAL);
+}
 
 bool SignIn(HWND owner, mailsettings::Settings& settings) {
   return DialogBoxParam(Instance(), kSignInDialog, owner, SIGNINDLGPROC, reinterpret_cast<LPARAM>(&settings)) == 1;

@@ -19,6 +19,7 @@
 #include "mapi/message_reader.h"
 #include "mapi/send_command.h"
 #include "mapi/simple_mapi.h"
+#include "mapi/texts.h"
 #include "platform/dos.h"
 
 #define MAPI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -66,7 +67,9 @@ bool HostPathOf(const char* path, std::string& host) {
   return DosPathToHost(path, host);
 }
 
-unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Settings& settings, mailtext::Outgoing& mail) {
+// The message as it goes out; on a failure `problem` names the recipient or file at fault.
+unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Settings& settings, mailtext::Outgoing& mail,
+                         std::string& problem) {
   mail.from = settings.from;
   if (!message) return SUCCESS_SUCCESS;
   if (message->lpszSubject) mail.subject = message->lpszSubject;
@@ -76,7 +79,10 @@ unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Setting
     const char* given = recipient.lpszAddress ? recipient.lpszAddress : recipient.lpszName;
     mailtext::Address address{recipient.lpszName && recipient.lpszAddress ? recipient.lpszName : "",
                               mailtext::PlainAddress(given ? given : "")};
-    if (address.address.empty()) return MAPI_E_UNKNOWN_RECIPIENT;
+    if (address.address.empty()) {
+      problem = given ? given : "";
+      return MAPI_E_UNKNOWN_RECIPIENT;
+    }
     switch (recipient.ulRecipClass) {
       case MAPI_ORIG: break;
       case MAPI_TO: mail.to.push_back(address); break;
@@ -89,8 +95,10 @@ unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Setting
     const MapiFileDesc& file = message->lpFiles[i];
     std::string host;
     struct stat info{};
-    if (!HostPathOf(file.lpszPathName, host) || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!HostPathOf(file.lpszPathName, host) || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      problem = file.lpszPathName ? file.lpszPathName : "";
       return MAPI_E_ATTACHMENT_NOT_FOUND;
+    }
     mail.files.push_back({host, file.lpszFileName && *file.lpszFileName ? file.lpszFileName
                                                                         : fs::path(host).filename().string()});
   }
@@ -240,7 +248,14 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE session, uintptr_t uiParam, MapiM
   if (session && !open) return MAPI_E_INVALID_SESSION;
   const mailsettings::Settings settings = open ? open->settings : mailsettings::Read();
   mailtext::Outgoing mail;
-  if (unsigned long result = OutgoingOf(message, settings, mail)) return result;
+  std::string problem;
+  if (unsigned long result = OutgoingOf(message, settings, mail, problem)) {
+    // With the dialog flag the library speaks to the user, who would otherwise see nothing happen.
+    if (flags & MAPI_DIALOG)
+      maildialogs::Tell(Owner(uiParam),
+                        result == MAPI_E_ATTACHMENT_NOT_FOUND ? mailtexts::kFileNotFound : mailtexts::kBadAddress, problem);
+    return result;
+  }
   return Send(Owner(uiParam), mail, settings, flags);
 }
 

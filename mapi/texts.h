@@ -11,6 +11,7 @@ inline constexpr const char* kFolderNotAbsolute = "Give the mail folder as a ful
 inline constexpr const char* kNoSendCommand = "Give the command that sends mail.";
 inline constexpr const char* kNoRecipient = "Give at least one recipient in To.";
 inline constexpr const char* kBadAddress = "\"%s\" is not a mail address.";
+inline constexpr const char* kFileNotFound = "The file to send was not found: %s";
 inline constexpr const char* kNotSent = "The mail was not sent: %s";
 inline constexpr const char* kNoReader =
     "No mail reader was found. Set one up as the desktop's mail program, install mutt, or name one as "

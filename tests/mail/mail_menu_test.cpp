@@ -104,6 +104,13 @@ TEST_F(MailMenu, SendMailAttachesTheActiveArchive) {
   ASSERT_EQ(sent.files.size(), 1u);
   EXPECT_EQ(sent.files[0].name, "Numbers.zip");
   EXPECT_EQ(sent.files[0].bytes, Slurp(root / "c" / "WORK" / "Numbers.zip"));
+
+  // The archive gone from the disk: the library says so and opens no compose window.
+  std::filesystem::remove(root / "c" / "WORK" / "Numbers.zip");
+  KxTestClearMessageBoxes();
+  Command(kMailSend);
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The file to send was not found: " + SlotOf(activeChild).archiveFile);
 }
 
 TEST_F(MailMenu, ClosingTheFrameLoggedOnLogsOffFirst) {
