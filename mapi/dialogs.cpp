@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kx52/drivers/command_words.h"
+#include "mapi/desktop_mail.h"
 #include "mapi/maildir.h"
 #include "mapi/send_command.h"
 #include "mapi/texts.h"
@@ -21,6 +22,7 @@ enum : int {
   ID_FOLDER = 101,
   ID_SEND_COMMAND = 102,
   ID_FROM = 103,
+  ID_DESKTOP_COMPOSE = 104,
   ID_TO = 201,
   ID_CC = 202,
   ID_SUBJECT = 203,
@@ -77,6 +79,9 @@ BOOL CALLBACK SIGNINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                    (settings->maildir.empty() ? mailsettings::DefaultMaildir() : settings->maildir).c_str());
     SetDlgItemText(dialog, ID_SEND_COMMAND, settings->sendCommand.c_str());
     SetDlgItemText(dialog, ID_FROM, settings->from.c_str());
+    CheckDlgButton(dialog, ID_DESKTOP_COMPOSE, settings->compose == mailsettings::kComposeOnDesktop);
+    // Offered only where the desktop has a mail program to take the message.
+    EnableWindow(GetDlgItem(dialog, ID_DESKTOP_COMPOSE), desktopmail::CanCompose());
     return TRUE;
   }
   if (!OkPressed(dialog, message, wParam)) return message == WM_COMMAND && wParam == IDCANCEL;
@@ -89,6 +94,8 @@ BOOL CALLBACK SIGNINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   settings->maildir = folder;
   settings->sendCommand = command;
   settings->from = mailtext::PlainAddress(ItemText(dialog, ID_FROM));
+  settings->compose =
+      IsDlgButtonChecked(dialog, ID_DESKTOP_COMPOSE) ? mailsettings::kComposeOnDesktop : mailsettings::kComposeHere;
   EndDialog(dialog, 1);
   return TRUE;
 }

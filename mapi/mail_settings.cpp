@@ -22,6 +22,7 @@ constexpr Key kKeys[] = {
     {"SendCommand", &Settings::sendCommand, kDefaultSendCommand},
     {"From", &Settings::from, ""},
     {"Reader", &Settings::reader, ""},
+    {"Compose", &Settings::compose, kComposeHere},
 };
 
 }  // namespace

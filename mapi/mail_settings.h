@@ -11,7 +11,11 @@ struct Settings {
   std::string sendCommand;  // a program and its arguments
   std::string from;         // empty: the send command's own
   std::string reader;       // empty: the desktop's mail program, else a terminal reader
+  std::string compose;      // kComposeOnDesktop: the desktop's mail program writes mail
 };
+
+inline constexpr const char* kComposeOnDesktop = "desktop";
+inline constexpr const char* kComposeHere = "here";
 
 inline constexpr const char* kDefaultSendCommand = "sendmail -t -oi";
 

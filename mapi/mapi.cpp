@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mapi/desktop_mail.h"
 #include "mapi/dialogs.h"
 #include "mapi/mail_settings.h"
 #include "mapi/maildir.h"
@@ -106,9 +107,14 @@ unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Setting
 }
 
 unsigned long Send(HWND owner, mailtext::Outgoing& mail, const mailsettings::Settings& settings, MapiFlags flags) {
+  std::string error;
+  if ((flags & MAPI_DIALOG) && settings.compose == mailsettings::kComposeOnDesktop && desktopmail::CanCompose()) {
+    if (desktopmail::Compose(mail, error)) return SUCCESS_SUCCESS;
+    maildialogs::Tell(owner, mailtexts::kNotSent, error);
+    return MAPI_E_FAILURE;
+  }
   if (flags & MAPI_DIALOG) return maildialogs::Compose(owner, mail, settings) ? SUCCESS_SUCCESS : MAPI_USER_ABORT;
   if (mail.to.empty() && mail.cc.empty() && mail.bcc.empty()) return MAPI_E_INVALID_RECIPS;
-  std::string error;
   return mailcommand::SendMail(mail, settings.sendCommand, error) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kx52/drivers/command_words.h"
+#include "mapi/desktop_mail.h"
 #include "mapi/mail_settings.h"
 #include "mapi/send_command.h"
 #include "mapi/texts.h"
@@ -26,18 +27,6 @@ constexpr const char* kTerminal = "xterm";
 // In a configured reader, this word stands for the mail folder.
 constexpr const char* kFolderWord = "%m";
 
-// The desktop file of the mailto: handler, empty when there is none.
-std::string MailtoHandler() {
-  if (!mailcommand::Available("xdg-mime")) return {};
-  FILE* query = popen("xdg-mime query default x-scheme-handler/mailto 2>/dev/null", "r");
-  if (!query) return {};
-  char line[512] = {};
-  std::string handler = std::fgets(line, sizeof line, query) ? line : "";
-  pclose(query);
-  while (!handler.empty() && (handler.back() == '\n' || handler.back() == ' ')) handler.pop_back();
-  return handler;
-}
-
 std::vector<std::string> ReaderCommand(const mailsettings::Settings& settings, const std::string& folder) {
   if (!settings.reader.empty()) {
     std::vector<std::string> words = SplitCommandLine(settings.reader);
@@ -45,7 +34,7 @@ std::vector<std::string> ReaderCommand(const mailsettings::Settings& settings, c
       if (word == kFolderWord) word = folder;
     return words;
   }
-  std::string handler = MailtoHandler();
+  std::string handler = desktopmail::MailtoHandler();
   if (!handler.empty() && mailcommand::Available("gtk-launch")) {
     if (handler.size() > 8 && handler.compare(handler.size() - 8, 8, ".desktop") == 0) handler.resize(handler.size() - 8);
     return {"gtk-launch", handler};

@@ -263,3 +263,56 @@ TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MailLibrary, ComposingGoesToTheDesktopsMailProgramOnlyWhenChosenAndPresent) {
+  ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()), 0);
+  // Stand-ins for the desktop's tools: a mailto: handler while `handler` exists, and xdg-email
+  // recording what it was handed.
+  const std::filesystem::path bin = root / "bin";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\n[ -f \"$(dirname \"$0\")/handler\" ] && echo fakemail.desktop\nexit 0\n";
+  std::ofstream(bin / "xdg-email") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
+  for (const char* tool : {"xdg-mime", "xdg-email"}) chmod((bin / tool).c_str(), 0755);
+  const std::string path = getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+  char subject[] = "Hi\nthere", text[] = "Body", to[] = "ann@example.com", cc[] = "SMTP:bob@example.com";
+  char file[] = "C:\\WORK\\A.ZIP";
+  MapiRecipDesc recipients[] = {{0, MAPI_TO, nullptr, to, 0, nullptr}, {0, MAPI_CC, nullptr, cc, 0, nullptr}};
+  MapiFileDesc files[] = {{0, 0, 0, file, nullptr, nullptr}};
+  MapiMessage message{0, subject, text, nullptr, nullptr, nullptr, 0, nullptr, 2, recipients, 1, files};
+  struct Case {
+    const char* compose;
+    bool handler, handedOver;
+  } cases[] = {{mailsettings::kComposeOnDesktop, true, true},
+               {mailsettings::kComposeOnDesktop, false, false},
+               {mailsettings::kComposeHere, true, false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(bin / "xdg-email.args");
+    std::filesystem::remove(bin / "handler");
+    if (c.handler) std::ofstream(bin / "handler") << "";
+    mailsettings::Settings settings = mailsettings::Read();
+    settings.compose = c.compose;
+    ASSERT_TRUE(mailsettings::Write(settings));
+    LHANDLE session = LogOn();
+    if (c.handedOver) {
+      EXPECT_EQ(Send(session, message, MAPI_DIALOG), SUCCESS_SUCCESS);
+    } else {
+      fixtures::WithSteps([&] { EXPECT_EQ(Send(session, message, MAPI_DIALOG), MAPI_USER_ABORT) << c.compose; },
+                          {[](HWND dialog) { Press(dialog, IDCANCEL); }});
+    }
+    EXPECT_EQ(std::filesystem::exists(bin / "xdg-email.args"), c.handedOver) << c.compose << c.handler;
+  }
+  std::ofstream(bin / "handler") << "";
+  mailsettings::Settings settings = mailsettings::Read();
+  settings.compose = mailsettings::kComposeOnDesktop;
+  ASSERT_TRUE(mailsettings::Write(settings));
+  ASSERT_EQ(Send(LogOn(), message, MAPI_DIALOG), SUCCESS_SUCCESS);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(Slurp(bin / "xdg-email.args"), "--utf8\n--cc\nbob@example.com\n--subject\nHi there\n--body\nBody\n--attach\n" +
+                                               (root / "c" / "WORK" / "A.ZIP").string() + "\nmailto:ann@example.com\n");
+}
+
+}  // namespace
