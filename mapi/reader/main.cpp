@@ -14,6 +14,7 @@
 #include "mapi/mail_settings.h"
 #include "mapi/send_command.h"
 #include "mapi/texts.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -51,15 +52,17 @@ int main() {
   const mailsettings::Settings settings = mailsettings::Read();
   const std::string folder = settings.maildir.empty() ? mailsettings::DefaultMaildir() : settings.maildir;
   std::vector<std::string> words = ReaderCommand(settings, folder);
+  // Started detached, with no terminal to write to: a failure is shown in a box.
   if (words.empty()) {
-    std::fprintf(stderr, "%s\n", mailtexts::kNoReader);
+    MessageBox(0, mailtexts::kNoReader, mailtexts::kCaption, MB_OK | MB_ICONEXCLAMATION);
     return 1;
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
-  std::fprintf(stderr, mailtexts::kReaderFailed, std::strerror(errno));
-  std::fputc('\n', stderr);
+  std::string text(std::strlen(mailtexts::kReaderFailed) + words[0].size() + 64, '\0');
+  std::snprintf(text.data(), text.size(), mailtexts::kReaderFailed, (words[0] + ": " + std::strerror(errno)).c_str());
+  MessageBox(0, text.c_str(), mailtexts::kCaption, MB_OK | MB_ICONEXCLAMATION);
   return 1;
 }
