@@ -68,6 +68,16 @@ bool AcceptFolder(HWND dialog, std::string& folder) {
   return false;
 }
 
+// Reads an address field; false (with the entry shown) when it holds no address.
+bool ReadAddresses(HWND dialog, int id, std::vector<mailtext::Address>& out) {
+  out.clear();
+  std::string bad;
+  if (mailtext::ParseAddressList(ItemText(dialog, id), out, bad)) return true;
+  Tell(dialog, mailtexts::kBadAddress, bad);
+  SetFocus(GetDlgItem(dialog, id));
+  return false;
+}
+
 // What the open dialog fills in: the dialogs are modal and never open together.
 mailsettings::Settings* signingIn = nullptr;
 
@@ -90,10 +100,11 @@ BOOL CALLBACK SIGNINDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     Tell(dialog, mailtexts::kNoSendCommand, "");
     return TRUE;
   }
-  if (!AcceptFolder(dialog, folder)) return TRUE;
+  std::vector<mailtext::Address> from;
+  if (!ReadAddresses(dialog, ID_FROM, from) || !AcceptFolder(dialog, folder)) return TRUE;
   settings->maildir = folder;
   settings->sendCommand = command;
-  settings->from = mailtext::PlainAddress(ItemText(dialog, ID_FROM));
+  settings->from = from.empty() ? std::string() : from.front().address;
   settings->compose =
       IsDlgButtonChecked(dialog, ID_DESKTOP_COMPOSE) ? mailsettings::kComposeOnDesktop : mailsettings::kComposeHere;
   EndDialog(dialog, 1);
@@ -115,16 +126,6 @@ std::string Typed(const std::vector<mailtext::Address>& list) {
   std::string typed;
   for (const mailtext::Address& address : list) typed += (typed.empty() ? "" : ", ") + mailtext::FormatAddress(address);
   return typed;
-}
-
-// Reads a To or Cc field; false (with the entry shown) when it holds no address.
-bool ReadAddresses(HWND dialog, int id, std::vector<mailtext::Address>& out) {
-  out.clear();
-  std::string bad;
-  if (mailtext::ParseAddressList(ItemText(dialog, id), out, bad)) return true;
-  Tell(dialog, mailtexts::kBadAddress, bad);
-  SetFocus(GetDlgItem(dialog, id));
-  return false;
 }
 
 ComposeState* composing = nullptr;

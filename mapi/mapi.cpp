@@ -45,6 +45,7 @@ struct ReadBlock {
   MapiMessage message{};
   std::string subject, text, date;
   std::vector<std::string> names, addresses, paths, fileNames;
+  std::string folder;  // of the saved attachments; removed again when the read fails
   std::vector<MapiRecipDesc> recipients;
   MapiRecipDesc originator{};
   std::vector<MapiFileDesc> files;
@@ -73,6 +74,7 @@ unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Setting
                          std::string& problem) {
   mail.from = settings.from;
   if (!message) return SUCCESS_SUCCESS;
+  if ((message->nRecipCount && !message->lpRecips) || (message->nFileCount && !message->lpFiles)) return MAPI_E_FAILURE;
   if (message->lpszSubject) mail.subject = message->lpszSubject;
   if (message->lpszNoteText) mail.text = message->lpszNoteText;
   for (unsigned long i = 0; i < message->nRecipCount; ++i) {
@@ -169,6 +171,7 @@ bool SaveFiles(const mailtext::Incoming& in, ReadBlock& block) {
   if (in.files.empty()) return true;
   std::string folder = (fs::temp_directory_path() / "kxmail-XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
+  block.folder = folder;
   for (size_t i = 0; i < in.files.size(); ++i) {
     std::string path = folder + "/" + SafeName(in.files[i].name, i);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -181,6 +184,13 @@ bool SaveFiles(const mailtext::Incoming& in, ReadBlock& block) {
     block.fileNames.push_back(in.files[i].name);
   }
   return true;
+}
+
+// A read that fails leaves no saved files behind.
+unsigned long Abandon(const ReadBlock& block, unsigned long failure) {
+  std::error_code code;
+  if (!block.folder.empty()) fs::remove_all(block.folder, code);
+  return failure;
 }
 
 std::unique_ptr<ReadBlock> BlockOf(const mailtext::Incoming& in, bool unread, const std::string& date) {
@@ -322,10 +332,11 @@ MAPI_EXPORT unsigned long MAPIReadMail(LHANDLE session, uintptr_t, const char* m
   const bool envelopeOnly = flags & MAPI_ENVELOPE_ONLY;
   mailtext::Incoming in = mailtext::ParseMessage(raw, envelopeOnly);
   std::unique_ptr<ReadBlock> block = BlockOf(in, !found->seen, DateOf(found->path));
-  if (!envelopeOnly && !(flags & MAPI_SUPPRESS_ATTACH) && !SaveFiles(in, *block)) return MAPI_E_ATTACHMENT_WRITE_FAILURE;
+  if (!envelopeOnly && !(flags & MAPI_SUPPRESS_ATTACH) && !SaveFiles(in, *block))
+    return Abandon(*block, MAPI_E_ATTACHMENT_WRITE_FAILURE);
   PointAtFiles(*block);
   if (!envelopeOnly && !(flags & MAPI_PEEK) && !maildir::MarkSeen(open->settings.maildir, messageId))
-    return MAPI_E_FAILURE;
+    return Abandon(*block, MAPI_E_FAILURE);
   *message = &block->message;
   buffers[&block->message] = std::move(block);
   return SUCCESS_SUCCESS;

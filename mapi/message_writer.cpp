@@ -248,7 +248,8 @@ bool WriteMessage(const Outgoing& mail, const Sink& sink, std::string& error) {
     files.push_back(fd);
   }
   std::string head;
-  if (!mail.from.empty()) head += "From: " + FormatAddress({"", mail.from}) + "\n";
+  // A From that is no address is left to the send command.
+  if (const std::string from = PlainAddress(mail.from); !from.empty()) head += "From: " + from + "\n";
   head += AddressHeader("To", mail.to) + AddressHeader("Cc", mail.cc) + AddressHeader("Bcc", mail.bcc);
   head += "Subject: " + EncodeWords(mail.subject) + "\n";
   head += "Date: " + DateHeader() + "\nMIME-Version: 1.0\n";

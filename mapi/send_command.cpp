@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +57,15 @@ class PipeSignalBlocked {
   sigset_t pipe_, old_;
 };
 
+// The first line a file holds, without its line break; empty for none.
+std::string FirstLine(FILE* file) {
+  char line[256] = {};
+  if (!file || std::fseek(file, 0, SEEK_SET) != 0 || !std::fgets(line, sizeof line, file)) return {};
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 bool RunWithInput(const std::vector<std::string>& words, const std::function<bool(const mailtext::Sink&)>& write,
@@ -71,6 +82,9 @@ bool RunWithInput(const std::vector<std::string>& words, const std::function<boo
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  // What the command says on its error output, for the message when it fails.
+  std::unique_ptr<FILE, int (*)(FILE*)> said(std::tmpfile(), std::fclose);
+  if (said) posix_spawn_file_actions_adddup2(&actions, fileno(said.get()), 2);
   std::vector<char*> argv = Argv(words);
   pid_t child = 0;
   int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -100,6 +114,7 @@ bool RunWithInput(const std::vector<std::string>& words, const std::function<boo
       error = words[0] + " was stopped by signal " + std::to_string(WTERMSIG(status));
     else
       error = words[0] + " did not take the whole message";
+    if (std::string line = FirstLine(said.get()); !line.empty()) error += ": " + line;
   }
   return false;
 }

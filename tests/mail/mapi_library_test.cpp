@@ -141,6 +141,9 @@ TEST_F(MailLibrary, AttachmentsOfAReadMessageAreSavedWhole) {
 
 TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
   ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()), 0);
+  mailsettings::Settings settings = mailsettings::Read();
+  settings.from = "me@example.com";
+  ASSERT_TRUE(mailsettings::Write(settings));
   LHANDLE session = LogOn();
   char subject[] = "Grüße\nBcc: evil@example.com";
   char text[] = "Line one\r\nLine two\n";
@@ -158,6 +161,7 @@ TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
   auto has = [&headers](const std::string& line) { return std::find(headers.begin(), headers.end(), line) != headers.end(); };
   EXPECT_TRUE(has("To: Ann <ann@example.com>"));
   EXPECT_TRUE(has("Cc: bob@example.com"));
+  EXPECT_TRUE(has("From: me@example.com"));
   for (const std::string& line : headers) EXPECT_NE(line.rfind("Bcc:", 0), 0u) << "typed text started a header";
   const std::string raw = Slurp(recorder.string() + ".message");
   mailtext::Incoming back = mailtext::ParseMessage(raw, false);
@@ -229,7 +233,7 @@ TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
                        },
                        [](HWND dialog) { Press(dialog, IDCANCEL); }});
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
-  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The mail was not sent: " + refuser.string() + " ended with status 3");
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The mail was not sent: " + refuser.string() + " ended with status 3: no relay");
 }
 
 TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
@@ -247,6 +251,7 @@ TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
       {[&](HWND dialog) {
          EXPECT_EQ(fixtures::ItemText(dialog, 101), fresh.string()) << "$MAILDIR is offered";
          EXPECT_EQ(fixtures::ItemText(dialog, 102), recorder.string() + " -t -oi");
+         SetDlgItemText(dialog, 103, "Me <me@example.com>");
          Press(dialog, IDOK);
        }});
   unsetenv("MAILDIR");
@@ -254,6 +259,7 @@ TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
               std::filesystem::is_directory(fresh / "tmp"));
   EXPECT_EQ((std::filesystem::status(fresh).permissions() & std::filesystem::perms::all), std::filesystem::perms::owner_all);
   EXPECT_EQ(mailsettings::Read().maildir, fresh.string());
+  EXPECT_EQ(mailsettings::Read().from, "me@example.com");
   // Set up: the next log-on asks nothing.
   LHANDLE again = 0;
   EXPECT_EQ(logOn(frameWindow, nullptr, nullptr, MAPI_LOGON_UI, 0, &again), SUCCESS_SUCCESS);
