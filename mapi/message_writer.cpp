@@ -175,11 +175,11 @@ std::string EncodeWords(std::string_view value) {
   return out;
 }
 
-std::string FormatAddress(const Address& address) {
+std::string FormatAddress(const Address& address, bool forHeader) {
   std::string plain = PlainAddress(address.address);
   std::string name = Trim(OneLine(address.name));
   if (name.empty() || name == plain) return plain;
-  if (!IsAscii(name)) return EncodeWords(name) + " <" + plain + ">";
+  if (forHeader && !IsAscii(name)) return EncodeWords(name) + " <" + plain + ">";
   if (name.find_first_of(kSpecials) != std::string::npos) name = Quoted(name);
   return name + " <" + plain + ">";
 }

@@ -36,8 +36,8 @@ using Sink = std::function<bool(std::string_view)>;
 std::string OneLine(std::string_view value);
 // The value as it may stand in a header: itself when ASCII, else UTF-8 encoded words.
 std::string EncodeWords(std::string_view value);
-// Name and address as a header gives them.
-std::string FormatAddress(const Address& address);
+// Name and address as a header gives them, or, not for a header, as a person reads and types them.
+std::string FormatAddress(const Address& address, bool forHeader = true);
 // Addresses typed in a To or Cc field, separated by commas or semicolons: "Name <a@b>" or "a@b"
 // ("SMTP:" prefixes allowed). False with `error` naming the entry that is no address.
 bool ParseAddressList(std::string_view typed, std::vector<Address>& out, std::string& error);

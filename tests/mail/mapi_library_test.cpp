@@ -193,13 +193,17 @@ TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
 
 TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
   LHANDLE session = LogOn();
-  char subject[] = "Archive";
+  char subject[] = "Archive", name[] = "Zoë, Q.", address[] = "zoe@example.com";
+  MapiRecipDesc cc{0, MAPI_CC, name, address, 0, nullptr};
   MapiMessage message{};
   message.lpszSubject = subject;
+  message.nRecipCount = 1;
+  message.lpRecips = &cc;
   fixtures::WithSteps(
       [&] { EXPECT_EQ(Send(session, message, MAPI_DIALOG), SUCCESS_SUCCESS); },
       {[](HWND dialog) {
          EXPECT_EQ(fixtures::ItemText(dialog, 203), "Archive");
+         EXPECT_EQ(fixtures::ItemText(dialog, 202), "\"Zoë, Q.\" <zoe@example.com>") << "as a person types it";
          Press(dialog, IDOK);  // no recipient yet: told so, the dialog stays
        },
        [](HWND dialog) {
@@ -217,6 +221,7 @@ TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
   EXPECT_EQ(KxTestMessageBoxes()[1].text, "\"not an address\" is not a mail address.");
   std::vector<std::string> headers = RecordedHeaders();
   EXPECT_NE(std::find(headers.begin(), headers.end(), "To: =?UTF-8?B?SsO8cmdlbg==?= <j@example.de>"), headers.end());
+  EXPECT_NE(std::find(headers.begin(), headers.end(), "Cc: =?UTF-8?B?Wm/DqywgUS4=?= <zoe@example.com>"), headers.end());
   for (const std::string& line : headers) EXPECT_NE(line.rfind("X-Injected", 0), 0u) << "typed text started a header";
   EXPECT_EQ(mailtext::ParseMessage(Slurp(recorder.string() + ".message"), false).text, "Body\n");
 
