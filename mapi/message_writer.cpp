@@ -20,6 +20,9 @@ namespace {
 // An encoded word holds at most 75 characters: 45 bytes make 60 of base64 and 12 of marks.
 constexpr size_t kWordBytes = 45;
 constexpr size_t kLongestLine = 998;
+// Header lines are folded before this length; a header's name needs room before its value.
+constexpr size_t kFoldAt = 76;
+constexpr size_t kHeaderNameRoom = 40;
 // Read in whole base64 lines: 57 bytes make one line of 76.
 constexpr size_t kLineBytes = 57;
 constexpr size_t kChunkLines = 1024;
@@ -162,7 +165,23 @@ std::string OneLine(std::string_view value) {
 
 std::string EncodeWords(std::string_view value) {
   std::string line = OneLine(value);
-  if (IsAscii(line)) return line;
+  if (IsAscii(line)) {
+    // Long text is folded at its blanks, so that no header line passes the limit of mail; a run
+    // without blanks too long for one line goes as encoded words, which fold anywhere.
+    std::string folded;
+    size_t lineLength = 0, start = 0;
+    bool fits = true;
+    while (start <= line.size()) {
+      size_t end = std::min(line.find(' ', start), line.size());
+      const size_t word = end - start;
+      fits = fits && word <= kLongestLine - kHeaderNameRoom;
+      const bool fold = start > 0 && lineLength + 1 + word > kFoldAt;
+      folded += (start == 0 ? "" : fold ? "\n " : " ") + line.substr(start, word);
+      lineLength = (fold ? 1 : lineLength + (start ? 1 : 0)) + word;
+      start = end + 1;
+    }
+    if (fits) return folded;
+  }
   std::string out;
   for (size_t i = 0; i < line.size();) {
     size_t n = std::min(kWordBytes, line.size() - i);

@@ -28,6 +28,9 @@ TEST(MailText, EncodedWordsStayShortWholeAndReadBack) {
       EXPECT_EQ(encoded, text);
       continue;
     }
+    std::string unfolded = encoded;
+    for (size_t fold; (fold = unfolded.find("\n ")) != std::string::npos;) unfolded.erase(fold, 2);
+    EXPECT_EQ(unfolded.find(' '), std::string::npos) << "only folds stand between words: " << encoded;
     size_t start = 0;
     while (start < encoded.size()) {
       size_t end = encoded.find("\n ", start);
@@ -41,6 +44,20 @@ TEST(MailText, EncodedWordsStayShortWholeAndReadBack) {
       start = end == std::string::npos ? encoded.size() : end + 2;
     }
   }
+}
+
+TEST(MailText, LongPlainValuesAreFoldedAndReadBackWhole) {
+  std::string words;
+  for (int i = 0; i < 300; ++i) words += (i ? " " : "") + std::string("word") + std::to_string(i);
+  const std::string run(1500, 'x');
+  for (const std::string& text : {words, run, "short " + run}) {
+    const std::string header = "Subject: " + EncodeWords(text) + "\n";
+    size_t start = 0;
+    for (size_t end; (end = header.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 998u) << "a header line passed the limit";
+    EXPECT_EQ(ParseMessage(header + "\n", true).subject, text);
+  }
+  EXPECT_NE(EncodeWords(words).find("\n "), std::string::npos) << "folded";
 }
 
 TEST(MailText, LineBreaksNeverReachAHeader) {
