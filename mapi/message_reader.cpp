@@ -40,7 +40,9 @@ Headers SplitHeaders(std::string_view raw, std::string_view& body) {
       break;
     }
     if ((line[0] == ' ' || line[0] == '\t') && !headers.empty()) {
-      headers.back().second += " " + Trimmed(line);
+      std::string& value = headers.back().second;
+      value += ' ';
+      value += Trimmed(line);
       continue;
     }
     size_t colon = line.find(':');

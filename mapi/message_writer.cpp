@@ -23,9 +23,8 @@ constexpr size_t kLongestLine = 998;
 // Header lines are folded before this length; a header's name needs room before its value.
 constexpr size_t kFoldAt = 76;
 constexpr size_t kHeaderNameRoom = 40;
-// Read in whole base64 lines: 57 bytes make one line of 76.
-constexpr size_t kLineBytes = 57;
-constexpr size_t kChunkLines = 1024;
+// Attachments are read in whole base64 lines.
+constexpr size_t kChunkLines = 8192;
 constexpr char kSpecials[] = "()<>[]:;@\\,.\"";
 
 struct ContentType {
@@ -127,13 +126,12 @@ std::string TextPart(const std::string& text) {
   std::string part = "Content-Type: text/plain; charset=UTF-8\n";
   if (plain) return part + "Content-Transfer-Encoding: 7bit\n\n" + lines + (lines.ends_with('\n') ? "" : "\n");
   part += "Content-Transfer-Encoding: base64\n\n";
-  for (size_t i = 0; i < lines.size(); i += kLineBytes)
-    part += Base64Encode(std::string_view(lines).substr(i, kLineBytes)) + "\n";
+  AppendBase64Lines(part, lines);
   return part;
 }
 
 bool StreamFile(int fd, const Sink& sink, std::string& error, const std::string& path) {
-  std::string buffer(kLineBytes * kChunkLines, '\0');
+  std::string buffer(kBase64LineBytes * kChunkLines, '\0');
   for (;;) {
     size_t filled = 0;
     while (filled < buffer.size()) {
@@ -147,8 +145,7 @@ bool StreamFile(int fd, const Sink& sink, std::string& error, const std::string&
       filled += static_cast<size_t>(got);
     }
     std::string lines;
-    for (size_t i = 0; i < filled; i += kLineBytes)
-      lines += Base64Encode(std::string_view(buffer).substr(i, std::min(kLineBytes, filled - i))) + "\n";
+    AppendBase64Lines(lines, std::string_view(buffer).substr(0, filled));
     if (!lines.empty() && !sink(lines)) return false;
     if (filled < buffer.size()) return true;
   }

@@ -8,6 +8,7 @@ namespace mailtext {
 
 namespace {
 
+constexpr size_t kLineChars = kBase64LineBytes / 3 * 4;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int, 256> DecodeTable() {
@@ -53,6 +54,23 @@ bool DecodeWord(std::string_view word, std::string& out) {
   return true;
 }
 
+void AppendBase64(std::string& out, std::string_view bytes) {
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -76,22 +94,16 @@ bool IsAscii(std::string_view text) {
 
 std::string Base64Encode(std::string_view bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
+  AppendBase64(out, bytes);
   return out;
+}
+
+void AppendBase64Lines(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + (bytes.size() + kBase64LineBytes - 1) / kBase64LineBytes * (kLineChars + 1));
+  for (size_t i = 0; i < bytes.size(); i += kBase64LineBytes) {
+    AppendBase64(out, bytes.substr(i, kBase64LineBytes));
+    out += '\n';
+  }
 }
 
 std::string Base64Decode(std::string_view text) {

@@ -21,6 +21,8 @@ namespace mailcommand {
 
 namespace {
 
+constexpr int kPipeBytes = 1 << 20;
+
 std::vector<char*> Argv(const std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -79,6 +81,8 @@ bool RunWithInput(const std::vector<std::string>& words, const std::function<boo
     error = std::strerror(errno);
     return false;
   }
+  // A wide pipe: a large attachment goes over in fewer, larger writes (left as it is when refused).
+  fcntl(pipeEnds[1], F_SETPIPE_SZ, kPipeBytes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
