@@ -56,7 +56,8 @@ bool Compose(const mailtext::Outgoing& mail, std::string& error) {
   if (!mail.text.empty()) add("--body", mail.text);
   for (const mailtext::Attachment& file : mail.files) add("--attach", file.hostPath);
   words.push_back(MailtoLink(mail.to));
-  return mailcommand::RunWithInput(words, [](const mailtext::Sink&) { return true; }, error);
+  return mailcommand::RunWithInput(
+      words, [](const mailtext::Sink&) { return true; }, error);
 }
 
 }  // namespace desktopmail

@@ -124,7 +124,8 @@ std::string Names(const mailtext::Outgoing& mail) {
 
 std::string Typed(const std::vector<mailtext::Address>& list) {
   std::string typed;
-  for (const mailtext::Address& address : list) typed += (typed.empty() ? "" : ", ") + mailtext::FormatAddress(address, false);
+  for (const mailtext::Address& address : list)
+    typed += (typed.empty() ? "" : ", ") + mailtext::FormatAddress(address, false);
   return typed;
 }
 

@@ -34,15 +34,13 @@ unsigned long long DeliverySecond(std::string_view unique) {
 }
 
 bool IsDirectory(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
-std::string UniqueOf(std::string_view fileName) {
-  return std::string(fileName.substr(0, fileName.find(':')));
-}
+std::string UniqueOf(std::string_view fileName) { return std::string(fileName.substr(0, fileName.find(':'))); }
 
 bool DeliveredBefore(std::string_view a, std::string_view b) {
   return std::make_tuple(DeliverySecond(a), a) < std::make_tuple(DeliverySecond(b), b);

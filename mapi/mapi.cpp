@@ -87,23 +87,31 @@ unsigned long OutgoingOf(const MapiMessage* message, const mailsettings::Setting
       return MAPI_E_UNKNOWN_RECIPIENT;
     }
     switch (recipient.ulRecipClass) {
-      case MAPI_ORIG: break;
-      case MAPI_TO: mail.to.push_back(address); break;
-      case MAPI_CC: mail.cc.push_back(address); break;
-      case MAPI_BCC: mail.bcc.push_back(address); break;
-      default: return MAPI_E_BAD_RECIPTYPE;
+      case MAPI_ORIG:
+        break;
+      case MAPI_TO:
+        mail.to.push_back(address);
+        break;
+      case MAPI_CC:
+        mail.cc.push_back(address);
+        break;
+      case MAPI_BCC:
+        mail.bcc.push_back(address);
+        break;
+      default:
+        return MAPI_E_BAD_RECIPTYPE;
     }
   }
   for (unsigned long i = 0; i < message->nFileCount; ++i) {
     const MapiFileDesc& file = message->lpFiles[i];
     std::string host;
-    struct stat info{};
+    struct stat info {};
     if (!HostPathOf(file.lpszPathName, host) || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       problem = file.lpszPathName ? file.lpszPathName : "";
       return MAPI_E_ATTACHMENT_NOT_FOUND;
     }
-    mail.files.push_back({host, file.lpszFileName && *file.lpszFileName ? file.lpszFileName
-                                                                        : fs::path(host).filename().string()});
+    mail.files.push_back(
+        {host, file.lpszFileName && *file.lpszFileName ? file.lpszFileName : fs::path(host).filename().string()});
   }
   return SUCCESS_SUCCESS;
 }
@@ -122,7 +130,7 @@ unsigned long Send(HWND owner, mailtext::Outgoing& mail, const mailsettings::Set
 
 bool ReadWhole(const std::string& path, std::string& bytes, unsigned long& failure) {
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info{};
+  struct stat info {};
   if (fd < 0 || fstat(fd, &info) != 0) {
     if (fd >= 0) close(fd);
     failure = MAPI_E_INVALID_MESSAGE;
@@ -147,7 +155,7 @@ bool ReadWhole(const std::string& path, std::string& bytes, unsigned long& failu
 }
 
 std::string DateOf(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return {};
   std::tm local{};
   localtime_r(&info.st_mtime, &local);
@@ -226,8 +234,8 @@ std::unique_ptr<ReadBlock> BlockOf(const mailtext::Incoming& in, bool unread, co
 
 void PointAtFiles(ReadBlock& block) {
   for (size_t i = 0; i < block.paths.size(); ++i)
-    block.files.push_back({0, 0, static_cast<unsigned long>(-1), block.paths[i].data(), block.fileNames[i].data(),
-                           nullptr});
+    block.files.push_back(
+        {0, 0, static_cast<unsigned long>(-1), block.paths[i].data(), block.fileNames[i].data(), nullptr});
   block.message.nFileCount = static_cast<unsigned long>(block.files.size());
   block.message.lpFiles = block.files.empty() ? nullptr : block.files.data();
 }
@@ -269,7 +277,8 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE session, uintptr_t uiParam, MapiM
     // With the dialog flag the library speaks to the user, who would otherwise see nothing happen.
     if (flags & MAPI_DIALOG)
       maildialogs::Tell(Owner(uiParam),
-                        result == MAPI_E_ATTACHMENT_NOT_FOUND ? mailtexts::kFileNotFound : mailtexts::kBadAddress, problem);
+                        result == MAPI_E_ATTACHMENT_NOT_FOUND ? mailtexts::kFileNotFound : mailtexts::kBadAddress,
+                        problem);
     return result;
   }
   return Send(Owner(uiParam), mail, settings, flags);
@@ -342,8 +351,7 @@ MAPI_EXPORT unsigned long MAPIReadMail(LHANDLE session, uintptr_t, const char* m
   return SUCCESS_SUCCESS;
 }
 
-MAPI_EXPORT unsigned long MAPIDeleteMail(LHANDLE session, uintptr_t, const char* messageId, MapiFlags,
-                                         unsigned long) {
+MAPI_EXPORT unsigned long MAPIDeleteMail(LHANDLE session, uintptr_t, const char* messageId, MapiFlags, unsigned long) {
   Session* open = SessionOf(session);
   if (!open) return MAPI_E_INVALID_SESSION;
   if (!messageId || !maildir::Remove(open->settings.maildir, messageId)) return MAPI_E_INVALID_MESSAGE;

@@ -124,7 +124,8 @@ void ReadPart(const Headers& headers, std::string_view body, Incoming& out, int 
       if (start == std::string_view::npos || body.substr(pos + mark.size(), 2) == "--") break;
       size_t next = body.find("\n" + mark, start);
       // The line break before a boundary belongs to the boundary.
-      std::string_view part = body.substr(start + 1, next == std::string_view::npos ? std::string_view::npos : next - start - 1);
+      std::string_view part =
+          body.substr(start + 1, next == std::string_view::npos ? std::string_view::npos : next - start - 1);
       if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
       std::string_view partBody;
       Headers partHeaders = SplitHeaders(part, partBody);

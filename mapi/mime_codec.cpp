@@ -155,7 +155,7 @@ std::string DecodeWords(std::string_view value) {
     // The "?=" that ends the word comes after "charset?E?".
     size_t marks = start == std::string_view::npos ? start : value.find('?', start + 2);
     size_t end = marks == std::string_view::npos || marks + 2 >= value.size() ? std::string_view::npos
-                                                                               : value.find("?=", marks + 3);
+                                                                              : value.find("?=", marks + 3);
     if (start == std::string_view::npos || end == std::string_view::npos) {
       out += value.substr(pos);
       break;

@@ -1,7 +1,5 @@
 #include "mapi/send_command.h"
 
-#include "kx52/drivers/command_words.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,9 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "kx52/drivers/command_words.h"
 
 extern char** environ;
 
@@ -130,7 +130,7 @@ bool Available(const std::string& program) {
   while (true) {
     size_t colon = rest.find(':');
     std::string dir(rest.substr(0, colon));
-    struct stat info{};
+    struct stat info {};
     std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
       return true;
@@ -146,8 +146,8 @@ namespace mailcommand {
 bool SendMail(const mailtext::Outgoing& mail, const std::string& sendCommand, std::string& error) {
   std::string writeError;
   bool sent = RunWithInput(
-      SplitCommandLine(sendCommand), [&](const mailtext::Sink& sink) { return mailtext::WriteMessage(mail, sink, writeError); },
-      error);
+      SplitCommandLine(sendCommand),
+      [&](const mailtext::Sink& sink) { return mailtext::WriteMessage(mail, sink, writeError); }, error);
   // A file that could not be read says more than the send command's status.
   if (!writeError.empty()) error = writeError;
   return sent && writeError.empty();

@@ -46,8 +46,8 @@ constexpr unsigned long MAPI_ORIG = 0, MAPI_TO = 1, MAPI_CC = 2, MAPI_BCC = 3;
 constexpr MapiFlags MAPI_UNREAD = 0x1, MAPI_RECEIPT_REQUESTED = 0x2, MAPI_SENT = 0x4;
 // Call flags.
 constexpr MapiFlags MAPI_LOGON_UI = 0x1, MAPI_NEW_SESSION = 0x2, MAPI_DIALOG = 0x8, MAPI_UNREAD_ONLY = 0x20,
-                    MAPI_ENVELOPE_ONLY = 0x40, MAPI_PEEK = 0x80, MAPI_GUARANTEE_FIFO = 0x100,
-                    MAPI_BODY_AS_FILE = 0x200, MAPI_SUPPRESS_ATTACH = 0x800, MAPI_LONG_MSGID = 0x4000;
+                    MAPI_ENVELOPE_ONLY = 0x40, MAPI_PEEK = 0x80, MAPI_GUARANTEE_FIFO = 0x100, MAPI_BODY_AS_FILE = 0x200,
+                    MAPI_SUPPRESS_ATTACH = 0x800, MAPI_LONG_MSGID = 0x4000;
 // Identifier buffers: the short size, and the size a caller gives with MAPI_LONG_MSGID.
 constexpr int kMapiShortIdSize = 64, kMapiLongIdSize = 512;
 
@@ -82,17 +82,16 @@ enum : unsigned long {
 };
 
 extern "C" {
-using MapiLogonProc = unsigned long (*)(uintptr_t uiParam, const char* profile, const char* password,
-                                         MapiFlags flags, unsigned long reserved, LHANDLE* session);
+using MapiLogonProc = unsigned long (*)(uintptr_t uiParam, const char* profile, const char* password, MapiFlags flags,
+                                        unsigned long reserved, LHANDLE* session);
 using MapiLogoffProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, MapiFlags flags, unsigned long reserved);
-using MapiSendMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, MapiMessage* message,
-                                            MapiFlags flags, unsigned long reserved);
+using MapiSendMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, MapiMessage* message, MapiFlags flags,
+                                           unsigned long reserved);
 using MapiFindNextProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, const char* messageType,
-                                            const char* seedId, MapiFlags flags, unsigned long reserved,
-                                            char* foundId);
-using MapiReadMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, const char* messageId,
-                                            MapiFlags flags, unsigned long reserved, MapiMessage** message);
-using MapiDeleteMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, const char* messageId,
-                                              MapiFlags flags, unsigned long reserved);
+                                           const char* seedId, MapiFlags flags, unsigned long reserved, char* foundId);
+using MapiReadMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, const char* messageId, MapiFlags flags,
+                                           unsigned long reserved, MapiMessage** message);
+using MapiDeleteMailProc = unsigned long (*)(LHANDLE session, uintptr_t uiParam, const char* messageId, MapiFlags flags,
+                                             unsigned long reserved);
 using MapiFreeBufferProc = unsigned long (*)(void* buffer);
 }

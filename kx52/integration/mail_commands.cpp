@@ -17,10 +17,11 @@ struct MenuChange {
   UINT command;
   bool enabled;
 };
-constexpr MenuChange kAfterLogOn[] = {{kMailLogOn, false}, {kMailLogOff, true}, {kMailSend, true}, {kMailFindFirst, true},
-                                      {kMailFindNext, false}};
-constexpr MenuChange kAfterLogOff[] = {{kMailLogOn, true},      {kMailLogOff, false},  {kMailSend, false}, {kMailFindFirst, false},
-                                       {kMailFindNext, false},  {kMailRead, false},    {kMailDelete, false}};
+constexpr MenuChange kAfterLogOn[] = {
+    {kMailLogOn, false}, {kMailLogOff, true}, {kMailSend, true}, {kMailFindFirst, true}, {kMailFindNext, false}};
+constexpr MenuChange kAfterLogOff[] = {{kMailLogOn, true},      {kMailLogOff, false},   {kMailSend, false},
+                                       {kMailFindFirst, false}, {kMailFindNext, false}, {kMailRead, false},
+                                       {kMailDelete, false}};
 constexpr MenuChange kAfterFind[] = {{kMailFindNext, true}, {kMailRead, true}};
 constexpr MenuChange kAfterFailedFind[] = {{kMailRead, false}, {kMailDelete, false}};
 constexpr MenuChange kAfterRead[] = {{kMailDelete, true}};
@@ -37,7 +38,8 @@ bool findFirst = false;
 template <size_t N>
 void Apply(HWND frame, const MenuChange (&changes)[N]) {
   HMENU menu = Frame.managerMenu ? Frame.managerMenu : GetMenu(frame);
-  for (const MenuChange& change : changes) EnableMenuItem(menu, change.command, change.enabled ? MF_ENABLED : MF_GRAYED);
+  for (const MenuChange& change : changes)
+    EnableMenuItem(menu, change.command, change.enabled ? MF_ENABLED : MF_GRAYED);
   DrawMenuBar(frame);
 }
 

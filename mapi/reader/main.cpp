@@ -37,7 +37,8 @@ std::vector<std::string> ReaderCommand(const mailsettings::Settings& settings, c
   }
   std::string handler = desktopmail::MailtoHandler();
   if (!handler.empty() && mailcommand::Available("gtk-launch")) {
-    if (handler.size() > 8 && handler.compare(handler.size() - 8, 8, ".desktop") == 0) handler.resize(handler.size() - 8);
+    if (handler.size() > 8 && handler.compare(handler.size() - 8, 8, ".desktop") == 0)
+      handler.resize(handler.size() - 8);
     return {"gtk-launch", handler};
   }
   if (mailcommand::Available(kTerminal))

@@ -57,7 +57,8 @@ class Kx52Mail : public Kx52Program {
     return "";
   }
   void InstallLibrary() {
-    for (const char* file : {"MAPI.DLL", "MSMAIL.EXE"}) std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
+    for (const char* file : {"MAPI.DLL", "MSMAIL.EXE"})
+      std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
   }
   void Shot(const std::string& window, const std::string& name) {
     std::filesystem::create_directories(kBin + "/../screenshots");
@@ -126,7 +127,8 @@ TEST_F(Kx52Mail, TheLibrarySignsInFindsReadsAndSendsTheOpenArchive) {
   EXPECT_NE(sent.find("To: bob@example.com\n"), std::string::npos) << sent;
   EXPECT_NE(sent.find("Subject: The parcel\n"), std::string::npos) << sent;
   EXPECT_NE(sent.find("filename=\"Parcel.zip\""), std::string::npos) << sent;
-  for (const Json& n : tree().items) EXPECT_FALSE(n["text"].text == "Send Mail" && n["visible"].boolean) << "sent: closed";
+  for (const Json& n : tree().items)
+    EXPECT_FALSE(n["text"].text == "Send Mail" && n["visible"].boolean) << "sent: closed";
 }
 
 }  // namespace

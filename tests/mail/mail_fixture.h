@@ -57,8 +57,9 @@ class Mail : public ArchiveFrame {
   }
   // A message delivered to new/ under `unique`.
   void Deliver(const std::string& unique, const std::string& subject, const std::string& extra = "") {
-    std::ofstream(maildir / "new" / unique) << "From: Ann <ann@example.com>\nTo: me@example.com\nSubject: " << subject
-                                            << "\n" << extra << "\nHello from " << subject << "\n";
+    std::ofstream(maildir / "new" / unique)
+        << "From: Ann <ann@example.com>\nTo: me@example.com\nSubject: " << subject << "\n"
+        << extra << "\nHello from " << subject << "\n";
   }
   // The file names of a Maildir folder, sorted.
   std::vector<std::string> Files(const char* sub) const {

@@ -87,16 +87,18 @@ TEST_F(MailMenu, TheInboxIsSteppedReadAndDeletedFromTheMenu) {
 }
 
 TEST_F(MailMenu, SendMailAttachesTheActiveArchive) {
-  ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() + "' && seq 1 20000 > n.txt && zip -q Numbers.zip n.txt").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + (root / "c" / "WORK").string() + "' && seq 1 20000 > n.txt && zip -q Numbers.zip n.txt").c_str()),
+      0);
   ASSERT_TRUE(Open("C:\\WORK\\Numbers.zip"));
   Command(kMailLogOn);
-  fixtures::WithSteps([] { Command(kMailSend); },
-                      {[](HWND dialog) {
-                         EXPECT_EQ(fixtures::ItemText(dialog, 204), "Numbers.zip");
-                         SetDlgItemText(dialog, 201, "ann@example.com");
-                         SetDlgItemText(dialog, 203, "The numbers");
-                         Press(dialog, IDOK);
-                       }});
+  fixtures::WithSteps([] { Command(kMailSend); }, {[](HWND dialog) {
+                        EXPECT_EQ(fixtures::ItemText(dialog, 204), "Numbers.zip");
+                        SetDlgItemText(dialog, 201, "ann@example.com");
+                        SetDlgItemText(dialog, 203, "The numbers");
+                        Press(dialog, IDOK);
+                      }});
   mailtext::Incoming sent = mailtext::ParseMessage(Slurp(recorder.string() + ".message"), false);
   EXPECT_EQ(sent.subject, "The numbers");
   ASSERT_EQ(sent.to.size(), 1u);

@@ -26,11 +26,11 @@ TEST(MailReader, TheChosenReaderElseATerminalReaderOpensTheMailFolder) {
   for (const char* name : {"myreader", "xterm", "mutt"}) Recorder(bin, name);
   const std::string folder = dir.path() + "/My Mail";
   struct Case {
-    std::string reader;      // the Reader key
-    std::string path;        // PATH of the run
-    int status;              // of MSMAIL.EXE
-    const char* recorded;    // which recorder ran, "" none
-    std::string arguments;   // what it was given
+    std::string reader;     // the Reader key
+    std::string path;       // PATH of the run
+    int status;             // of MSMAIL.EXE
+    const char* recorded;   // which recorder ran, "" none
+    std::string arguments;  // what it was given
   } cases[] = {
       {(bin / "myreader").string() + " --folder %m", "/usr/bin:/bin", 0, "myreader", "--folder\n" + folder + "\n"},
       {"", bin.string(), 0, "xterm", "-e\nmutt\n-f\n" + folder + "\n"},

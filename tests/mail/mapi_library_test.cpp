@@ -22,7 +22,8 @@ class MailLibrary : public Mail {
     EXPECT_EQ(Entry<MapiLogonProc>("MAPILogon")(frameWindow, nullptr, nullptr, flags, 0, &session), SUCCESS_SUCCESS);
     return session;
   }
-  unsigned long FindNext(LHANDLE session, const std::string& seed, std::string& found, MapiFlags flags = MAPI_LONG_MSGID) {
+  unsigned long FindNext(LHANDLE session, const std::string& seed, std::string& found,
+                         MapiFlags flags = MAPI_LONG_MSGID) {
     char id[kMapiLongIdSize] = "untouched";
     unsigned long result =
         Entry<MapiFindNextProc>("MAPIFindNext")(session, frameWindow, nullptr, seed.c_str(), flags, 0, id);
@@ -140,7 +141,9 @@ TEST_F(MailLibrary, AttachmentsOfAReadMessageAreSavedWhole) {
 }
 
 TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
-  ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()),
+      0);
   mailsettings::Settings settings = mailsettings::Read();
   settings.from = "me@example.com";
   ASSERT_TRUE(mailsettings::Write(settings));
@@ -158,7 +161,9 @@ TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
 
   EXPECT_EQ(Slurp(recorder.string() + ".args"), "-t\n-oi\n") << "the command's own arguments, as configured";
   std::vector<std::string> headers = RecordedHeaders();
-  auto has = [&headers](const std::string& line) { return std::find(headers.begin(), headers.end(), line) != headers.end(); };
+  auto has = [&headers](const std::string& line) {
+    return std::find(headers.begin(), headers.end(), line) != headers.end();
+  };
   EXPECT_TRUE(has("To: Ann <ann@example.com>"));
   EXPECT_TRUE(has("Cc: bob@example.com"));
   EXPECT_TRUE(has("From: me@example.com"));
@@ -199,23 +204,23 @@ TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
   message.lpszSubject = subject;
   message.nRecipCount = 1;
   message.lpRecips = &cc;
-  fixtures::WithSteps(
-      [&] { EXPECT_EQ(Send(session, message, MAPI_DIALOG), SUCCESS_SUCCESS); },
-      {[](HWND dialog) {
-         EXPECT_EQ(fixtures::ItemText(dialog, 203), "Archive");
-         EXPECT_EQ(fixtures::ItemText(dialog, 202), "\"Zoë, Q.\" <zoe@example.com>") << "as a person types it";
-         Press(dialog, IDOK);  // no recipient yet: told so, the dialog stays
-       },
-       [](HWND dialog) {
-         SetDlgItemText(dialog, 201, "not an address");
-         Press(dialog, IDOK);
-       },
-       [](HWND dialog) {
-         SetDlgItemText(dialog, 201, "Jürgen <j@example.de>");
-         SetDlgItemText(dialog, 203, "Hi\r\nX-Injected: yes");
-         SetDlgItemText(dialog, 205, "Body");
-         Press(dialog, IDOK);
-       }});
+  fixtures::WithSteps([&] { EXPECT_EQ(Send(session, message, MAPI_DIALOG), SUCCESS_SUCCESS); },
+                      {[](HWND dialog) {
+                         EXPECT_EQ(fixtures::ItemText(dialog, 203), "Archive");
+                         EXPECT_EQ(fixtures::ItemText(dialog, 202), "\"Zoë, Q.\" <zoe@example.com>")
+                             << "as a person types it";
+                         Press(dialog, IDOK);  // no recipient yet: told so, the dialog stays
+                       },
+                       [](HWND dialog) {
+                         SetDlgItemText(dialog, 201, "not an address");
+                         Press(dialog, IDOK);
+                       },
+                       [](HWND dialog) {
+                         SetDlgItemText(dialog, 201, "Jürgen <j@example.de>");
+                         SetDlgItemText(dialog, 203, "Hi\r\nX-Injected: yes");
+                         SetDlgItemText(dialog, 205, "Body");
+                         Press(dialog, IDOK);
+                       }});
   ASSERT_EQ(KxTestMessageBoxes().size(), 2u);
   EXPECT_EQ(KxTestMessageBoxes()[0].text, "Give at least one recipient in To.");
   EXPECT_EQ(KxTestMessageBoxes()[1].text, "\"not an address\" is not a mail address.");
@@ -238,7 +243,8 @@ TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
                        },
                        [](HWND dialog) { Press(dialog, IDCANCEL); }});
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
-  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The mail was not sent: " + refuser.string() + " ended with status 3: no relay");
+  EXPECT_EQ(KxTestMessageBoxes()[0].text,
+            "The mail was not sent: " + refuser.string() + " ended with status 3: no relay");
 }
 
 TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
@@ -248,21 +254,23 @@ TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
   LHANDLE session = 0;
   auto logOn = Entry<MapiLogonProc>("MAPILogon");
   EXPECT_EQ(logOn(frameWindow, nullptr, nullptr, 0, 0, &session), MAPI_E_LOGIN_FAILURE) << "no dialog without the flag";
-  fixtures::WithSteps([&] { EXPECT_EQ(logOn(frameWindow, nullptr, nullptr, MAPI_LOGON_UI, 0, &session), MAPI_USER_ABORT); },
-                      {[](HWND dialog) { Press(dialog, IDCANCEL); }});
+  fixtures::WithSteps(
+      [&] { EXPECT_EQ(logOn(frameWindow, nullptr, nullptr, MAPI_LOGON_UI, 0, &session), MAPI_USER_ABORT); },
+      {[](HWND dialog) { Press(dialog, IDCANCEL); }});
   KxTestQueueMessageBoxAnswer(IDYES);
   fixtures::WithSteps(
       [&] { EXPECT_EQ(logOn(frameWindow, nullptr, nullptr, MAPI_LOGON_UI, 0, &session), SUCCESS_SUCCESS); },
       {[&](HWND dialog) {
-         EXPECT_EQ(fixtures::ItemText(dialog, 101), fresh.string()) << "$MAILDIR is offered";
-         EXPECT_EQ(fixtures::ItemText(dialog, 102), recorder.string() + " -t -oi");
-         SetDlgItemText(dialog, 103, "Me <me@example.com>");
-         Press(dialog, IDOK);
-       }});
+        EXPECT_EQ(fixtures::ItemText(dialog, 101), fresh.string()) << "$MAILDIR is offered";
+        EXPECT_EQ(fixtures::ItemText(dialog, 102), recorder.string() + " -t -oi");
+        SetDlgItemText(dialog, 103, "Me <me@example.com>");
+        Press(dialog, IDOK);
+      }});
   unsetenv("MAILDIR");
   EXPECT_TRUE(std::filesystem::is_directory(fresh / "new") && std::filesystem::is_directory(fresh / "cur") &&
               std::filesystem::is_directory(fresh / "tmp"));
-  EXPECT_EQ((std::filesystem::status(fresh).permissions() & std::filesystem::perms::all), std::filesystem::perms::owner_all);
+  EXPECT_EQ((std::filesystem::status(fresh).permissions() & std::filesystem::perms::all),
+            std::filesystem::perms::owner_all);
   EXPECT_EQ(mailsettings::Read().maildir, fresh.string());
   EXPECT_EQ(mailsettings::Read().from, "me@example.com");
   // Set up: the next log-on asks nothing.
@@ -278,12 +286,15 @@ TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
 namespace {
 
 TEST_F(MailLibrary, ComposingGoesToTheDesktopsMailProgramOnlyWhenChosenAndPresent) {
-  ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()),
+      0);
   // Stand-ins for the desktop's tools: a mailto: handler while `handler` exists, and xdg-email
   // recording what it was handed.
   const std::filesystem::path bin = root / "bin";
   std::filesystem::create_directory(bin);
-  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\n[ -f \"$(dirname \"$0\")/handler\" ] && echo fakemail.desktop\nexit 0\n";
+  std::ofstream(bin / "xdg-mime")
+      << "#!/bin/sh\n[ -f \"$(dirname \"$0\")/handler\" ] && echo fakemail.desktop\nexit 0\n";
   std::ofstream(bin / "xdg-email") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
   for (const char* tool : {"xdg-mime", "xdg-email"}) chmod((bin / tool).c_str(), 0755);
   const std::string path = getenv("PATH");
@@ -322,8 +333,9 @@ TEST_F(MailLibrary, ComposingGoesToTheDesktopsMailProgramOnlyWhenChosenAndPresen
   ASSERT_TRUE(mailsettings::Write(settings));
   ASSERT_EQ(Send(LogOn(), message, MAPI_DIALOG), SUCCESS_SUCCESS);
   setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(Slurp(bin / "xdg-email.args"), "--utf8\n--cc\nbob@example.com\n--subject\nHi there\n--body\nBody\n--attach\n" +
-                                               (root / "c" / "WORK" / "A.ZIP").string() + "\nmailto:ann@example.com\n");
+  EXPECT_EQ(Slurp(bin / "xdg-email.args"),
+            "--utf8\n--cc\nbob@example.com\n--subject\nHi there\n--body\nBody\n--attach\n" +
+                (root / "c" / "WORK" / "A.ZIP").string() + "\nmailto:ann@example.com\n");
 }
 
 }  // namespace
