@@ -275,10 +275,10 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE session, uintptr_t uiParam, MapiM
   std::string problem;
   if (unsigned long result = OutgoingOf(message, settings, mail, problem)) {
     // With the dialog flag the library speaks to the user, who would otherwise see nothing happen.
-    if (flags & MAPI_DIALOG)
-      maildialogs::Tell(Owner(uiParam),
-                        result == MAPI_E_ATTACHMENT_NOT_FOUND ? mailtexts::kFileNotFound : mailtexts::kBadAddress,
-                        problem);
+    if ((flags & MAPI_DIALOG) && result == MAPI_E_ATTACHMENT_NOT_FOUND)
+      maildialogs::Tell(Owner(uiParam), mailtexts::kFileNotFound, problem);
+    if ((flags & MAPI_DIALOG) && result == MAPI_E_UNKNOWN_RECIPIENT)
+      maildialogs::Tell(Owner(uiParam), mailtexts::kBadAddress, problem);
     return result;
   }
   return Send(Owner(uiParam), mail, settings, flags);

@@ -247,6 +247,34 @@ TEST_F(MailLibrary, TheComposeDialogSendsWhatIsTypedAndShowsWhatFails) {
             "The mail was not sent: " + refuser.string() + " ended with status 3: no relay");
 }
 
+TEST_F(MailLibrary, DocumentsAreSentFromTheComposeDialog) {
+  ASSERT_EQ(std::system(("cd '" + (root / "c" / "WORK").string() +
+                         "' && echo a > a.txt && zip -q A.ZIP a.txt && cp A.ZIP B.ZIP")
+                            .c_str()),
+            0);
+  auto sendDocuments = MapiEntryOf<unsigned long (*)(uintptr_t, const char*, const char*, const char*, unsigned long)>(
+      "MAPISendDocuments");
+  ASSERT_TRUE(sendDocuments);
+  fixtures::WithSteps(
+      [&] {
+        EXPECT_EQ(sendDocuments(frameWindow, ";", "C:\\WORK\\A.ZIP;C:\\WORK\\B.ZIP", "first.zip;second.zip", 0),
+                  SUCCESS_SUCCESS);
+      },
+      {[](HWND dialog) {
+        EXPECT_EQ(fixtures::ItemText(dialog, 204), "first.zip, second.zip");
+        SetDlgItemText(dialog, 201, "ann@example.com");
+        Press(dialog, IDOK);
+      }});
+  mailtext::Incoming sent = mailtext::ParseMessage(Slurp(recorder.string() + ".message"), false);
+  ASSERT_EQ(sent.files.size(), 2u);
+  EXPECT_EQ(sent.files[1].name, "second.zip");
+  EXPECT_EQ(sent.files[1].bytes, Slurp(root / "c" / "WORK" / "B.ZIP"));
+  KxTestClearMessageBoxes();
+  EXPECT_EQ(sendDocuments(frameWindow, ";", "C:\\WORK\\GONE.ZIP", nullptr, 0), MAPI_E_ATTACHMENT_NOT_FOUND);
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The file to send was not found: C:\\WORK\\GONE.ZIP");
+}
+
 TEST_F(MailLibrary, TheSignInDialogSetsUpAMailFolderOnce) {
   ASSERT_TRUE(WritePrivateProfileString("Mail", "Maildir", nullptr, "MAPI.INI"));
   const std::filesystem::path fresh = root / "new mail";
