@@ -62,7 +62,6 @@ constexpr ToolButton kButtons[kToolButtonCount] = {
 };
 constexpr int kDriveComboStatusText = 2082;
 constexpr int kNoSelection = 3045;
-constexpr UINT kMailLogOn = 4044, kMailLogOff = 4045, kMailSend = 4047;
 // The widest row the drive selector shows, measured for its width.
 constexpr char kComboSample[] = " C:  [XXXXXXXXXXX]XX";
 constexpr int kComboDropHeight = 128;

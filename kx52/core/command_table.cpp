@@ -10,6 +10,7 @@
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
+#include "kx52/integration/mail_commands.h"
 #include "kx52/integration/print_job.h"
 #include "kx52/integration/program_items.h"
 #include "kx52/integration/virus_scan.h"
@@ -61,9 +62,9 @@ constexpr CommandInfo kCommands[] = {
     {4009, 2025, 7049}, {4010, 2027, 7050}, {4011, 0, 0},       {4012, 0, 0},
     {4024, 2042, 7051}, {4025, 2043, 7051}, {4026, 2044, 7052}, {4027, 2045, 7052},
     {4031, 2056, 7084}, {4032, 2057, 7083}, {4039, 0, 0},       {4040, 2049, 7035},
-    {4041, 2012, 2003, SetupPrinterCommand}, {4042, 2020, 7045}, {4044, 0, 0},       {4045, 0, 0},
-    {4047, 0, 0},       {4050, 0, 0},       {4051, 0, 0},       {4052, 0, 0},
-    {4053, 0, 0},
+    {4041, 2012, 2003, SetupPrinterCommand}, {4042, 2020, 7045}, {4044, 0, 0, LogOnToMailCommand},
+    {4045, 0, 0, LogOffMailCommand}, {4047, 0, 0, SendMailCommand}, {4050, 0, 0, FindFirstMailCommand},
+    {4051, 0, 0, FindNextMailCommand}, {4052, 0, 0, ReadMailCommand}, {4053, 0, 0, DeleteMailCommand},
 };
 
 // Express numbers that do what a Manager command does: Express number, Manager number.

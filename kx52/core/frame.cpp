@@ -26,6 +26,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/add_files.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/integration/mapi_library.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/programs/new_archive.h"
 #include "kx52/programs/open_file.h"
@@ -277,6 +278,8 @@ bool CloseFrame(HWND frame) {
     ShowMessage(frame, kTextCloseWhileRunning, kTextCaption, 0);
     return false;
   }
+  // A mail session open at close ends first.
+  if (MailSession) SendMessage(frame, WM_COMMAND, kMailLogOff, 0);
   if (ConfirmFlags & SAVE_ARCHIVE_NAMES) SaveWindowSections();
   DestroyArchiveWindows();
   SaveFramePlacement(frame);

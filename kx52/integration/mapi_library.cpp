@@ -12,8 +12,7 @@ constexpr const char* kEntryNames[] = {"MAPILogon",       "MAPILogoff",    "MAPI
                                        "MAPIFindNext",    "MAPIReadMail",  "MAPISaveMail",  "MAPIDeleteMail",
                                        "MAPIFreeBuffer",  "MAPIAddress",   "MAPIDetails",   "MAPIResolveName"};
 constexpr size_t kEntryCount = sizeof kEntryNames / sizeof kEntryNames[0];
-constexpr UINT kLogOn = 4044;
-constexpr UINT kMailCommands[] = {4045, 4047, 4050, 4051, 4052, 4053};
+constexpr UINT kMailCommands[] = {kMailLogOff, kMailSend, kMailFindFirst, kMailFindNext, kMailRead, kMailDelete};
 // LoadLibrary's results below this are failures.
 constexpr HINSTANCE kFirstLibraryHandle = 32;
 
@@ -47,13 +46,13 @@ void UnloadMapi() {
   entries.fill(nullptr);
 }
 
-unsigned long MailSession = 0;
+LHANDLE MailSession = 0;
 
 bool MapiLoaded() { return library != 0; }
 
 void GreyMailCommands(HMENU menu, int loadResult) {
   if (!menu) return;
-  if (loadResult != kMapiLoaded) EnableMenuItem(menu, kLogOn, MF_GRAYED);
+  if (loadResult != kMapiLoaded) EnableMenuItem(menu, kMailLogOn, MF_GRAYED);
   for (UINT command : kMailCommands) EnableMenuItem(menu, command, MF_GRAYED);
 }
 

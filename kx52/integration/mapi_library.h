@@ -2,7 +2,12 @@
 // commands call through the entry points looked up here.
 #pragma once
 
+#include "mapi/simple_mapi.h"
 #include "platform/windef.h"
+
+// The Mail menu's commands.
+constexpr UINT kMailLogOn = 4044, kMailLogOff = 4045, kMailSend = 4047, kMailFindFirst = 4050, kMailFindNext = 4051,
+               kMailRead = 4052, kMailDelete = 4053;
 
 // Results of LoadMapi.
 constexpr int kMapiLoaded = 0;
@@ -14,10 +19,16 @@ constexpr int kMapiIncomplete = 4;
 int LoadMapi();
 void UnloadMapi();
 bool MapiLoaded();
-// The session that Log On (4044) opened, 0 while nobody is logged on; Log Off sets it back to 0.
-extern unsigned long MailSession;
+// The session that Log On (4044) opened, kept whole; 0 while nobody is logged on, which is also
+// what the toolbar's Mail button reads as the logged-on flag.
+extern LHANDLE MailSession;
 // The mail commands a menu offers before anyone logged on: with the library loaded only Log On
 // (4044) stays enabled; after any other load result all seven are greyed.
 void GreyMailCommands(HMENU menu, int loadResult);
 // An entry point by name once loaded; null otherwise.
 FARPROC MapiEntry(const char* name);
+// The same with its signature (one of the Mapi...Proc types).
+template <typename Proc>
+Proc MapiEntryOf(const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(MapiEntry(name)));
+}

@@ -222,6 +222,7 @@ TEST_F(Toolbar, MailLogsOnWhenNeededAndStopsWhenLoggingOnFails) {
       seen.push_back(wp);
       if (wp == 4044 && logOnWorks) MailSession = 1;
       if (wp == 4045) MailSession = 0;
+      return 0;  // the order the button sends is under test here, not the commands' own work
     }
     return CallWindowProc(original, w, m, wp, lp);
   });
