@@ -154,7 +154,9 @@ TEST_F(Profile, DamagedLinesReadTheSameBeforeAndAfterAWrite) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     Write(host_, c.text);
     std::vector<std::string> before = everything();
-    if (!c.want.empty()) EXPECT_EQ(before, c.want);
+    if (!c.want.empty()) {
+      EXPECT_EQ(before, c.want);
+    }
     int n = 0;
     std::vector<std::string> sections = List(nullptr, dos_, 4096, &n);
     ASSERT_FALSE(sections.empty());
