@@ -169,7 +169,7 @@ std::string perform(const std::vector<std::string>& a) {
     bool shift = a.size() > 7 && a.back() == "shift";
     size_t n = a.size() - (shift ? 1 : 0);
     if (n < 7 || n > 8 || !toInt(a[2], x) || !toInt(a[3], y) || !toInt(a[5], x2) || !toInt(a[6], y2) ||
-        (a[4] != "screen" && !toInt(a[4], toHandle)) || (n == 8 && !toInt(a[7], steps)))
+        (a[4] != "screen" && (!toInt(a[4], toHandle) || !toHandle)) || (n == 8 && !toInt(a[7], steps)))
       return failure(usage);
     return drag(h, POINT{x, y}, HWND(toHandle), POINT{x2, y2}, steps, shift, error) ? "{\"ok\":true}" : failure(error);
   }

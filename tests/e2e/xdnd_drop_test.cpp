@@ -139,7 +139,11 @@ TEST_F(XdndDrop, TheOtherProgramReceivesTheFilesUriOrIsToldWhyNot) {
       ASSERT_TRUE(kxtest::JsonReader(tree).read(j)) << tree;
       const kxtest::Json* w = kxtest::findClass(j, "kxdragsource");
       ASSERT_TRUE(w) << tree;
-      ASSERT_EQ(sh(kxauto("drag " + std::to_string((*w)["handle"].asInt()) + " 60 60 screen 700 150 6")), 0);
+      std::string handle = std::to_string((*w)["handle"].asInt());
+      // Neither handle 0 nor a missing point is a drag.
+      EXPECT_NE(sh(kxauto("drag " + handle + " 60 60 0 700 150")), 0);
+      EXPECT_NE(sh(kxauto("drag " + handle + " 60 60 screen 700")), 0);
+      ASSERT_EQ(sh(kxauto("drag " + handle + " 60 60 screen 700 150 6")), 0);
     }
     if (c.how == XServer) {
       // Pressed in the source window, dragged in steps across the gap onto the other window.
