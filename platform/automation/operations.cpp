@@ -199,6 +199,23 @@ bool click(HWND hwnd, int x, int y, const std::string& how, std::string& error) 
   return true;
 }
 
+bool drag(HWND from, POINT fromPoint, HWND to, POINT toPoint, int steps, bool shift, std::string& error) {
+  if (!IsWindow(from)) return error = "no window " + std::to_string(from), false;
+  if (to && !IsWindow(to)) return error = "no window " + std::to_string(to), false;
+  if (steps < 1 || steps > 1000) return error = "a drag takes 1 to 1000 steps", false;
+  POINT a = fromPoint, b = toPoint;
+  ClientToScreen(from, &a);
+  if (to) ClientToScreen(to, &b);
+  input::mouseMove(a);
+  input::mouseButton(a, WM_LBUTTONDOWN);
+  if (shift) input::key(VK_SHIFT, true);
+  for (int i = 1; i <= steps; ++i)
+    input::mouseMove(POINT{a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+  input::mouseButton(b, WM_LBUTTONUP);
+  if (shift) input::key(VK_SHIFT, false);
+  return true;
+}
+
 bool keys(HWND hwnd, const std::vector<std::string>& names, std::string& error) {
   if (!IsWindow(hwnd)) return error = "no window " + std::to_string(hwnd), false;
   HWND f = GetFocus();

@@ -10,6 +10,10 @@ namespace kx::automation {
 
 std::string treeJson();
 bool click(HWND hwnd, int x, int y, const std::string& how, std::string& error);
+// Presses the left button at a point of one window, moves in `steps` even steps and releases at a
+// point of another window (`to` 0: a screen point), as the mouse would; Shift is held from the
+// press to the release when `shift` says so.
+bool drag(HWND from, POINT fromPoint, HWND to, POINT toPoint, int steps, bool shift, std::string& error);
 bool keys(HWND hwnd, const std::vector<std::string>& keys, std::string& error);
 bool command(HWND hwnd, int id, bool send, std::string& error);
 bool shot(HWND hwnd, std::vector<unsigned char>& png, std::string& error);

@@ -163,6 +163,16 @@ std::string perform(const std::vector<std::string>& a) {
     if (a.size() < 4 || !toInt(a[2], x) || !toInt(a[3], y)) return failure("click HANDLE X Y [right|double]");
     return click(h, x, y, a.size() > 4 ? a[4] : "", error) ? "{\"ok\":true}" : failure(error);
   }
+  if (op == "drag") {
+    int x = 0, y = 0, toHandle = 0, x2 = 0, y2 = 0, steps = 8;
+    const char* usage = "drag HANDLE X Y TO X2 Y2 [STEPS] [shift] (TO: a window handle or screen)";
+    bool shift = a.size() > 7 && a.back() == "shift";
+    size_t n = a.size() - (shift ? 1 : 0);
+    if (n < 7 || n > 8 || !toInt(a[2], x) || !toInt(a[3], y) || !toInt(a[5], x2) || !toInt(a[6], y2) ||
+        (a[4] != "screen" && (!toInt(a[4], toHandle) || !toHandle)) || (n == 8 && !toInt(a[7], steps)))
+      return failure(usage);
+    return drag(h, POINT{x, y}, HWND(toHandle), POINT{x2, y2}, steps, shift, error) ? "{\"ok\":true}" : failure(error);
+  }
   if (op == "key") {
     if (a.size() < 3) return failure("key HANDLE KEY...");
     return keys(h, std::vector<std::string>(a.begin() + 2, a.end()), error) ? "{\"ok\":true}" : failure(error);

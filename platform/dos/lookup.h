@@ -6,7 +6,8 @@
 #include <string>
 
 // The entry of host directory `dir` whose name equals `name` without regard to ASCII case: the exact
-// spelling when it exists, else the first match in directory order, else `name` itself.
+// spelling when it exists, else of the names that match the smallest (byte order), else `name`
+// itself.
 std::string KxMatchName(const std::string& dir, const std::string& name);
 
 // The host path of entry `name` of host directory `dir`.

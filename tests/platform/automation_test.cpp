@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/automation/operations.h"
+#include "platform/shell.h"
 #include "tests/e2e/json.h"
 #include "tests/platform/headless.h"
 
@@ -225,6 +226,75 @@ TEST_F(Automation, TheMenuBarIsReportedAndUsedAsTheUserWould) {
   }
   std::string error;
   EXPECT_FALSE(kx::automation::chooseMenu(track(CreateWindow("kxmenutop", "", WS_POPUP, 0, 0, 9, 9, 0, 0, 0, nullptr)), 101, error));
+}
+
+// Takes the mouse at a press, as a list that starts a drag does; at the release it drops a file on
+// the window under the pointer when that one takes files.
+LRESULT CALLBACK DragSource(HWND h, UINT m, WPARAM w, LPARAM l) {
+  seen().push_back(Seen{h, m, w, l});
+  if (m == WM_LBUTTONDOWN) SetCapture(h);
+  if (m == WM_LBUTTONUP) {
+    ReleaseCapture();
+    POINT at{short(LOWORD(l)), short(HIWORD(l))};
+    ClientToScreen(h, &at);
+    HWND target = WindowFromPoint(at);
+    if (GetWindowLong(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
+      PostMessage(target, WM_DROPFILES, KxCreateDrop({GetKeyState(VK_SHIFT) < 0 ? "C:\\MOVED" : "C:\\COPIED"}, at, FALSE), 0);
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(Automation, ADragPressesMovesInStepsAndReleasesAsTheMouseWould) {
+  TestClasses classes;
+  classes.recording("kxdragtarget", 0);
+  registerRecordingClass("kxdragsource", 0, 0, DragSource);
+  HWND top = track(CreateWindow("kxdragtarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, 0, 0, 0, nullptr));
+  HWND source = CreateWindow("kxdragsource", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, HMENU(1), 0, nullptr);
+  HWND target = CreateWindow("kxdragtarget", "", WS_CHILD | WS_VISIBLE, 300, 10, 100, 100, top, HMENU(2), 0, nullptr);
+  HWND foreign = track(KxTestAddForeignWindow(RECT{600, 0, 800, 200}));
+  struct Case {
+    HWND to;
+    POINT at;  // in the client area of `to`, or on the screen
+    int steps;
+    bool shift;
+    POINT releasedAt;  // in the source's client area
+    const char* dropped;
+  } cases[] = {
+      {target, {50, 60}, 4, false, {340, 60}, nullptr},
+      {0, {700, 100}, 1, false, {690, 90}, "C:\\COPIED"},
+      {0, {650, 20}, 8, true, {640, 10}, "C:\\MOVED"},
+  };
+  std::vector<std::string> drops;
+  for (const Case& c : cases) {
+    seen().clear();
+    std::string error;
+    ASSERT_TRUE(kx::automation::drag(source, POINT{20, 30}, c.to, c.at, c.steps, c.shift, error)) << error;
+    KxTestRunUntilIdle();
+    std::vector<Seen> mouse;
+    for (const Seen& s : seen())
+      if (s.hwnd == source && s.msg >= WM_MOUSEFIRST && s.msg <= WM_MOUSELAST) mouse.push_back(s);
+    // A move to the press point, the press, the steps (held by the capture), the release.
+    ASSERT_EQ(mouse.size(), size_t(c.steps) + 3);
+    EXPECT_EQ(mouse[1].msg, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(mouse[1].lParam, MAKELPARAM(20, 30));
+    for (int i = 1; i <= c.steps; ++i) {
+      EXPECT_EQ(mouse[size_t(i) + 1].msg, UINT(WM_MOUSEMOVE));
+      EXPECT_TRUE(mouse[size_t(i) + 1].wParam & MK_LBUTTON);
+      EXPECT_EQ(short(LOWORD(mouse[size_t(i) + 1].lParam)), 20 + (c.releasedAt.x - 20) * i / c.steps);
+    }
+    EXPECT_EQ(mouse.back().msg, UINT(WM_LBUTTONUP));
+    EXPECT_EQ(mouse.back().lParam, MAKELPARAM(c.releasedAt.x, c.releasedAt.y));
+    EXPECT_EQ(bool(mouse.back().wParam & MK_SHIFT), c.shift);
+    EXPECT_EQ(GetCapture(), 0);
+    if (c.dropped) drops.push_back(c.dropped);
+    EXPECT_EQ(KxTestForeignWindowDrops(foreign), drops);
+  }
+  std::string error;
+  EXPECT_FALSE(kx::automation::drag(source, POINT{1, 1}, 0x7FFF, POINT{1, 1}, 4, false, error));
+  EXPECT_EQ(error, "no window 32767");
+  EXPECT_FALSE(kx::automation::drag(source, POINT{1, 1}, target, POINT{1, 1}, 0, false, error));
+  EXPECT_FALSE(kx::automation::drag(source, POINT{1, 1}, target, POINT{1, 1}, 1001, false, error));
+  EXPECT_EQ(error, "a drag takes 1 to 1000 steps");
 }
 
 TEST_F(Automation, KeysAndClicksToAWindowThatIsGoneAreRefused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -64,4 +65,26 @@ TEST_F(DosPaths, NamesMadeRemovedOrRecasedAfterALookupAreFoundAsTheyAreNow) {
     ASSERT_TRUE(DosPathToHost(dir + "\\" + s.ask, host)) << s.ask;
     EXPECT_EQ(host, (root_ / "Mixed" / "SubDir" / s.want).string()) << s.ask;
   }
+}
+
+TEST_F(DosPaths, ANameMadeInADirectoryWhoseTimeStampStaysTheSameIsFound) {
+  // A directory last changed long ago, its listing remembered by a lookup; then a name is made in it
+  // and the time stamp put back, as tools that keep directory times do.
+  fs::path sub = root_ / "Mixed" / "SubDir";
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, sub.c_str(), old, 0), 0);
+  std::string dir = Dos(sub), host;
+  ASSERT_TRUE(DosPathToHost(dir + "\\LATE.TXT", host));
+  EXPECT_EQ(host, (sub / "LATE.TXT").string());
+  std::ofstream(sub / "Late.Txt") << "x";
+  ASSERT_EQ(utimensat(AT_FDCWD, sub.c_str(), old, 0), 0);
+  ASSERT_TRUE(DosPathToHost(dir + "\\LATE.TXT", host));
+  EXPECT_EQ(host, (sub / "Late.Txt").string());
+  // Removed, the name is free again; made in another case, it is found in that case.
+  fs::remove(sub / "Late.Txt");
+  ASSERT_TRUE(DosPathToHost(dir + "\\LATE.TXT", host));
+  EXPECT_EQ(host, (sub / "LATE.TXT").string());
+  std::ofstream(sub / "late.txt") << "x";
+  ASSERT_TRUE(DosPathToHost(dir + "\\LATE.TXT", host));
+  EXPECT_EQ(host, (sub / "late.txt").string());
 }

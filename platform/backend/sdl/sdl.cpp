@@ -1,14 +1,17 @@
 #include "platform/backend/sdl/sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/sdl/xdnd_source.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/window.h"
 
@@ -41,8 +44,13 @@ int vkOf(SDL_Keycode k) {
 
 class SdlBackend : public Backend {
  public:
-  SdlBackend() { wakeEvent_ = SDL_RegisterEvents(1); }
+  SdlBackend() {
+    wakeEvent_ = SDL_RegisterEvents(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    x11_ = driver && std::string(driver) == "x11";
+  }
   ~SdlBackend() override {
+    xdnd_.reset();
     for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
     for (auto& [id, w] : windows_) SDL_DestroyWindow(w);
     SDL_Quit();
@@ -54,6 +62,12 @@ class SdlBackend : public Backend {
   void wait(int64_t timeoutMs) override {
     // A wake whose event was already taken by poll() still ends this wait.
     if (wakePending_.exchange(false)) return;
+    // While another program is being handed files, its answers come on a connection SDL does not
+    // wait on: the wait is cut short to look at it.
+    if (xdnd_ && xdnd_->busy()) {
+      xdnd_->service();
+      timeoutMs = timeoutMs < 0 ? kXdndSliceMs : std::min<int64_t>(timeoutMs, kXdndSliceMs);
+    }
     SDL_Event ev;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, int(std::min<int64_t>(timeoutMs, 1 << 30)));
     if (got) handle(ev);
@@ -71,6 +85,7 @@ class SdlBackend : public Backend {
   void poll() override {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) handle(ev);
+    if (xdnd_) xdnd_->service();
   }
 
   void windowShown(HWND top, bool shown) override {
@@ -175,6 +190,15 @@ class SdlBackend : public Backend {
     return pressed > 0 ? pressed : (type == MB_OK ? IDOK : IDCANCEL);
   }
 
+  HWND foreignWindowAt(POINT screen) override {
+    XdndSource* x = xdnd();
+    return x ? x->windowAt(screen) : 0;
+  }
+
+  void dropOnForeignWindow(HWND standIn, const std::vector<std::string>& dosPaths, POINT screen) override {
+    if (XdndSource* x = xdnd()) x->drop(standIn, dosPaths, screen);
+  }
+
  private:
   SDL_Window* find(HWND top) {
     Window* w = window(top);
@@ -199,6 +223,25 @@ class SdlBackend : public Backend {
     windows_[SDL_GetWindowID(sw)] = sw;
     handles_[SDL_GetWindowID(sw)] = top;
     return sw;
+  }
+
+  // Asked each time: SDL makes a window anew when it first draws with the graphics card.
+  bool isOurs(::Window xw) {
+    for (auto& [id, w] : windows_) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == xw) return true;
+    }
+    return false;
+  }
+
+  // Dragging out to other programs, on X only; its connection is opened when first needed.
+  XdndSource* xdnd() {
+    if (!xdnd_ && x11_) {
+      xdnd_ = std::make_unique<XdndSource>(nullptr, [this](::Window w) { return isOurs(w); });
+      if (!xdnd_->ready()) x11_ = false;
+    }
+    return x11_ ? xdnd_.get() : nullptr;
   }
 
   HWND handleOf(Uint32 id) {
@@ -249,9 +292,15 @@ class SdlBackend : public Backend {
 
   void handle(const SDL_Event& ev) {
     switch (ev.type) {
-      case SDL_MOUSEMOTION:
-        input::mouseMove(screenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y));
+      case SDL_MOUSEMOTION: {
+        POINT at = screenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y);
+        input::mouseMove(at);
+        // The program holds the pointer with the button down: over another program's window this
+        // is a drag to it.
+        if (userState().capture && (ev.motion.state & SDL_BUTTON_LMASK))
+          if (XdndSource* x = xdnd()) x->track(at);
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         bool isDown = ev.type == SDL_MOUSEBUTTONDOWN;
@@ -259,6 +308,7 @@ class SdlBackend : public Backend {
                    : ev.button.button == SDL_BUTTON_MIDDLE ? (isDown ? WM_MBUTTONDOWN : WM_MBUTTONUP)
                                                            : (isDown ? WM_LBUTTONDOWN : WM_LBUTTONUP);
         input::mouseButton(screenPoint(ev.button.windowID, ev.button.x, ev.button.y), msg);
+        if (msg == WM_LBUTTONUP && xdnd_) xdnd_->released();
         break;
       }
       case SDL_KEYDOWN:
@@ -341,6 +391,9 @@ class SdlBackend : public Backend {
     }
   }
 
+  static constexpr int64_t kXdndSliceMs = 20;
+  std::unique_ptr<XdndSource> xdnd_;
+  bool x11_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
   bool fromHost_ = false;
