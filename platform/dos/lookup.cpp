@@ -127,10 +127,13 @@ struct Known {
   }
 };
 
-bool Read(Known& known, const std::string& dir, const struct stat& st, Listing& listing) {
-  listing = Listing{st.st_dev, st.st_ino, st.st_mtim, KxStampSettled(st.st_mtim), -1, {}};
+bool Read(Known& known, const std::string& dir, const struct stat& st, bool watch, Listing& listing) {
+  // An unwatched listing answers only for names it has: a miss reads the directory again. Once the
+  // directory changed it is watched (where the kernel reports every change) or trusted by its time
+  // stamp.
+  listing = Listing{st.st_dev, st.st_ino, st.st_mtim, watch && KxStampSettled(st.st_mtim), -1, {}};
   // Watched before reading, so nothing made while it is read goes unreported.
-  listing.watch = known.watch(dir);
+  if (watch) listing.watch = known.watch(dir);
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
   while (dirent* e = readdir(d)) Add(listing, e->d_name);
@@ -175,10 +178,13 @@ std::string KxMatchName(const std::string& dir, const std::string& name) {
     if (hit != it->second.names.end() && Exists(KxJoinHost(dir, *hit->second.begin()))) return *hit->second.begin();
     if (hit == it->second.names.end() && (watched || it->second.settled)) return name;
   }
+  // Only a directory seen changing is watched: a program that looks names up and ends never pays
+  // for a watch, whose release at exit can take milliseconds.
+  bool again = it != known.listings.end() && !Same(it->second, st);
   known.forget(dir);
   if (known.listings.size() >= kMostDirectories) known.forgetAll();
   Listing& listing = known.listings[dir];
-  if (!Read(known, dir, st, listing)) {
+  if (!Read(known, dir, st, again, listing)) {
     known.forget(dir);
     return name;
   }
