@@ -72,7 +72,9 @@ KeptDirectory::~KeptDirectory() {
 }
 
 bool OfferToMakeDirectory(HWND owner, const std::string& directory) {
-  if (directory.size() <= 2 || IsExistingDirectory(directory)) return true;
+  // A bare drive or a drive's root is never asked about.
+  bool root = directory.size() <= 2 || (directory.size() == 3 && directory[1] == ':');
+  if (root || IsExistingDirectory(directory)) return true;
   std::string question = StringMessage(kStringCreateDirectory, directory);
   if (ShowMessage(owner, question.c_str(), kTextCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   if (MakeDirectories(directory)) return true;

@@ -33,6 +33,6 @@ struct KeptDirectory {
   std::string saved;
 };
 
-// A missing directory (longer than a bare drive) is made on the user's Yes to 421, every missing
+// A missing directory (other than a drive or its root) is made on the user's Yes to 421, every missing
 // level of it. False on No, or when it could not be made (said so).
 bool OfferToMakeDirectory(HWND owner, const std::string& directory);

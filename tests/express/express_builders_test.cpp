@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx52/drivers/password_dialog.h"
+#include "kx52/express/express_paths.h"
 #include "tests/drivers/engine_road_fixture.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST(ExpressNames, KindsAreDecidedFromTheFileNameAlone) {
     EXPECT_EQ(IsZipOrArjName(c.name), c.zipOrArj) << c.name;
     EXPECT_EQ(ExpressArchiveKind(c.name), c.kind) << c.name;
   }
+}
+
+TEST(ExpressNames, TypedDirectoriesAreJoinedToTheCurrentOneAndNormalised) {
+  struct Case {
+    const char* typed;
+    const char* current;
+    const char* whole;
+  } cases[] = {
+      {"..\\OUT", "C:\\WORK\\SUB", "C:\\WORK\\OUT"},
+      {".", "C:\\WORK", "C:\\WORK"},
+      {".\\Sub", "C:\\WORK", "C:\\WORK\\Sub"},
+      {".config\\arc", "C:\\WORK", "C:\\WORK\\.config\\arc"},
+      {"..x", "C:\\WORK", "C:\\WORK\\..x"},
+      {"C:\\DATA\\..\\OUT", "C:\\WORK", "C:\\OUT"},
+      {"..\\..\\..", "C:\\A", "C:\\"},
+      {"\\Top\\", "D:\\WORK", "D:\\Top"},
+      {"E:", "C:\\WORK", "E:\\"},
+      {"Mixed Case\\Dir", "C:\\", "C:\\Mixed Case\\Dir"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpressDirectory(c.typed, c.current), c.whole) << c.typed << " in " << c.current;
 }
 
 }  // namespace

@@ -103,13 +103,13 @@ class ExpressDialogs : public fixtures::RealEngines {
       if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), directory).string());
     return files;
   }
-  // Three members, two of them named alike in different directories.
+  // Three members, two of them named alike in different directories, one stored in mixed case.
   void MakeArchives() {
     WriteFile(root / "src3" / "a", "top a\n");
     WriteFile(root / "src3" / "sub" / "a", "sub a\n");
-    WriteFile(root / "src3" / "b.txt", "b\n");
-    Shell("cd '" + (root / "src3").string() + "' && zip -q '" + Work("T.ZIP").string() + "' a sub/a b.txt && arj a '" +
-          Work("T.ARJ").string() + "' a sub/a b.txt >/dev/null");
+    WriteFile(root / "src3" / "B.Txt", "b\n");
+    Shell("cd '" + (root / "src3").string() + "' && zip -q '" + Work("T.ZIP").string() + "' a sub/a B.Txt && arj a '" +
+          Work("T.ARJ").string() + "' a sub/a B.Txt >/dev/null");
   }
 };
 
@@ -206,7 +206,7 @@ TEST_F(ExpressDialogs, AnEmptyChoiceIsRefusedAndTheDialogStays) {
     WithSteps([&] { Command(c.command); }, steps);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNothingChosen});
     EXPECT_EQ(dialogCancelled, 1);
-    EXPECT_EQ(ZipMembers(Work("T.ZIP")), (std::set<std::string>{"a", "sub/a", "b.txt"}));
+    EXPECT_EQ(ZipMembers(Work("T.ZIP")), (std::set<std::string>{"a", "sub/a", "B.Txt"}));
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(ExpressDialogs, DeleteTakesExactlyTheChosenMembers) {
     SCOPED_TRACE(archive);
     WithSteps([&] { Command(kDelete); },
               {Choose(std::string("C:\\WORK\\") + archive), [](HWND dialog) {
-                 EXPECT_EQ(ListTexts(GetDlgItem(dialog, IDC_PICK_OFFERED)), (std::vector<std::string>{"a", "b.txt", "sub/a"}))
+                 EXPECT_EQ(ListTexts(GetDlgItem(dialog, IDC_PICK_OFFERED)), (std::vector<std::string>{"a", "B.Txt", "sub/a"}))
                      << "stored names";
                  // Select All twice holds each name once.
                  Press(dialog, IDC_PICK_ALL);
@@ -238,7 +238,7 @@ TEST_F(ExpressDialogs, DeleteTakesExactlyTheChosenMembers) {
                }});
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     std::set<std::string> left = std::string(archive) == "T.ZIP" ? ZipMembers(Work(archive)) : ArjMembers(Work(archive));
-    EXPECT_EQ(left, (std::set<std::string>{"sub/a", "b.txt"}));
+    EXPECT_EQ(left, (std::set<std::string>{"sub/a", "B.Txt"}));
     EXPECT_EQ(ReadSettingText(Setting::ExpArcDir), "C:\\WORK");
   }
 }
@@ -253,12 +253,15 @@ TEST_F(ExpressDialogs, ExtractAsksForAMissingTargetAndRecordsIt) {
     std::filesystem::path target;  // below the C: drive
     std::set<std::string> files;
     const char* history;
+    std::string failure;  // shown after the question; empty: none
   };
   const Case cases[] = {
-      {"declined", "T.ZIP", "C:\\New Out", IDNO, "New Out", {}, ""},
-      {"ZIP made whole", "T.ZIP", "C:\\New Out\\deep", IDYES, "New Out/deep", {"a", "b.txt"}, "C:\\NEW OUT\\DEEP"},
-      {"ARJ, every member, names without dots too", "T.ARJ", "..\\Arj Out", IDYES, "Arj Out", {"a", "b.txt"},
-       "C:\\ARJ OUT"},
+      {"declined", "T.ZIP", "C:\\New Out", IDNO, "New Out", {}, "", ""},
+      {"ZIP made whole", "T.ZIP", "C:\\New Out\\deep", IDYES, "New Out/deep", {"a", "B.Txt"}, "C:\\NEW OUT\\DEEP", ""},
+      {"ARJ, every member, names without dots too", "T.ARJ", "..\\Arj Out", IDYES, "Arj Out", {"a", "B.Txt"},
+       "C:\\ARJ OUT", ""},
+      {"a target that cannot be made", "T.ZIP", "C:\\WORK\\T.ZIP\\inside", IDYES, "WORK/T.ZIP/inside", {}, "",
+       "Unable To Create The Directory."},
   };
   Paths.targetDirectory = "C:\\WORK";
   for (const Case& c : cases) {
@@ -272,11 +275,66 @@ TEST_F(ExpressDialogs, ExtractAsksForAMissingTargetAndRecordsIt) {
                  SetDlgItemText(dialog, kExtractTarget, c.typed);
                  Press(dialog, IDOK);
                }});
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Question(DosPath(c.answer == IDNO ? "New Out" : c.target))});
+    std::vector<std::string> boxes = {Question(DosPath(c.answer == IDNO ? "New Out" : c.target))};
+    if (!c.failure.empty()) boxes.push_back(c.failure);
+    EXPECT_EQ(BoxTexts(), boxes);
     EXPECT_EQ(FilesUnder(root / "c" / c.target), c.files);
-    EXPECT_EQ(dialogCancelled, c.answer == IDNO ? 1 : 0);
+    EXPECT_EQ(dialogCancelled, c.files.empty() ? 1 : 0);
     EXPECT_EQ(ReadHistoryEntry(kExpressExtractHistory, 1), c.history);
     EXPECT_EQ(CurrentDosDirectory(), "C:\\WORK");
+  }
+}
+
+TEST_F(ExpressDialogs, ASelfExtractingProgramIsAnArchiveToReadButNotToAddTo) {
+  MakeArchives();
+  Shell("cd '" + Work("").string() + "' && head -c 3000 /dev/urandom > SFX.EXE && cat T.ZIP >> SFX.EXE && zip -qA SFX.EXE");
+  struct Case {
+    const char* name;
+    WPARAM command;
+    const char* caption;  // of the dialog that follows the chooser; empty: none
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"add refuses it", kAdd, "", {kBadName}},
+      {"extract takes it", kExtract, "Archive Extract Options", {}},
+      {"delete lists its members", kDelete, "Select Files To Delete From This Archive", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KxTestClearMessageBoxes();
+    std::vector<DialogStep> steps = {Choose("C:\\WORK\\SFX.EXE")};
+    if (*c.caption)
+      steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(fixtures::WindowText(dialog), c.caption);
+        if (c.command == kDelete) {
+          EXPECT_EQ(ListTexts(GetDlgItem(dialog, IDC_PICK_OFFERED)), (std::vector<std::string>{"a", "B.Txt", "sub/a"}));
+        }
+        Press(dialog, IDCANCEL);
+      });
+    WithSteps([&] { Command(c.command); }, steps);
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_EQ(dialogCancelled, 1);
+  }
+}
+
+TEST_F(ExpressDialogs, TestAsksForTheArchiveInTheExpressArchiveDirectory) {
+  MakeArchives();
+  WriteFile(Work("notes.txt"), "not an archive\n");
+  struct Case {
+    const char* typed;
+    std::string box;
+  } cases[] = {
+      {"T.ZIP", "C:\\WORK\\T.ZIP\nThe archive was tested: no errors were found."},
+      {"notes.txt", "This Zip file may be invalid,damaged, or a multiple volume Zip."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Paths.expressArchiveDirectory = "C:\\WORK";
+    ASSERT_EQ(_chdir("C:\\TOOLS"), 0);
+    KxTestClearMessageBoxes();
+    WithSteps([&] { Command(4010); }, {Choose(c.typed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(ReadSettingText(Setting::ExpArcDir), "C:\\WORK");
   }
 }
 
