@@ -78,7 +78,7 @@ BOOL CALLBACK NEWEXPRESSSELECTPROC(HWND dialog, UINT message, WPARAM wParam, LPA
       return TRUE;
     }
     case WM_COMMAND:
-      if (PickingCommand(dialog, wParam, lParam, false)) return TRUE;
+      if (PickingCommand(dialog, wParam, lParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case IDC_PICK_DIRECTORY:
           if (BrowseAndEnter(dialog)) UpdateListbox(dialog);

@@ -50,7 +50,7 @@ BOOL CALLBACK EXPRESSDELETEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
       UpdateListbox(dialog);
       return TRUE;
     case WM_COMMAND:
-      if (PickingCommand(dialog, wParam, lParam, true)) return TRUE;
+      if (PickingCommand(dialog, wParam, lParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case IDC_PICK_UPDATE: UpdateListbox(dialog); return TRUE;
         case IDOK: Accept(dialog); return TRUE;

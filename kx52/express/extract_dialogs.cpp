@@ -107,7 +107,7 @@ BOOL CALLBACK EXPRESSEXTRACTSELECTPROC(HWND dialog, UINT message, WPARAM wParam,
       ListArchiveMembers(GetDlgItem(dialog, IDC_PICK_OFFERED), request->archive, request->kind, "*.*");
       return TRUE;
     case WM_COMMAND:
-      if (PickingCommand(dialog, wParam, lParam, true)) return TRUE;
+      if (PickingCommand(dialog, wParam, lParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case IDC_PICK_DIRECTORY:
           BrowseAndEnter(dialog);

@@ -1,6 +1,7 @@
 #include "kx52/express/picking_lists.h"
 
 #include <algorithm>
+#include <set>
 
 #include "kx52/catalogue/arj_reader.h"
 #include "kx52/catalogue/rows.h"
@@ -38,21 +39,29 @@ std::vector<int> SelectedIndexes(HWND list) {
   return selected;
 }
 
+// Adds to `to` each text it does not hold yet.
+void AddNew(HWND to, const std::vector<std::string>& texts) {
+  std::vector<std::string> rows = ListTexts(to);
+  std::set<std::string> held(rows.begin(), rows.end());
+  for (const std::string& text : texts)
+    if (held.insert(text).second) AddRow(to, text);
+}
+
 // The selected rows of `from` go to the end of `to`, and the focus back to `from`.
 void MoveSelected(HWND from, HWND to) {
   std::vector<int> selected = SelectedIndexes(from);
-  for (int index : selected) AddRow(to, RowText(from, index));
+  std::vector<std::string> texts;
+  for (int index : selected) texts.push_back(RowText(from, index));
+  AddNew(to, texts);
   std::sort(selected.rbegin(), selected.rend());
   for (int index : selected) SendMessage(from, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
   SetFocus(from);
 }
 
-void MoveAll(HWND from, HWND to, bool once) {
+void MoveAll(HWND from, HWND to) {
   SendMessage(from, WM_SETREDRAW, FALSE, 0);
   SendMessage(to, WM_SETREDRAW, FALSE, 0);
-  std::vector<std::string> held = once ? ListTexts(to) : std::vector<std::string>{};
-  for (const std::string& text : ListTexts(from))
-    if (!once || std::find(held.begin(), held.end(), text) == held.end()) AddRow(to, text);
+  AddNew(to, ListTexts(from));
   SendMessage(from, LB_RESETCONTENT, 0, 0);
   for (HWND list : {from, to}) {
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
@@ -68,7 +77,7 @@ std::vector<std::string> ListTexts(HWND list) {
   return texts;
 }
 
-BOOL PickingCommand(HWND dialog, WPARAM wParam, LPARAM lParam, bool once) {
+BOOL PickingCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
   HWND offered = GetDlgItem(dialog, IDC_PICK_OFFERED), chosen = GetDlgItem(dialog, IDC_PICK_CHOSEN);
   const bool doubleClick = HIWORD(lParam) == LBN_DBLCLK;
   switch (LOWORD(wParam)) {
@@ -80,7 +89,7 @@ BOOL PickingCommand(HWND dialog, WPARAM wParam, LPARAM lParam, bool once) {
       if (!doubleClick) return FALSE;
       [[fallthrough]];
     case IDC_PICK_REMOVE: MoveSelected(chosen, offered); return TRUE;
-    case IDC_PICK_ALL: MoveAll(offered, chosen, once); return TRUE;
+    case IDC_PICK_ALL: MoveAll(offered, chosen); return TRUE;
     default: return FALSE;
   }
 }

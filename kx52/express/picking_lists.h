@@ -35,9 +35,9 @@ bool BrowseAndEnter(HWND dialog);
 std::vector<std::string> ListTexts(HWND list);
 
 // Select (341 or a double-click in 340), Remove (342 or a double-click in 344) and Select All
-// (343). Select All moves every offered row; with `once`, a row the chosen list already holds is
-// not added again. TRUE when the command was one of them.
-BOOL PickingCommand(HWND dialog, WPARAM wParam, LPARAM lParam, bool once);
+// (343, every offered row). A list never takes a name twice: a file offered again after Update
+// Listbox stays chosen once. TRUE when the command was one of them.
+BOOL PickingCommand(HWND dialog, WPARAM wParam, LPARAM lParam);
 
 // The rows of the chosen list (344) at OK; empty after 3054 was shown, and the dialog stays.
 std::vector<std::string> ChosenNames(HWND dialog);

@@ -338,4 +338,48 @@ TEST_F(ExpressDialogs, TestAsksForTheArchiveInTheExpressArchiveDirectory) {
   }
 }
 
+TEST_F(ExpressDialogs, AddKeepsAndMoveTakesTheFilesAndTheArchiveDirectoryIsRemembered) {
+  struct Case {
+    const char* name;
+    WPARAM command;
+    const char* archive;
+    bool kept;
+  } cases[] = {
+      {"add to a new ZIP", kAdd, "Out Dir\\new.zip", true},
+      {"move into a new ZIP", 4006, "Out Dir\\moved.zip", false},
+      {"move into a new ARJ", 4006, "Out Dir\\moved.arj", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Work("SRC/one.txt"), "one\n");
+    WriteFile(Work("SRC/two"), "two\n");
+    std::filesystem::create_directories(Work("Out Dir"));
+    KxTestClearMessageBoxes();
+    Paths.expressArchiveDirectory = "C:\\WORK";
+    WithSteps([&] { Command(c.command); },
+              {Choose(c.archive), [](HWND dialog) {
+                 // Select All, Update Listbox, Select All, and a file selected again: each name once.
+                 Press(dialog, IDC_PICK_ALL);
+                 Press(dialog, IDC_PICK_UPDATE);
+                 Press(dialog, IDC_PICK_ALL);
+                 Press(dialog, IDC_PICK_UPDATE);
+                 Press(dialog, IDC_PICK_SELECT);
+                 EXPECT_EQ(ListTexts(GetDlgItem(dialog, IDC_PICK_CHOSEN)), (std::vector<std::string>{"one.txt", "two"}));
+                 Press(dialog, IDOK);
+               }});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Read(temp / "kx5files"), "one.txt\r\ntwo\r\n");
+    std::filesystem::path archive = Work(std::string(c.archive).replace(7, 1, "/"));
+    std::set<std::string> members = archive.extension() == ".arj" ? ArjMembers(archive) : ZipMembers(archive);
+    EXPECT_EQ(members, (std::set<std::string>{"one.txt", "two"}));
+    EXPECT_EQ(std::filesystem::exists(Work("SRC/one.txt")), c.kept);
+    EXPECT_EQ(std::filesystem::exists(Work("SRC/two")), c.kept);
+    EXPECT_EQ(ReadSettingText(Setting::ExpArcDir), "C:\\WORK\\Out Dir");
+    EXPECT_EQ(Paths.expressArchiveDirectory, "C:\\WORK\\Out Dir") << "the next Add starts there";
+    EXPECT_EQ(ReadHistoryEntry(kExpressNewHistory, 1), "C:\\WORK\\OUT DIR");
+    EXPECT_EQ(ReadSettingText(Setting::ExpFileDir), "C:\\WORK\\SRC");
+    std::filesystem::remove_all(Work("Out Dir"));
+  }
+}
+
 }  // namespace
