@@ -203,6 +203,32 @@ TEST_F(ExpressBuilders, WhatStopsABuilderRunsNothing) {
   }
 }
 
+TEST_F(ExpressBuilders, AnArchiverThatFailsIsReported) {
+  struct Case {
+    const char* name;
+    Builder builder;
+    bool usePkzip;
+    std::string box;
+  } cases[] = {
+      {"add, internal", Builder::Add, false,
+       "C:\\WORK\\T.ZIP\nThe archiver reported an error: the files may not all have been added."},
+      {"extract, PKUNZIP", Builder::Extract, true,
+       "C:\\WORK\\T.ZIP\nThe archiver reported an error: the files may not all have been extracted."},
+      {"delete, internal", Builder::Delete, false,
+       "C:\\WORK\\T.ZIP\nThe archiver reported an error: the selected files may not all have been deleted."},
+  };
+  setenv("KX_ENGINE_RESULT", "1", 1);
+  setenv("KX_LAUNCHER_STATUS", "1", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switches.usePkzip = c.usePkzip;
+    KxTestClearMessageBoxes();
+    Run({c.name, c.builder, "C:\\WORK\\T.ZIP", Defaults, "", "", "", "", ""});
+    EXPECT_EQ(result, 1) << "the engine ran";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+  }
+}
+
 TEST(ExpressNames, KindsAreDecidedFromTheFileNameAlone) {
   struct Case {
     std::string name;
