@@ -382,4 +382,35 @@ TEST_F(ExpressDialogs, AddKeepsAndMoveTakesTheFilesAndTheArchiveDirectoryIsRemem
   }
 }
 
+TEST_F(ExpressDialogs, SelectedMembersComeOutByTheirStoredNames) {
+  MakeArchives();
+  for (const char* archive : {"T.ZIP", "T.ARJ"}) {
+    SCOPED_TRACE(archive);
+    std::filesystem::create_directories(root / "c" / "Part Out");
+    KxTestClearMessageBoxes();
+    WithSteps([&] { Command(kExtract); },
+              {Choose(std::string("C:\\WORK\\") + archive),
+               [](HWND dialog) {
+                 SetDlgItemText(dialog, kExtractTarget, "C:\\Part Out");
+                 Press(dialog, kExtractSelected);
+                 Press(dialog, IDOK);
+               },
+               [](HWND dialog) {
+                 EXPECT_EQ(fixtures::WindowText(dialog), "Select Files To Extract");
+                 EXPECT_EQ(ItemText(dialog, IDC_PICK_PATH), "C:\\Part Out") << "the target is current";
+                 HWND offered = GetDlgItem(dialog, IDC_PICK_OFFERED);
+                 SendMessage(offered, LB_SETSEL, FALSE, -1);
+                 SendMessage(offered, LB_SETSEL, TRUE, 0);  // "a", not "sub/a"
+                 Press(dialog, IDC_PICK_SELECT);
+                 Press(dialog, IDOK);
+               }});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(root / "c" / "Part Out"), std::set<std::string>{"a"});
+    std::ifstream in(root / "c" / "Part Out" / "a");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "top a\n");
+    EXPECT_EQ(ReadSettingText(Setting::ExpFileDir), "C:\\Part Out");
+    std::filesystem::remove_all(root / "c" / "Part Out");
+  }
+}
+
 }  // namespace
