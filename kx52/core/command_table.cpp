@@ -10,6 +10,7 @@
 #include "kx52/drivers/freshen_update.h"
 #include "kx52/drivers/switch_dialogs.h"
 #include "kx52/drivers/test_archive.h"
+#include "kx52/express/express_commands.h"
 #include "kx52/integration/mail_commands.h"
 #include "kx52/integration/print_job.h"
 #include "kx52/integration/program_items.h"
@@ -57,12 +58,12 @@ constexpr CommandInfo kCommands[] = {
     {1022, 2009, 7070, PropertiesCommand}, {1023, 2032, 7092, ZipOptionsDialog}, {1025, 2078, 7010, TechSupportCommand}, {1026, 2002, 7058, NewItemCommand},
     {1027, 2003, 7057, NewGroupCommand}, {1028, 2073, 7087}, {1030, 2048, 7068, ScanArchiveCommand}, {1031, 2050, 7038},
     {1032, 2063, 7011, InstallFileManagerExtension}, {1033, 2064, 7011, RemoveFileManagerExtension}, {1052, 2080, 7087}, {1053, 0, 0, DefaultZipDialog},
-    {4000, 2001, 7043}, {4002, 0, 0},       {4003, 2011, 7054, ExpressPrintListingCommand}, {4004, 2019, 2003},
-    {4005, 2021, 7044}, {4006, 2022, 7046}, {4007, 2023, 7047}, {4008, 2024, 7048},
+    {4000, 2001, 7043, ExpressNewCommand}, {4002, 0, 0},       {4003, 2011, 7054, ExpressPrintListingCommand}, {4004, 2019, 2003},
+    {4005, 2021, 7044, ExpressAddCommand}, {4006, 2022, 7046, ExpressMoveCommand}, {4007, 2023, 7047, ExpressDeleteCommand}, {4008, 2024, 7048},
     {4009, 2025, 7049}, {4010, 2027, 7050}, {4011, 0, 0},       {4012, 0, 0},
     {4024, 2042, 7051}, {4025, 2043, 7051}, {4026, 2044, 7052}, {4027, 2045, 7052},
     {4031, 2056, 7084}, {4032, 2057, 7083}, {4039, 0, 0},       {4040, 2049, 7035},
-    {4041, 2012, 2003, SetupPrinterCommand}, {4042, 2020, 7045}, {4044, 0, 0, LogOnToMailCommand},
+    {4041, 2012, 2003, SetupPrinterCommand}, {4042, 2020, 7045, ExpressExtractCommand}, {4044, 0, 0, LogOnToMailCommand},
     {4045, 0, 0, LogOffMailCommand}, {4047, 0, 0, SendMailCommand}, {4050, 0, 0, FindFirstMailCommand},
     {4051, 0, 0, FindNextMailCommand}, {4052, 0, 0, ReadMailCommand}, {4053, 0, 0, DeleteMailCommand},
 };

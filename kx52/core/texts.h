@@ -40,6 +40,11 @@ inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the arch
 inline constexpr char kTextNoCommentDelete[] = "You can't delete file comments.";
 inline constexpr char kTextDeleteFailed[] =
     "%s\nThe archiver reported an error: the selected files may not all have been deleted.";
+// Express Add, Move and Extract when the archiver reports an error.
+inline constexpr char kTextExpressAddFailed[] =
+    "%s\nThe archiver reported an error: the files may not all have been added.";
+inline constexpr char kTextExpressExtractFailed[] =
+    "%s\nThe archiver reported an error: the files may not all have been extracted.";
 inline constexpr char kTextNeedDirectoryName[] = "You Must Enter A Directory Name.";
 inline constexpr char kTextCannotMakeDirectory[] = "Unable To Create The Directory.";
 inline constexpr char kTextInvalidSubdirectory[] = "Error: Invalid Subdirectory!";

@@ -12,6 +12,8 @@
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/express/archive_prompt.h"
+#include "kx52/express/express_builders.h"
 #include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/list_control.h"
 #include "platform/user.h"
@@ -76,15 +78,25 @@ bool ComposeTest(const TestTarget& target, bool passes, EngineCommand& command) 
   return !passes || AppendPassword(command, " -g", PasswordBuffer);
 }
 
+// Express mode: the archive the Express archive prompt gives.
+TestTarget PromptedArchive() {
+  std::string archive;
+  if (!ExpressArchivePrompt(frameWindow, archive)) return {};
+  int kind = CheckedArchiveKind(frameWindow, archive);
+  return kind ? TestTarget{archive, kind, true} : TestTarget{};
+}
+
 }  // namespace
 
 void TestArchive(HWND) {
   WindowSlot* slot = activeChild && managerMode ? SlotOfWindow(activeChild) : nullptr;
-  if (!slot) return;
+  if (managerMode && !slot) return;
   ArchiveOperation operation;
   if (!operation.granted) return;
   TestTarget target;
-  if (slot->focusList == slot->directoryList) {
+  if (!slot) {
+    target = PromptedArchive();
+  } else if (slot->focusList == slot->directoryList) {
     target = SelectedArchive(*slot);
   } else if (slot->archivePath[0]) {
     target = {std::string(FieldText(slot->archiveFile)), static_cast<int>(ReadArchiveWord(activeChild, WW_KIND))};
@@ -107,5 +119,5 @@ void TestArchive(HWND) {
     std::string text = WithArgument(result.succeeded ? kTextTestPassed : kTextTestFailed, target.archive);
     ShowMessage(activeChild, text.c_str(), kTextCaption, result.succeeded ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
   }
-  RefreshArchiveWindow(static_cast<int>(slot - WindowTable.data()));
+  if (slot) RefreshArchiveWindow(static_cast<int>(slot - WindowTable.data()));
 }
