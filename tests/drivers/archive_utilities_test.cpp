@@ -133,6 +133,7 @@ TEST_F(Utility, JoinIntoANameWithBlanks) {
               [](HWND dialog) {
                 EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 369), {"Joined Set.arj"}));
                 KxTestRunUntilIdle();
+                KxTestSaveWindowPng(dialog, (std::string(KX_BIN_DIR) + "/../join-arj-files.png").c_str());
                 PostMessage(dialog, WM_COMMAND, IDOK, 0);
               });
   EXPECT_EQ(Unpacked(Work("Joined Set.arj"), true), (Tree{{"one.txt", "one\n"}, {"sub/two.txt", "two\n"}})) << Log();

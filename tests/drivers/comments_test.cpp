@@ -75,16 +75,23 @@ TEST_F(Comments, MemberCommentsNameStoredMembersWhateverThePathStorage) {
 }
 
 TEST_F(Comments, RefusedWithoutAnArchive) {
-  window = Open("");
-  SlotOf(window).focusList = SlotOf(window).archiveList;
-  Command(kTitle);
-  Command(kMembers);
-  window = 0;
-  SelectInDirectoryPane({});
-  Command(kTitle);
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], StringMessage(3014, ""));
-  EXPECT_FALSE(LauncherRan());
+  struct Case {
+    WPARAM command;
+    bool directoryPane;
+    std::vector<std::string> selected;
+    int message;
+  };
+  WriteFile(Work("NOTES.TXT"), "notes");
+  for (const Case& c : {Case{kTitle, false, {}, 3056}, Case{kMembers, false, {}, 3014}, Case{kTitle, true, {}, 3014},
+                        Case{kTitle, true, {"T.ZIP", "T.ARJ"}, 3041}, Case{kTitle, true, {"NOTES.TXT"}, 3039}}) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + std::to_string(c.message));
+    SelectInDirectoryPane(c.selected);  // in an untitled window
+    if (!c.directoryPane) SlotOf(window).focusList = SlotOf(window).archiveList;
+    Command(c.command);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], StringMessage(c.message, ""));
+    EXPECT_FALSE(LauncherRan());
+  }
 }
 
 }  // namespace
