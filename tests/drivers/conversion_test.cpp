@@ -7,6 +7,7 @@
 
 #include "kx52/core/messages.h"
 #include "kx52/core/records.h"
+#include "kx52/core/texts.h"
 #include "kx52/drivers/password_dialog.h"
 #include "platform/testing.h"
 #include "tests/drivers/utilities_fixture.h"
@@ -200,6 +201,14 @@ TEST_F(Convert, SelectionsThatAreNoSourceAreRefused) {
     EXPECT_FALSE(fs::exists(Work("OLD.ARJ")));
     EXPECT_FALSE(LauncherRan());
   }
+  // An ARC program that is not set up.
+  MakeSource("NEW.ARC", kFlat);
+  Paths.arcProgram = "None";
+  SelectInDirectoryPane({"NEW.ARC"});
+  Command(kConvertArcToZip);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTextNoConversionProgram});
+  EXPECT_FALSE(fs::exists(Work("NEW.ZIP")));
+  EXPECT_FALSE(LauncherRan());
 }
 
 }  // namespace

@@ -87,3 +87,36 @@ TEST_F(UtilityCommands, EachCommandsTextInItsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a password asked and the dialog cancelled, the join runs without one.
+TEST_F(UtilityCommands, JoinWithThePasswordCancelledRunsWithoutIt) {
+  Shell("cd '" + Work("").string() + "' && cp T.arj P2.arj");
+  HWND window = OpenWith("", KIND_ZIP, "T.arj");
+  SendMessage(SlotOf(window).directoryList, LB_SETSEL, TRUE, StoredRowIndex(SlotOf(window).directoryList, "P2.arj"));
+  Switches.password = true;
+  static bool passwordAsked;
+  passwordAsked = false;
+  WhileDialog([&] { SendMessage(frameWindow, WM_COMMAND, 920, 0); },
+              [](HWND dialog) {
+                EXPECT_TRUE(KxTestKeys(GetDlgItem(dialog, 369), {"New Set"}));
+                KxTestRunUntilIdle();
+                // The password dialog comes up inside OK: it is cancelled from a timer.
+                SetTimer(0, 0, 50, [](HWND, UINT, UINT id, DWORD) {
+                  KillTimer(0, id);
+                  HWND password = GetActiveWindow();
+                  char caption[64] = {};
+                  GetWindowText(password, caption, sizeof caption);
+                  passwordAsked = std::string(caption) == "Password Protection";
+                  SendMessage(password, WM_COMMAND, IDCANCEL, 0);
+                });
+                PostMessage(dialog, WM_COMMAND, IDOK, 0);
+              });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_TRUE(passwordAsked);
+  EXPECT_EQ(Launcher("cmndargs"), "\"C:\\KX 52\\ARJ\" J \"C:\\WORK\\New Set\" !\"C:\\KX 52\\KX5TEMP\\kx5files\"");
+  EXPECT_EQ(Read(temp / "kx5files"), "C:\\WORK\\P2.arj\r\nC:\\WORK\\T.arj\r\n");
+}
+
+}  // namespace
