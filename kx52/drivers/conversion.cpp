@@ -18,6 +18,7 @@
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
+#include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/directory_pane.h"
 #include "platform/dos.h"
 #include "platform/user.h"
@@ -276,7 +277,12 @@ bool ConvertArchive(int id) {
   ChangeToDirectory(operation.savedDirectory);
   // Success leaves the directory empty; a failure leaves nothing behind in it.
   if (!converted) KxRemoveTree(directory.c_str());
-  if (converted) RefreshDirectoryPane(static_cast<int>(slot - WindowTable.data()));
+  if (converted) {
+    int index = static_cast<int>(slot - WindowTable.data());
+    RefreshDirectoryPane(index);
+    // A window that shows the replaced source shows its successor, or nothing once it is gone.
+    if (c->id == kConvertZipToZip2 && slot->archiveFile == source) RefreshArchiveWindow(index);
+  }
   return converted;
 }
 

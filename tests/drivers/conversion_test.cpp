@@ -81,10 +81,14 @@ TEST_F(Convert, ASelfExtractingProgramGivesAZipAndStaysUnlessReplaced) {
   Command(kConvertZipToArj);
   EXPECT_EQ(Unpacked(Work("SFX.ARJ"), true), kTree) << Log();
   EXPECT_EQ(Read(Work("SFX.EXE")), program);
+  // The program is shown in the window when 1.x to 2.x replaces it by the new ZIP.
+  window = Open("C:\\WORK\\SFX.EXE", KIND_ZIP);
+  ASSERT_GE(StoredRowIndex(SlotOf(window).archiveList, "top.txt"), 0);
   SelectInDirectoryPane({"SFX.EXE"});
   Command(kConvertZipToZip2);
   EXPECT_EQ(Unpacked(Work("SFX.ZIP"), false), kTree) << Log();
-  EXPECT_FALSE(fs::exists(Work("SFX.EXE"))) << "1.x to 2.x replaces the program by the new ZIP";
+  EXPECT_FALSE(fs::exists(Work("SFX.EXE")));
+  EXPECT_EQ(SlotOf(window).archiveFile, "") << "the window no longer shows the program that is gone";
 }
 
 TEST_F(Convert, AFailingStepLeavesTheSourceAsItWas) {
