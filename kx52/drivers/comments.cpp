@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kx52/catalogue/rows.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
