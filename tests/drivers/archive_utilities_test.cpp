@@ -4,8 +4,16 @@
 #include "kx52/drivers/archive_utilities.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "kx52/core/window_words.h"
@@ -62,7 +70,8 @@ TEST_F(Utility, ArjSelfExtractingProgramBesideTheArchive) {
   SelectInDirectoryPane({"Data Set.ARJ"});
   Command(kArjProgram, IDNO);
   EXPECT_EQ(Read(Work("Data Set.EXE")), "mine");
-  EXPECT_FALSE(LauncherRan() && fs::exists(root / "argv"));
+  EXPECT_FALSE(LauncherStarted());
+  EXPECT_FALSE(fs::exists(root / "argv")) << "arj was not run";
 }
 
 TEST_F(Utility, ZipSelfExtractingProgramWithABlankInItsName) {
@@ -121,7 +130,7 @@ TEST_F(Utility, RepairRefusals) {
     Command(c.command);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], StringMessage(c.message, ""));
-    EXPECT_FALSE(LauncherRan());
+    EXPECT_FALSE(LauncherStarted());
   }
 }
 
@@ -204,10 +213,67 @@ TEST_F(Utility, ExpressCommandsAskForTheArchive) {
     if (*c.made) {
       EXPECT_TRUE(fs::exists(Work(c.made))) << Log();
     } else {
-      EXPECT_FALSE(LauncherRan());
+      EXPECT_FALSE(LauncherStarted());
     }
   }
   EXPECT_EQ(ReadSettingText(Setting::ExpArcDir), "C:\\WORK");
+}
+
+}  // namespace
+
+namespace {
+
+// A repair needs twice the archive's size free, summed in 64 bits: a 1 MiB archive on a disk with
+// 1.5 MiB free, and a 3 GiB one (sparse) on a disk with 4 GiB free, are refused with 3005 and
+// nothing runs. The small disks are tmpfs mounts in a private mount namespace of a child.
+TEST_F(Utility, RepairWithoutRoomForTwiceTheArchiveRunsNothing) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    std::string report;
+    struct Disk {
+      const char* directory;
+      const char* size;
+      uint64_t archiveBytes;
+    };
+    for (const Disk& d : {Disk{"SMALL", "size=1536k", 1u << 20}, Disk{"LARGE", "size=4g", 3ull << 30}}) {
+      fs::path mounted = Work(d.directory);
+      fs::create_directories(mounted);
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("kxtest", mounted.c_str(), "tmpfs", 0, d.size) != 0) {
+        report = std::string("skip ") + std::strerror(errno);
+        break;
+      }
+      std::string bytes(1u << 20, 'z');
+      if (d.archiveBytes == bytes.size()) WriteFile(mounted / "BIG.ZIP", bytes);
+      else fs::resize_file((WriteFile(mounted / "BIG.ZIP", "PK"), mounted / "BIG.ZIP"), d.archiveBytes);
+      HWND pane = Open("");
+      WindowSlot& slot = SlotOf(pane);
+      ChangeToDirectory((std::string("C:\\WORK\\") + d.directory).c_str());
+      slot.directory = std::string("C:\\WORK\\") + d.directory;
+      RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
+      SendMessage(slot.directoryList, LB_SETSEL, TRUE, StoredRowIndex(slot.directoryList, "BIG.ZIP"));
+      slot.focusList = slot.directoryList;
+      Command(kRepairZip);
+      report += std::string(d.directory) + ":" + (BoxTexts().empty() ? "" : BoxTexts()[0]) + ":" +
+                (LauncherStarted() ? "ran" : "not run") + "\n";
+    }
+    (void)!write(out[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (report.rfind("skip", 0) == 0) GTEST_SKIP() << report;
+  std::string refused = StringMessage(3005, "");
+  EXPECT_EQ(report, "SMALL:" + refused + ":not run\nLARGE:" + refused + ":not run\n");
 }
 
 }  // namespace

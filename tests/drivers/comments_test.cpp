@@ -90,7 +90,7 @@ TEST_F(Comments, RefusedWithoutAnArchive) {
     Command(c.command);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], StringMessage(c.message, ""));
-    EXPECT_FALSE(LauncherRan());
+    EXPECT_FALSE(LauncherStarted());
   }
 }
 

@@ -203,7 +203,7 @@ TEST_F(Convert, SelectionsThatAreNoSourceAreRefused) {
     ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], StringMessage(c.message, ""));
     EXPECT_FALSE(fs::exists(Work("OLD.ARJ")));
-    EXPECT_FALSE(LauncherRan());
+    EXPECT_FALSE(LauncherStarted());
   }
   // An ARC program that is not set up.
   MakeSource("NEW.ARC", kFlat);
@@ -212,7 +212,7 @@ TEST_F(Convert, SelectionsThatAreNoSourceAreRefused) {
   Command(kConvertArcToZip);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTextNoConversionProgram});
   EXPECT_FALSE(fs::exists(Work("NEW.ZIP")));
-  EXPECT_FALSE(LauncherRan());
+  EXPECT_FALSE(LauncherStarted());
 }
 
 }  // namespace

@@ -79,11 +79,14 @@ class Utilities : public RealEngines {
     KxTestClearMessageBoxes();
     if (answer) KxTestQueueMessageBoxAnswer(answer);
     std::filesystem::remove(root / "argv");
+    std::filesystem::remove(temp / "kxkbdtrp.log");
     SendMessage(frameWindow, WM_COMMAND, id, 0);
     KxTestRunUntilIdle();
   }
 
   std::string Log() const { return Read(temp / "kxkbdtrp.log"); }
+  // Whether the last command started the launcher: every run makes its log anew.
+  bool LauncherStarted() const { return std::filesystem::exists(temp / "kxkbdtrp.log"); }
 
   HWND window = 0;
 };
