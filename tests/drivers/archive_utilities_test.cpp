@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "kx52/core/settings.h"
 #include "kx52/core/window_words.h"
 #include "platform/testing.h"
+#include "tests/child_report.h"
 #include "tests/drivers/utilities_fixture.h"
 
 namespace {
@@ -227,50 +226,36 @@ namespace {
 // 1.5 MiB free, and a 3 GiB one (sparse) on a disk with 4 GiB free, are refused with 3005 and
 // nothing runs. The small disks are tmpfs mounts in a private mount namespace of a child.
 TEST_F(Utility, RepairWithoutRoomForTwiceTheArchiveRunsNothing) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(out[0]);
-    std::string report;
-    struct Disk {
-      const char* directory;
-      const char* size;
-      uint64_t archiveBytes;
-    };
-    for (const Disk& d : {Disk{"SMALL", "size=1536k", 1u << 20}, Disk{"LARGE", "size=4g", 3ull << 30}}) {
-      fs::path mounted = Work(d.directory);
-      fs::create_directories(mounted);
-      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount("kxtest", mounted.c_str(), "tmpfs", 0, d.size) != 0) {
-        report = std::string("skip ") + std::strerror(errno);
-        break;
-      }
-      std::string bytes(1u << 20, 'z');
-      if (d.archiveBytes == bytes.size()) WriteFile(mounted / "BIG.ZIP", bytes);
-      else fs::resize_file((WriteFile(mounted / "BIG.ZIP", "PK"), mounted / "BIG.ZIP"), d.archiveBytes);
-      HWND pane = Open("");
-      WindowSlot& slot = SlotOf(pane);
-      ChangeToDirectory((std::string("C:\\WORK\\") + d.directory).c_str());
-      slot.directory = std::string("C:\\WORK\\") + d.directory;
-      RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
-      SendMessage(slot.directoryList, LB_SETSEL, TRUE, StoredRowIndex(slot.directoryList, "BIG.ZIP"));
-      slot.focusList = slot.directoryList;
-      Command(kRepairZip);
-      report += std::string(d.directory) + ":" + (BoxTexts().empty() ? "" : BoxTexts()[0]) + ":" +
-                (LauncherStarted() ? "ran" : "not run") + "\n";
-    }
-    (void)!write(out[1], report.data(), report.size());
-    _exit(0);
-  }
-  close(out[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  struct Disk {
+    const char* directory;
+    const char* size;
+    uint64_t archiveBytes;
+  };
+  bool clean = false;
+  std::string report = kxtest::ReportFromChild(
+      [&] {
+        std::string lines;
+        for (const Disk& d : {Disk{"SMALL", "size=1536k", 1u << 20}, Disk{"LARGE", "size=4g", 3ull << 30}}) {
+          fs::path mounted = Work(d.directory);
+          fs::create_directories(mounted);
+          if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              mount("kxtest", mounted.c_str(), "tmpfs", 0, d.size) != 0)
+            return std::string("skip ") + std::strerror(errno);
+          WriteFile(mounted / "BIG.ZIP", std::string(1u << 20, 'z'));
+          fs::resize_file(mounted / "BIG.ZIP", d.archiveBytes);  // sparse past the first MiB
+          WindowSlot& slot = SlotOf(Open(""));
+          slot.directory = std::string("C:\\WORK\\") + d.directory;
+          RefreshDirectoryPane(static_cast<int>(&slot - WindowTable.data()));
+          SendMessage(slot.directoryList, LB_SETSEL, TRUE, StoredRowIndex(slot.directoryList, "BIG.ZIP"));
+          slot.focusList = slot.directoryList;
+          Command(kRepairZip);
+          lines += std::string(d.directory) + ":" + (BoxTexts().empty() ? "" : BoxTexts()[0]) + ":" +
+                   (LauncherStarted() ? "ran" : "not run") + "\n";
+        }
+        return lines;
+      },
+      clean);
+  ASSERT_TRUE(clean) << report;
   if (report.rfind("skip", 0) == 0) GTEST_SKIP() << report;
   std::string refused = StringMessage(3005, "");
   EXPECT_EQ(report, "SMALL:" + refused + ":not run\nLARGE:" + refused + ":not run\n");
