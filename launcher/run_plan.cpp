@@ -163,8 +163,9 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
   if (options.scanner) LeaveOutSystemTrees(program.info, plan);
   AdaptHostSyntax(std::string(DosBaseName(plan.program)), plan.args, plan.cwd);
   if (route == PasswordRoute::ArjResponseFile) KeepArjPathSafety(plan);
-  // Nobody can answer ARJ's "Create this directory?" in a run without a window.
-  if (route == PasswordRoute::ArjResponseFile && options.background) plan.args.push_back("-jyc");
+  // Nobody can answer ARJ's "Create this directory?" or its free-space question in a run without
+  // a window.
+  if (route == PasswordRoute::ArjResponseFile && options.background) plan.args.insert(plan.args.end(), {"-jyc", "-jyk"});
   if (!secret.empty()) return MoveIntoResponseFile(hostTempDir, secret, plan, message);
   return true;
 }

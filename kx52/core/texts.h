@@ -81,3 +81,25 @@ inline constexpr char kTextCannotEnterScanDirectory[] = "%s\nKestrix cannot ente
 inline constexpr char kTextScanFolderFailed[] = "%s\nThe folder for the scan could not be emptied and entered.";
 inline constexpr char kTextScanNotExtracted[] =
     "%s\nThe members of this archive could not all be extracted, so it was not scanned.";
+// Conversions.
+inline constexpr char kTextConversionTargetExists[] =
+    "%s\nalready exists. Add the converted files to it?\n\nNo leaves it as it is and converts nothing.";
+inline constexpr char kTextConversionNoDirectory[] = "%s\nKestrix cannot make or enter this directory: nothing was converted.";
+inline constexpr char kTextNoConversionProgram[] =
+    "No program for this archive format is set up (Options > Setup > Kestrix Defaults): nothing was converted.";
+inline constexpr char kTextConversionNotExtracted[] =
+    "%s\nThe archiver could not extract this archive whole: nothing was converted.";
+inline constexpr char kTextConversionNothingExtracted[] = "%s\nNothing was extracted from this archive: nothing was converted.";
+inline constexpr char kTextConversionArjDotName[] =
+    "%s\nARJ cannot store a file whose name begins with a dot outside a directory: nothing was converted.";
+inline constexpr char kTextConversionNotReplaced[] =
+    "%s\nThis archive cannot be renamed while its new form is made: nothing was converted.";
+inline constexpr char kTextConversionNotArchived[] =
+    "%s\nThe archiver could not make this archive: the source archive is unchanged.";
+inline constexpr char kTextConversionFilesLeft[] =
+    "%s\nand perhaps other files did not reach the new archive: the source archive is unchanged.";
+// Self-extracting programs.
+inline constexpr char kTextProgramExists[] = "%s\nalready exists. Replace it with the new self-extracting program?";
+inline constexpr char kTextCannotReplaceProgram[] = "%s\ncannot be replaced: no self-extracting program was made.";
+inline constexpr char kTextProgramNotMade[] =
+    "%s\nThe archiver could not make the self-extracting program; the archive is unchanged.";

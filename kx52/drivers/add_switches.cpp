@@ -15,8 +15,11 @@ void AppendZipPathsAndDate(EngineCommand& command, bool storePaths) {
   AppendSwitch(command, SwitchText(Setting::IncAnyFileAttrib, SwitchColumn::ZipAdd));
   AppendSwitch(command, SwitchText(Setting::RecurseSubdirs, SwitchColumn::ZipAdd));
   if (storePaths) AppendSwitch(command, " -P");
-  AppendSwitch(command, SwitchText(Setting::KeepOrigArcDate, SwitchColumn::ZipAdd));
-  AppendSwitch(command, SwitchText(Setting::SetToNewestDate, SwitchColumn::ZipAdd));
+  AppendDateRule(command, SwitchColumn::ZipAdd);
+}
+
+void AppendDateRule(EngineCommand& command, SwitchColumn column) {
+  for (Setting s : {Setting::KeepOrigArcDate, Setting::SetToNewestDate}) AppendSwitch(command, SwitchText(s, column));
 }
 
 bool ZipStoresPaths() { return Switches.pathStorage != PathStorage::None; }
@@ -30,7 +33,8 @@ bool AppendArjAddSwitches(EngineCommand& command, std::string_view pathSwitch) {
   for (Setting s : {Setting::IncAnyFileAttrib, Setting::RecurseSubdirs})
     AppendSwitch(command, SwitchText(s, SwitchColumn::Arj));
   AppendSwitch(command, pathSwitch);
-  for (Setting s : {Setting::KeepOrigArcDate, Setting::SetToNewestDate, Setting::MaximumCompression,
+  AppendDateRule(command, SwitchColumn::Arj);
+  for (Setting s : {Setting::MaximumCompression,
                     Setting::FasterCompression, Setting::FastestCompression, Setting::NoCompression,
                     Setting::KeepBackup, Setting::MultiVolumeSupport})
     AppendSwitch(command, SwitchText(s, SwitchColumn::Arj));

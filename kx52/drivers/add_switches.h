@@ -7,9 +7,12 @@
 
 #include "kx52/core/settings.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/switch_settings.h"
 
 // The ZIP add's 2.x group, in one operation's order; left out of the old PKZIP's DOS command.
 void AppendZipGroup(EngineCommand& command, std::span<const Setting> group);
+// The date rule: " -k" or " -o" for ZIP, " -s1" or " -s" for ARJ, as the settings ask.
+void AppendDateRule(EngineCommand& command, SwitchColumn column);
 // " -w", " -rp", " -P" when `storePaths`, then the date switch " -k" or " -o".
 void AppendZipPathsAndDate(EngineCommand& command, bool storePaths);
 // Whether the ZIP add stores the paths its list names: path storage Full or Relative.

@@ -11,6 +11,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/add_switches.h"
+#include "kx52/drivers/archive_choice.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
@@ -48,25 +49,10 @@ struct Chosen {
   int kind = 0;
 };
 
-bool OnFloppy(std::string_view path) {
-  char drive = path.size() > 1 && path[1] == ':' ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))) : 0;
-  return drive == 'A' || drive == 'B';
-}
-
-// The archive's room to be written again: its selected members' sizes and its own size, on the
-// temp directory's drive and on the archive's. A read-only disk has none.
+// The archive's room to be written again: its selected members' sizes and its own size.
 bool RoomToFreshen(const WindowSlot& slot) {
-  if (OnFloppy(slot.archiveFile)) return true;
-  uint64_t need = static_cast<uint64_t>(ReadArchiveWord(slot.childWindow, WW_ARCHIVE_BYTES));
-  for (int i : SelectedRows(slot.archiveList)) {
-    std::string row = ListRowText(slot.archiveList, i);
-    if (!IsCommentRow(row)) need += static_cast<uint64_t>(RowSize(row));
-  }
-  for (const std::string& directory : {std::string(FieldText(Paths.tempDirectory)), DirectoryPart(slot.archiveFile, true)}) {
-    uint64_t free = 0;
-    if (!KxDirectoryFreeSpace(directory, free) || need > free) return false;
-  }
-  return true;
+  uint64_t need = static_cast<uint64_t>(ReadArchiveWord(slot.childWindow, WW_ARCHIVE_BYTES)) + SelectedRowBytes(slot.archiveList);
+  return RoomFor(need, slot.archiveFile, DirectoryPart(slot.archiveFile, true));
 }
 
 HWND Owner() { return activeChild ? activeChild : frameWindow; }

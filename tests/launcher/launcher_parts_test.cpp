@@ -195,7 +195,7 @@ TEST_F(Programs, PasswordsNeverReachTheArgumentList) {
   ASSERT_EQ(arj.args.size(), 1u);
   ASSERT_EQ(arj.args[0][0], '@');
   std::string response = ReadFile(arj.args[0].substr(1));
-  EXPECT_EQ(response, "-@\nT\n" + (work_ / "A.ARJ").string() + "\n-w" + temp_.string() + "/\n-jyc\n-gsecret\n");
+  EXPECT_EQ(response, "-@\nT\n" + (work_ / "A.ARJ").string() + "\n-w" + temp_.string() + "/\n-jyc\n-jyk\n-gsecret\n");
   struct stat st;
   ASSERT_EQ(stat(arj.args[0].c_str() + 1, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

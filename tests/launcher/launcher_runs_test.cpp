@@ -10,6 +10,7 @@
 
 #include "kx52/drivers/dos_run_files.h"
 #include "launcher_fixture.h"
+#include "tests/lzh_fixture.h"
 
 namespace {
 
@@ -43,33 +44,6 @@ std::set<std::string> FilesUnder(const fs::path& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).string());
   return names;
-}
-
-// A stored (-lh0-) LZH archive with level-0 headers; no tool on the system writes LZH.
-void WriteLzh(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
-  auto crc16 = [](const std::string& data) {
-    uint16_t crc = 0;
-    for (unsigned char ch : data) {
-      crc ^= ch;
-      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-    }
-    return crc;
-  };
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xff);
-    return s;
-  };
-  std::string out;
-  for (const auto& [name, data] : members) {
-    std::string h = "-lh0-" + le(uint32_t(data.size()), 4) + le(uint32_t(data.size()), 4) + le(0x5a8c6000, 4) +
-                    char(0x20) + char(0) + char(name.size()) + name + le(crc16(data), 2);
-    unsigned sum = 0;
-    for (unsigned char ch : h) sum += ch;
-    out += char(h.size()) + std::string(1, char(sum & 0xff)) + h + data;
-  }
-  out += char(0);
-  LauncherTest::WriteFile(path, out);
 }
 
 pid_t ChildOf(pid_t parent) {
@@ -207,7 +181,7 @@ TEST_F(LauncherRuns, ArjPasswordIsUsedButNotShown) {
 
 TEST_F(LauncherRuns, ArcAndLzhExtractionIntoADirectory) {
   RunTool({"arc", "a", "Old.arc", "ONE.TXT", "two.txt"}, work_);
-  WriteLzh(work_ / "Old.lzh", {{"Alpha.txt", "alpha\n"}, {"Beta.txt", "beta\n"}});
+  kxtest::WriteLzh(work_ / "Old.lzh", {{"Alpha.txt", "alpha\n"}, {"Beta.txt", "beta\n"}});
   fs::path arcOut = temp_ / "tmp41720", lzhOut = root_ / "LzhOut";
   fs::create_directories(arcOut);
   fs::create_directories(lzhOut);

@@ -1,6 +1,5 @@
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos/drive_state.h"
 #include "platform/kernel.h"
+#include "tests/child_report.h"
 #include "tests/platform/kx_scratch.h"
 
 namespace {
@@ -97,37 +97,24 @@ TEST_F(Drives, FreeSpaceIsThatOfTheDirectorysOwnFileSystem) {
   std::filesystem::create_directories(ram);
   std::filesystem::create_directories(readOnly);
   const char* paths[] = {"T:\\ram", "t:\\RAM\\not\\made\\yet", "T:\\ro", "T:\\Mixed"};
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(out[0]);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("kxtest", ram.c_str(), "tmpfs", 0, "size=4m") != 0 ||
-        mount(ram.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      std::string why = std::string("skip ") + std::strerror(errno) + "\n";
-      (void)!write(out[1], why.data(), why.size());
-      _exit(0);
-    }
-    std::string report;
-    for (const char* path : paths) {
-      uint64_t bytes = 0;
-      bool known = KxDirectoryFreeSpace(path, bytes);
-      report += std::string(path) + "\t" + (known ? "1" : "0") + "\t" + std::to_string(bytes) + "\n";
-    }
-    (void)!write(out[1], report.data(), report.size());
-    _exit(0);
-  }
-  close(out[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+  bool clean = false;
+  std::string report = kxtest::ReportFromChild(
+      [&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("kxtest", ram.c_str(), "tmpfs", 0, "size=4m") != 0 ||
+            mount(ram.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+          return std::string("skip ") + std::strerror(errno) + "\n";
+        std::string lines;
+        for (const char* path : paths) {
+          uint64_t bytes = 0;
+          bool known = KxDirectoryFreeSpace(path, bytes);
+          lines += std::string(path) + "\t" + (known ? "1" : "0") + "\t" + std::to_string(bytes) + "\n";
+        }
+        return lines;
+      },
+      clean);
+  ASSERT_TRUE(clean) << report;
   if (report.rfind("skip ", 0) == 0) GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << report.substr(5);
   const std::string ramBytes = std::to_string(4u << 20);
   std::istringstream lines(report);

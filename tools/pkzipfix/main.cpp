@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr const char* kFixedName = "PKFIXED.ZIP";
+constexpr uint64_t kPiece = 4 << 20;
 
 bool IsAbsoluteDos(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
@@ -74,11 +76,16 @@ int main(int argc, char** argv) {
       uint8_t lengths[4];
       ReadAt(in, m.localOffset + 26, lengths, sizeof lengths);
       uint64_t start = m.localOffset + kxzip::kLocalSize + (lengths[0] | lengths[1] << 8) + (lengths[2] | lengths[3] << 8);
-      data.resize(m.compressedSize);
-      ReadAt(in, start, data.data(), data.size());
       bool zip64 = m.size >= kxzip::k32Max || m.compressedSize >= kxzip::k32Max;
       writer.BeginMember(m, zip64);
-      writer.WriteData(data.data(), data.size());
+      // In pieces: a member may be larger than memory.
+      data.resize(std::min<uint64_t>(m.compressedSize, kPiece));
+      for (uint64_t done = 0; done < m.compressedSize;) {
+        size_t piece = size_t(std::min<uint64_t>(m.compressedSize - done, kPiece));
+        ReadAt(in, start + done, data.data(), piece);
+        writer.WriteData(data.data(), piece);
+        done += piece;
+      }
       writer.EndMember(m.crc, m.compressedSize, m.size);
       printf("  recovered: %s\n", KxPrintable(m.name).c_str());
     }
