@@ -354,20 +354,32 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
     } catch (const ZipError&) {
     }
   }
-  std::sort(spans_.begin(), spans_.end());
+  // Archives are written member after member: their spans come in order, each at its member's index.
+  byIndex_ = spans_.size() == members.size() &&
+             std::adjacent_find(spans_.begin(), spans_.end(),
+                                [](const auto& a, const auto& b) { return a.first >= b.first; }) == spans_.end();
+  if (!byIndex_) std::sort(spans_.begin(), spans_.end());
+}
+
+size_t MemberSpans::IndexOf(const Member& m) const {
+  const std::vector<Member>& members = reader_.members();
+  if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return members.size();
+  return size_t(&m - members.data());
 }
 
 const DataSpan* MemberSpans::Find(const Member& m) const {
-  const std::vector<Member>& members = reader_.members();
-  if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return nullptr;
-  size_t i = size_t(&m - members.data());
-  return found_[i] ? &located_[i] : nullptr;
+  size_t i = IndexOf(m);
+  return i < found_.size() && found_[i] ? &located_[i] : nullptr;
 }
 
 Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {
   uint64_t start = span.headerPos, end = span.dataPos + m.compressedSize;
   if (end > reader_.centralStart()) return end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
-  auto it = std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
+  // With every start a different one, the span at the member's index is the one a search finds.
+  size_t i = byIndex_ ? IndexOf(m) : spans_.size();
+  auto it = i < spans_.size() && spans_[i].first == start
+                ? spans_.begin() + std::ptrdiff_t(i)
+                : std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
   // Another member starting inside this one's bytes, or one before it reaching into them.
   bool overlap = (it + 1 != spans_.end() && it != spans_.end() && (it + 1)->first < end) ||
                  (it != spans_.begin() && (it - 1)->second > start);
