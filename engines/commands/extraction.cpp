@@ -172,9 +172,13 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   WorkQueue queue(costs.size(), kMemoryBudget, [&](size_t b) { return costs[b]; });
   std::mutex mu;  // for waiting on the last batch
   std::condition_variable doneCv;
-  std::atomic<size_t> finished{0}, current{0};
+  std::atomic<size_t> finished{0};
   std::atomic<bool> cancel{false};
-  std::atomic<uint64_t> bytes{0};
+  // The member being run and the bytes done, written by every worker for every member and read
+  // only by the gauge: unordered, and each on a cache line of its own, so that no worker's write
+  // takes from the others the line of the flags they all read.
+  alignas(64) std::atomic<size_t> current{0};
+  alignas(64) std::atomic<uint64_t> bytes{0};
   auto run = [&](Job& j, const HeldBytes* held) {
     j.fault = Fault::None;
     try {
@@ -189,7 +193,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) {
                                  f.Write(p, n);
-                                 bytes += n;
+                                 bytes.fetch_add(n, std::memory_order_relaxed);
                                },
                                &cancel, held);
         // A member that completes after the stop is not put in place: the user asked for no more.
@@ -197,7 +201,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
       } else {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
-                               [&](const uint8_t*, size_t n) { bytes += n; }, &cancel, held);
+                               [&](const uint8_t*, size_t n) { bytes.fetch_add(n, std::memory_order_relaxed); }, &cancel, held);
       }
     } catch (const std::exception& e) {
       j.error = e.what();
@@ -210,7 +214,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     while (!cancel && queue.Take(b)) {
       HeldBytes held = Hold(reader_, jobs, firsts[b], firsts[b + 1], buffer, capacity);
       for (size_t k = firsts[b]; k < firsts[b + 1] && !cancel; k++) {
-        current = k;
+        current.store(k, std::memory_order_relaxed);
         run(jobs[k], held.data ? &held : nullptr);
       }
       queue.Release(b);
@@ -237,10 +241,10 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     while (finished < costs.size() && !(cancel && finished >= queue.taken())) {
       doneCv.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
-      const std::string& name = jobs[current].member->name;
+      const std::string& name = jobs[current.load(std::memory_order_relaxed)].member->name;
       auto now = std::chrono::steady_clock::now();
       if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
-        ui_.Progress(name, bytes);
+        ui_.Progress(name, bytes.load(std::memory_order_relaxed));
         shown = now;
       }
       if (ui_.Cancelled()) cancel = true;
