@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "launcher/texts.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ pid_t Spawn(const SpawnSpec& spec, Outcome& failure) {
   std::vector<char*> argv;
   for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Made before the fork, as the child may not allocate before its exec.
+  std::vector<std::string> env = KxChildEnvironment(spec.environment);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
@@ -104,8 +110,7 @@ pid_t Spawn(const SpawnSpec& spec, Outcome& failure) {
     if (spec.in >= 0 && dup2(spec.in, 0) < 0) FailChild(report[1]);
     if (spec.out >= 0 && dup2(spec.out, 1) < 0) FailChild(report[1]);
     if (spec.err >= 0 && dup2(spec.err, 2) < 0) FailChild(report[1]);
-    for (const auto& [key, value] : spec.environment) setenv(key.c_str(), value.c_str(), 1);
-    execv(spec.file.c_str(), argv.data());
+    execve(spec.file.c_str(), argv.data(), envp.data());
     FailChild(report[1]);
   }
   close(report[1]);

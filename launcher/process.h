@@ -24,7 +24,7 @@ bool DecodeOutcome(const std::string& text, Outcome& outcome);
 struct SpawnSpec {
   std::string file;                      // absolute path of the program
   std::vector<std::string> argv;         // argv[0] onward
-  std::vector<std::pair<std::string, std::string>> environment;  // added for the child
+  std::vector<std::pair<std::string, std::string>> environment;  // added over the launcher's (see KxChildEnvironment)
   std::string cwd;                       // empty: inherited
   int in = -1, out = -1, err = -1;       // -1: inherited
   bool ownGroup = true;                  // false keeps it in the terminal's foreground group

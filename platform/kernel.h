@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/windef.h"
 
@@ -166,6 +168,11 @@ void KxAbandonReplace(KxReplacement* replacement);
 // The show state reaches the program as KX_SHOWSTATE. 32 or more on success; else 0 out of memory,
 // 2 file not found, 3 path not found, 5 access denied, 11 not a program this system can run.
 UINT WinExec(LPCSTR commandLine, UINT show);
+
+// The environment a started program gets, as NAME=value strings: this process's own, less the
+// variables that belong to this process alone (its show state, its automation socket, which a
+// child serving automation too would take from its parent), with `set` added over it.
+std::vector<std::string> KxChildEnvironment(const std::vector<std::pair<std::string, std::string>>& set);
 
 // ---- System -------------------------------------------------------------------------------------
 #define WF_PMODE 0x0001

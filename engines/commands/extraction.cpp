@@ -172,9 +172,13 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   WorkQueue queue(costs.size(), kMemoryBudget, [&](size_t b) { return costs[b]; });
   std::mutex mu;  // for waiting on the last batch
   std::condition_variable doneCv;
-  std::atomic<size_t> finished{0}, current{0};
+  std::atomic<size_t> finished{0};
   std::atomic<bool> cancel{false};
-  std::atomic<uint64_t> bytes{0};
+  // The member being run and the bytes done, written by every worker for every member and read
+  // only by the gauge: unordered, and each on a cache line of its own, so that no worker's write
+  // takes from the others the line of the flags they all read.
+  alignas(64) std::atomic<size_t> current{0};
+  alignas(64) std::atomic<uint64_t> bytes{0};
   auto run = [&](Job& j, const HeldBytes* held) {
     j.fault = Fault::None;
     try {
@@ -189,7 +193,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) {
                                  f.Write(p, n);
-                                 bytes += n;
+                                 bytes.fetch_add(n, std::memory_order_relaxed);
                                },
                                &cancel, held);
         // A member that completes after the stop is not put in place: the user asked for no more.
@@ -197,7 +201,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
       } else {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
-                               [&](const uint8_t*, size_t n) { bytes += n; }, &cancel, held);
+                               [&](const uint8_t*, size_t n) { bytes.fetch_add(n, std::memory_order_relaxed); }, &cancel, held);
       }
     } catch (const std::exception& e) {
       j.error = e.what();
@@ -210,7 +214,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     while (!cancel && queue.Take(b)) {
       HeldBytes held = Hold(reader_, jobs, firsts[b], firsts[b + 1], buffer, capacity);
       for (size_t k = firsts[b]; k < firsts[b + 1] && !cancel; k++) {
-        current = k;
+        current.store(k, std::memory_order_relaxed);
         run(jobs[k], held.data ? &held : nullptr);
       }
       queue.Release(b);
@@ -237,10 +241,10 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     while (finished < costs.size() && !(cancel && finished >= queue.taken())) {
       doneCv.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
-      const std::string& name = jobs[current].member->name;
+      const std::string& name = jobs[current.load(std::memory_order_relaxed)].member->name;
       auto now = std::chrono::steady_clock::now();
       if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
-        ui_.Progress(name, bytes);
+        ui_.Progress(name, bytes.load(std::memory_order_relaxed));
         shown = now;
       }
       if (ui_.Cancelled()) cancel = true;
@@ -354,20 +358,32 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
     } catch (const ZipError&) {
     }
   }
-  std::sort(spans_.begin(), spans_.end());
+  // Archives are written member after member: their spans come in order, each at its member's index.
+  byIndex_ = spans_.size() == members.size() &&
+             std::adjacent_find(spans_.begin(), spans_.end(),
+                                [](const auto& a, const auto& b) { return a.first >= b.first; }) == spans_.end();
+  if (!byIndex_) std::sort(spans_.begin(), spans_.end());
+}
+
+size_t MemberSpans::IndexOf(const Member& m) const {
+  const std::vector<Member>& members = reader_.members();
+  if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return members.size();
+  return size_t(&m - members.data());
 }
 
 const DataSpan* MemberSpans::Find(const Member& m) const {
-  const std::vector<Member>& members = reader_.members();
-  if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return nullptr;
-  size_t i = size_t(&m - members.data());
-  return found_[i] ? &located_[i] : nullptr;
+  size_t i = IndexOf(m);
+  return i < found_.size() && found_[i] ? &located_[i] : nullptr;
 }
 
 Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {
   uint64_t start = span.headerPos, end = span.dataPos + m.compressedSize;
   if (end > reader_.centralStart()) return end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
-  auto it = std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
+  // With every start a different one, the span at the member's index is the one a search finds.
+  size_t i = byIndex_ ? IndexOf(m) : spans_.size();
+  auto it = i < spans_.size() && spans_[i].first == start
+                ? spans_.begin() + std::ptrdiff_t(i)
+                : std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
   // Another member starting inside this one's bytes, or one before it reaching into them.
   bool overlap = (it + 1 != spans_.end() && it != spans_.end() && (it + 1)->first < end) ||
                  (it != spans_.begin() && (it - 1)->second > start);

@@ -36,8 +36,11 @@ class MemberSpans {
   const kxzip::DataSpan* Find(const kxzip::Member& m) const;
 
  private:
+  size_t IndexOf(const kxzip::Member& m) const;  // members().size() for a member not of the reader's
+
   const kxzip::ZipReader& reader_;
   std::vector<std::pair<uint64_t, uint64_t>> spans_;  // header start, data end; sorted
+  bool byIndex_ = false;  // every member found, starts rising: member i's span is spans_[i]
   std::vector<kxzip::DataSpan> located_;  // by member index
   std::vector<bool> found_;
 };

@@ -30,6 +30,10 @@ char* PutNumber(char* out, int64_t value, int width = 0, char pad = ' ') {
     *out++ = static_cast<char>('0' + value % 10);
     return out;
   }
+  if (width == 4 && value >= 1000 && value < 10000) {  // years
+    for (int i = 3; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return out + 4;
+  }
   char digits[24];
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
@@ -41,17 +45,20 @@ char* PutNumber(char* out, int64_t value, int width = 0, char pad = ' ') {
   return std::copy(digits, end, out);
 }
 
-// The fields both member rows share: name, stored name, length, size.
-void MemberRowStart(const CatalogueEntry& e, std::string& row) {
+// A member row: name, stored name, length, size, then the fields `tail` writes (at most 96 bytes),
+// which go into the row with the numbers in one piece.
+template <typename Tail>
+void MemberRow(const CatalogueEntry& e, std::string& row, Tail tail) {
   row.clear();
-  row.reserve(e.name.size() + e.storedName.size() + 64);
-  row.append(e.name).append(1, '\t').append(e.storedName).append(1, '\t');
-  char numbers[64];
-  char* p = PutNumber(numbers, e.uncompressed);
+  row.reserve(e.name.size() + e.storedName.size() + 160);
+  row.append(e.name).push_back('\t');
+  row.append(e.storedName).push_back('\t');
+  char fields[160];
+  char* p = PutNumber(fields, e.uncompressed);
   *p++ = '\t';
   p = PutNumber(p, e.compressed);
   *p++ = '\t';
-  row.append(numbers, p);
+  row.append(fields, tail(p));
 }
 
 // mm?dd?yyyy\t
@@ -119,18 +126,18 @@ void SetDosDateTime(CatalogueEntry& entry, uint16_t dosDate, uint16_t dosTime) {
 
 // "%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%04d\t%2d:%02d%c"
 void ZipMemberRow(const CatalogueEntry& e, std::string& row) {
-  MemberRowStart(e, row);
-  char tail[128];
-  char* p = PutNumber(tail, e.ratio, 2, '0');
-  *p++ = '%';
-  *p++ = '\t';
-  p = PutDate(p, e, '-');
-  // Midnight is 12a, noon 12p.
-  p = PutNumber(p, e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour), 2, ' ');
-  *p++ = ':';
-  p = PutNumber(p, e.minute, 2, '0');
-  *p++ = e.hour >= 12 ? 'p' : 'a';
-  row.append(tail, p);
+  MemberRow(e, row, [&](char* p) {
+    p = PutNumber(p, e.ratio, 2, '0');
+    *p++ = '%';
+    *p++ = '\t';
+    p = PutDate(p, e, '-');
+    // Midnight is 12a, noon 12p.
+    p = PutNumber(p, e.hour == 0 ? 12 : (e.hour > 12 ? e.hour - 12 : e.hour), 2, ' ');
+    *p++ = ':';
+    p = PutNumber(p, e.minute, 2, '0');
+    *p++ = e.hour >= 12 ? 'p' : 'a';
+    return p;
+  });
 }
 
 std::string ZipMemberRow(const CatalogueEntry& e) {
@@ -142,15 +149,15 @@ std::string ZipMemberRow(const CatalogueEntry& e) {
 // "%s\t%s\t%ld\t%ld\t%02d/%02d/%04d\t%02d:%02d%c"
 std::string ArjMemberRow(const CatalogueEntry& e) {
   std::string row;
-  MemberRowStart(e, row);
-  char tail[128];
-  char* p = PutDate(tail, e, '/');
-  // Midnight stays 00a; noon is 12p.
-  p = PutNumber(p, e.hour > 12 ? e.hour - 12 : e.hour, 2, '0');
-  *p++ = ':';
-  p = PutNumber(p, e.minute, 2, '0');
-  *p++ = e.hour >= 12 ? 'p' : 'a';
-  row.append(tail, p);
+  MemberRow(e, row, [&](char* p) {
+    p = PutDate(p, e, '/');
+    // Midnight stays 00a; noon is 12p.
+    p = PutNumber(p, e.hour > 12 ? e.hour - 12 : e.hour, 2, '0');
+    *p++ = ':';
+    p = PutNumber(p, e.minute, 2, '0');
+    *p++ = e.hour >= 12 ? 'p' : 'a';
+    return p;
+  });
   return row;
 }
 

@@ -142,6 +142,45 @@ bool NameIsUtf8(uint16_t flags, uint8_t madeOn, std::string_view name) {
   return (flags & 0x0800) != 0 || ((madeOn == kUnix || madeOn == kMacOs) && IsUtf8(name));
 }
 
+// The central directory, read a window at a time into one reused buffer: a large directory is
+// never held whole, and its bytes are read where they stay in the cache.
+class DirectoryWindow {
+ public:
+  // The largest central header (46 bytes and three 16-bit lengths) always fits in a window.
+  static constexpr size_t kBytes = size_t(1) << 20;
+
+  DirectoryWindow(const ByteSource& source, int64_t offset, int64_t size)
+      : source_(source), offset_(offset), size_(size),
+        buffer_(new uint8_t[std::max<size_t>(std::min<size_t>(static_cast<size_t>(size), kBytes), 1)]) {}
+
+  // The `length` bytes at `at` (counted from the directory's start), or null when they pass its end
+  // or cannot be read (then failed() tells).
+  const uint8_t* At(int64_t at, size_t length) {
+    if (at < start_ || at + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
+      if (at + static_cast<int64_t>(length) > size_) return nullptr;
+      // Not zero-filled: every byte is read over.
+      size_t n = static_cast<size_t>(std::min<int64_t>(size_ - at, static_cast<int64_t>(kBytes)));
+      if (!ReadAt(source_, offset_ + at, buffer_.get(), n)) {
+        failed_ = true;
+        held_ = 0;
+        return nullptr;
+      }
+      start_ = at;
+      held_ = n;
+    }
+    return buffer_.get() + (at - start_);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  const ByteSource& source_;
+  const int64_t offset_, size_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  int64_t start_ = 0;
+  size_t held_ = 0;
+  bool failed_ = false;
+};
+
 struct Reader {
   const ByteSource& source;
   std::string_view path;
@@ -188,19 +227,19 @@ struct Reader {
     }
   }
 
-  // Walks the central directory; false when it is damaged.
-  bool Members(const uint8_t* base, size_t size) {
+  // Walks the central directory; false when it is damaged or cannot be read.
+  bool Members(DirectoryWindow& directory) {
     const int64_t dataEnd = layout.centralOffset;
     int64_t walked = 0;
-    size_t at = 0;
+    int64_t at = 0;
     CatalogueEntry e;
-    while (at + kCentralBytes <= size && U32(base + at) == kCentralSignature &&
+    const uint8_t* h;
+    while ((h = directory.At(at, kCentralBytes)) != nullptr && U32(h) == kCentralSignature &&
            (!layout.zip64 || walked < layout.entries)) {
-      const uint8_t* h = base + at;
       uint16_t flags = U16(h + 8);
       size_t nameLength = U16(h + 28), extraLength = U16(h + 30), commentLength = U16(h + 32);
-      size_t next = at + kCentralBytes + nameLength + extraLength + commentLength;
-      if (next > size) return false;
+      size_t length = kCentralBytes + nameLength + extraLength + commentLength;
+      if ((h = directory.At(at, length)) == nullptr) return false;
       const uint8_t* name = h + kCentralBytes;
       MemberPlace place{U32(h + 24), U32(h + 20), U32(h + 42)};
       if (!ApplyZip64Extra(name + nameLength, extraLength, place)) return false;
@@ -222,7 +261,7 @@ struct Reader {
       e.commentOffset = 0;
       e.commentLength = 0;
       if (commentLength > 0) {
-        e.commentOffset = layout.centralOffset + static_cast<int64_t>(at + kCentralBytes + nameLength + extraLength);
+        e.commentOffset = layout.centralOffset + at + static_cast<int64_t>(kCentralBytes + nameLength + extraLength);
         e.commentLength = static_cast<int>(std::min<size_t>(commentLength, kCommentBytes));
       }
       // Sizes that add up past 63 bits are no archive's.
@@ -232,9 +271,10 @@ struct Reader {
       totals.encrypted = totals.encrypted || (flags & 1) != 0;
       Emit(e);
       lastName.swap(e.name);
-      at = next;
+      at += static_cast<int64_t>(length);
       ++walked;
     }
+    if (directory.failed()) return false;
     // Without ZIP64 the end record holds the count in 16 bits; some writers let it wrap.
     totals.memberCount = walked;
     return layout.zip64 ? walked == layout.entries : walked % 65536 == layout.entries;
@@ -267,11 +307,8 @@ struct Reader {
       SinkCall(sink.setPaneHeader, kZipPaneHeader);
       SinkCall(sink.setInfoHeaders, kZipInfoHeader, "");
     }
-    // Not zero-filled: every byte is read over.
-    const size_t size = static_cast<size_t>(layout.centralSize);
-    std::unique_ptr<uint8_t[]> directory(new uint8_t[std::max<size_t>(size, 1)]);
-    if (!ReadAt(source, layout.centralOffset, directory.get(), size)) return Fail(kDamaged);
-    if (!Members(directory.get(), size)) return Fail(kDamaged);
+    DirectoryWindow directory(source, layout.centralOffset, layout.centralSize);
+    if (!Members(directory)) return Fail(kDamaged);
     TitleComment();
     if (sink.kind == SinkKind::ArchivePane) {
       totals.archiveBytes = source.size;

@@ -129,6 +129,20 @@ UINT ErrorOf(int error) {
 
 }  // namespace
 
+std::vector<std::string> KxChildEnvironment(const std::vector<std::pair<std::string, std::string>>& set) {
+  static const char* const kNotInherited[] = {"KX_SHOWSTATE", "KX_AUTOMATION"};
+  auto named = [](const char* entry, std::string_view name) {
+    return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::none_of(std::begin(kNotInherited), std::end(kNotInherited), [&](const char* n) { return named(*e, n); }) &&
+        std::none_of(set.begin(), set.end(), [&](const auto& kv) { return named(*e, kv.first); }))
+      env.emplace_back(*e);
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  return env;
+}
+
 UINT WinExec(LPCSTR commandLine, UINT show) {
   if (!commandLine) return 2;
   std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -159,14 +173,7 @@ UINT WinExec(LPCSTR commandLine, UINT show) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // Everything the child needs is made before the fork: between fork and exec it may not allocate.
-  // The child gets its own show state, and not this program's automation socket: a child that
-  // served automation there as well would take the socket from its parent.
-  static const char* const kNotInherited[] = {"KX_SHOWSTATE=", "KX_AUTOMATION="};
-  std::vector<std::string> env = {"KX_SHOWSTATE=" + std::to_string(show)};
-  for (char** e = environ; *e; ++e)
-    if (std::none_of(std::begin(kNotInherited), std::end(kNotInherited),
-                     [&](const char* name) { return std::strncmp(*e, name, std::strlen(name)) == 0; }))
-      env.emplace_back(*e);
+  std::vector<std::string> env = KxChildEnvironment({{"KX_SHOWSTATE", std::to_string(show)}});
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -59,9 +59,14 @@ def empty_commented(path):
 
 
 def many(path):
+    """A central directory of several megabytes; some members carry comments of up to 60,000 bytes,
+    so that headers of every size start and end anywhere in it."""
     with zipfile.ZipFile(path, 'w') as z:
         for i in range(70000):
-            z.writestr(zipfile.ZipInfo('d%02d/F%05d.txt' % (i % 37, i)), b'')
+            info = zipfile.ZipInfo('d%02d/F%05d.txt' % (i % 37, i))
+            if i % 4999 == 17:
+                info.comment = (b'comment %05d ' % i) * (i % 4500)
+            z.writestr(info, b'')
 
 
 def streamed(path):

@@ -180,6 +180,28 @@ TEST(ZipReader, SeventyThousandMembers) {
   EXPECT_EQ(fixtures::Capture(dir.path(), "unzip -Z1 many.zip | wc -l"), "70000\n");
 }
 
+// A directory that cannot be read to its end is damaged, however much of it was read.
+TEST(ZipReader, AReadFailureInsideTheDirectoryIsReported) {
+  TempDir dir;
+  std::string archive = Make(dir, "many");
+  std::string bytes = fixtures::ReadFile(archive);
+  const int64_t central = static_cast<int64_t>(bytes.find("PK\x01\x02"));
+  // One byte that cannot be read, past the first megabyte of the directory and before the end records.
+  for (int64_t bad : {central + (int64_t(1) << 20) + 1, central + 3 * (int64_t(1) << 20)}) {
+    ASSERT_LT(bad, static_cast<int64_t>(bytes.size()) - 70000);
+    ByteSource source = MemorySource(bytes);
+    source.read = [&, whole = source.read](int64_t offset, void* buffer, size_t length) {
+      return (bad < offset || bad >= offset + static_cast<int64_t>(length)) && whole(offset, buffer, length);
+    };
+    Recording r;
+    CatalogueSink sink = fixtures::RecordingSink(r, SinkKind::ArchivePane);
+    EXPECT_EQ(ReadZipCatalogueFrom(source, archive, sink, "*.*"), -1) << bad;
+    ASSERT_EQ(r.reports.size(), 1u) << bad;
+    EXPECT_EQ(r.reports[0], std::make_pair(3035, archive)) << bad;
+    EXPECT_FALSE(r.totalsSet) << bad;
+  }
+}
+
 TEST(ZipReader, SelfExtractingProgramsWithALargeStub) {
   TempDir dir;
   std::string plain = InfoZipArchive(dir);

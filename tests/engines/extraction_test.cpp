@@ -223,6 +223,34 @@ TEST(Extraction, TheSelfExtractorRefusesWhatPkunzipRefuses) {
   }
 }
 
+// A member whose stored bytes run into the next one's header overlaps it, whether the central
+// directory lists the members in the order they were written or in another.
+TEST(Extraction, BytesRunningIntoTheNextMemberOverlapInEveryOrder) {
+  TempDir dir;
+  MakeZip(dir, dir / "made.zip", "for n in ('a.txt', 'b.txt', 'c.txt'): z.writestr(n, n * 40)");
+  std::string d = ReadFile(dir / "made.zip");
+  size_t eocd = d.rfind(std::string("PK\x05\x06", 4));
+  std::vector<std::string> records;  // a, b, c
+  for (size_t at = d.find(std::string("PK\x01\x02", 4)); at < eocd;) {
+    size_t next = d.find(std::string("PK\x01\x02", 4), at + 4);
+    records.push_back(d.substr(at, std::min(next, eocd) - at));
+    at = next;
+  }
+  ASSERT_EQ(records.size(), 3u);
+  records[1][20] = char(records[1][20] + 8);  // b's stored size, 8 bytes into c's local header
+  const std::string data = d.substr(0, d.find(std::string("PK\x01\x02", 4)));
+  for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2}, {2, 0, 1}}) {
+    std::string central;
+    for (int i : order) central += records[size_t(i)];
+    WriteFile(dir / "bad.zip", data + central + d.substr(eocd));
+    std::string out;
+    EXPECT_NE(RunIn(dir.path(), Quote(BinPath("pkunzip")) + " -t bad.zip", &out), 0) << out;
+    for (const char* overlapping : {"b.txt: overlaps", "c.txt: overlaps"})
+      EXPECT_NE(out.find(overlapping), std::string::npos) << order[0] << "\n" << out;
+    EXPECT_EQ(out.find("a.txt: overlaps"), std::string::npos) << order[0] << "\n" << out;
+  }
+}
+
 // Members are decoded on every core, each into its own file, with buffers a thread reuses: the
 // tree and the test must not show it. Empty stored and deflated members, small ones side by side
 // (a buffer of one must never show through in the next), members larger than a thread's kept

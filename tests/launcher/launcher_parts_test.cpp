@@ -6,6 +6,7 @@
 #include "launcher/command_line.h"
 #include "launcher/host_paths.h"
 #include "launcher/host_syntax.h"
+#include "launcher/process.h"
 #include "kx52/drivers/dos_run_files.h"
 #include "launcher/programs.h"
 #include "launcher/run_plan.h"
@@ -249,3 +250,30 @@ TEST_F(Programs, AWholeFileSystemScanLeavesOutTheKernelsTrees) {
 }
 
 }  // namespace
+
+// The launcher's programs get its environment with the plan's variables over it, but never its
+// automation socket: a child serving automation there would take the socket from its parent.
+TEST(Spawn, ChildrenGetThePlansVariablesButNotTheAutomationSocket) {
+  setenv("KX_AUTOMATION", "/nonexistent/automation.sock", 1);
+  setenv("KX_KEPT", "kept", 1);
+  setenv("KX_ZIP_PASSWORD", "old", 1);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  SpawnSpec spec{"/bin/sh",
+                 {"sh", "-c", "printf '%s|%s|%s' \"${KX_AUTOMATION-unset}\" \"$KX_KEPT\" \"$KX_ZIP_PASSWORD\""},
+                 {{"KX_ZIP_PASSWORD", "new"}}};
+  spec.out = out[1];
+  Outcome failure;
+  pid_t pid = Spawn(spec, failure);
+  unsetenv("KX_AUTOMATION");
+  unsetenv("KX_KEPT");
+  unsetenv("KX_ZIP_PASSWORD");
+  close(out[1]);
+  ASSERT_GT(pid, 0) << failure.code;
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  close(out[0]);
+  EXPECT_TRUE(Succeeded(WaitFor(pid)));
+  EXPECT_EQ(got, "unset|kept|new");
+}
