@@ -261,7 +261,8 @@ TEST(Spawn, ChildrenGetThePlansVariablesButNotTheAutomationSocket) {
   ASSERT_EQ(pipe(out), 0);
   SpawnSpec spec{"/bin/sh",
                  {"sh", "-c", "printf '%s|%s|%s' \"${KX_AUTOMATION-unset}\" \"$KX_KEPT\" \"$KX_ZIP_PASSWORD\""},
-                 {{"KX_ZIP_PASSWORD", "new"}}};
+                 {{"KX_ZIP_PASSWORD", "new"}},
+                 ""};
   spec.out = out[1];
   Outcome failure;
   pid_t pid = Spawn(spec, failure);
