@@ -312,6 +312,23 @@ TEST_F(DragDrop, ConfirmMouseActionNamesSixRowsAndTheTargetAndOnlyYesGoesOn) {
   }
 }
 
+TEST_F(DragDrop, FOneInConfirmMouseActionOpensItsHelp) {
+  // The fixture's program directory holds no help file, so opening help says so in a box.
+  ConfirmFlags = CONFIRM_DRAG_N_DROP;
+  size_t boxesAfterKey = 0;
+  WithSteps([&] { DragRows(DirList(one), "a.txt", {}, DirList(two)); },
+            {[&](HWND dialog) {
+               KxTestClearMessageBoxes();
+               KxTestKeys(dialog, {"F1"});
+             },
+             [&](HWND dialog) {
+               boxesAfterKey = KxTestMessageBoxes().size();
+               Press(dialog, IDCANCEL);
+             }});
+  EXPECT_EQ(boxesAfterKey, 1u);
+  EXPECT_FALSE(fs::exists(root / "c/OTHER/a.txt"));
+}
+
 TEST_F(DragDrop, ADriveButtonTakesTheDirectoryTheSourceWindowLastUsedThere) {
   fs::create_directories(root / "a/DISKS/ONE");
   struct Case {
