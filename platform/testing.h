@@ -1,6 +1,6 @@
 // What tests use to drive the platform on the headless back end (KX_HEADLESS=1): the virtual
 // clock, input at window points, running the queue until idle, message box answers and records,
-// and pictures of windows.
+// pictures of windows, and windows of other programs that take dropped files.
 #pragma once
 
 #include <string>
@@ -49,3 +49,10 @@ std::vector<DWORD> KxTestWindowPixels(HWND hwnd, int* width, int* height);
 std::string KxTestWindowTree();
 // What is wrong with the registered resources (string table lines, pictures); empty when nothing.
 std::vector<std::string> KxTestResourceProblems();
+
+// Another program's window that takes dropped files, at a screen rectangle above the program's
+// windows: WindowFromPoint finds its stand-in there, and WM_DROPFILES posted to that stand-in hands
+// it the files. DestroyWindow of the stand-in takes the window away.
+HWND KxTestAddForeignWindow(RECT screenRect);
+// The DOS paths dropped on such a window so far, in order.
+std::vector<std::string> KxTestForeignWindowDrops(HWND standIn);

@@ -38,6 +38,12 @@ class Backend {
   virtual SIZE screenSize() = 0;
   virtual void beep(UINT type) = 0;
   virtual int messageBox(HWND owner, const char* text, const char* caption, UINT flags) = 0;
+  // Another program's window that takes dropped files at a screen point, above the program's own
+  // windows there, as its stand-in (platform/user/foreign_windows.h); 0 when there is none. A back
+  // end that cannot see other programs' windows finds none.
+  virtual HWND foreignWindowAt(POINT) { return 0; }
+  // Hands the files dropped on a stand-in (DOS paths, in order) to the program behind it.
+  virtual void dropOnForeignWindow(HWND, const std::vector<std::string>&, POINT) {}
 };
 
 // The back end chosen by the environment: headless when KX_HEADLESS=1 or there is no DISPLAY.

@@ -58,7 +58,7 @@ bool isButtonDown(UINT msg) {
 
 // The window under a screen point that takes mouse input, asking each for its hit-test code.
 HWND hitWindow(POINT screen, int& hit) {
-  HWND h = WindowFromPoint(screen);
+  HWND h = ownWindowFromPoint(screen);
   hit = HTNOWHERE;
   while (h) {
     hit = int(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
@@ -272,7 +272,7 @@ void character(uint32_t codepoint) {
 
 void filesDropped(POINT screen, const std::vector<std::string>& hostPaths) {
   // The deepest window under the point that takes files, or the nearest ancestor that does.
-  HWND h = WindowFromPoint(screen);
+  HWND h = ownWindowFromPoint(screen);
   while (h && !(window(h)->exStyle & WS_EX_ACCEPTFILES)) {
     Window* w = window(h);
     h = isChildWindow(*w) ? w->parent : 0;

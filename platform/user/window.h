@@ -75,6 +75,8 @@ bool shownChild(const Window& child);
 // The icon a minimised window shows: its class's, else its top-level window's class's.
 HICON iconOf(HWND hwnd);
 bool enabledChain(HWND hwnd);
+// The program's own window under a screen point (WindowFromPoint also finds other programs').
+HWND ownWindowFromPoint(POINT screen);
 
 // Geometry in the top-level window's surface coordinates.
 RECT windowRectInTop(HWND hwnd);

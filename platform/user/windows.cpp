@@ -615,6 +615,11 @@ HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {
+  if (HWND foreign = backend().foreignWindowAt(pt)) return foreign;
+  return ownWindowFromPoint(pt);
+}
+
+HWND kx::ownWindowFromPoint(POINT pt) {
   for (HWND t : userState().topLevels) {
     Window* w = window(t);
     if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, pt)) continue;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/user/foreign_windows.h"
+
 namespace kx {
 
 uint64_t HeadlessBackend::now() {
@@ -64,6 +66,17 @@ int HeadlessBackend::messageBox(HWND owner, const char* text, const char* captio
   }
   boxes.push_back(KxMessageBoxRecord{owner, caption, text, flags, answer});
   return answer;
+}
+
+HWND HeadlessBackend::foreignWindowAt(POINT screen) {
+  for (const ForeignWindow& f : foreign)
+    if (isForeignWindow(f.standIn) && PtInRect(&f.rect, screen)) return f.standIn;
+  return 0;
+}
+
+void HeadlessBackend::dropOnForeignWindow(HWND standIn, const std::vector<std::string>& dosPaths, POINT) {
+  for (ForeignWindow& f : foreign)
+    if (f.standIn == standIn) f.drops.insert(f.drops.end(), dosPaths.begin(), dosPaths.end());
 }
 
 }  // namespace kx

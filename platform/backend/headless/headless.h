@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -32,10 +33,20 @@ class HeadlessBackend : public Backend {
   SIZE screenSize() override { return SIZE{1024, 768}; }
   void beep(UINT) override { ++beeps; }
   int messageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
+  HWND foreignWindowAt(POINT screen) override;
+  void dropOnForeignWindow(HWND standIn, const std::vector<std::string>& dosPaths, POINT) override;
 
   void advance(uint64_t ms);
   // With the automation interface on, waits take real time so that a client can be served.
   void setRealTimeWaits(bool on) { realTime_ = on; }
+
+  // Other programs' windows that take files, topmost first, with what was dropped on each.
+  struct ForeignWindow {
+    HWND standIn;
+    RECT rect;
+    std::vector<std::string> drops;
+  };
+  std::vector<ForeignWindow> foreign;
 
   std::vector<KxMessageBoxRecord> boxes;
   std::deque<int> answers;

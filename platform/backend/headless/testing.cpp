@@ -1,8 +1,11 @@
 #include "platform/testing.h"
 
+#include <algorithm>
+
 #include "platform/automation/operations.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/objects.h"
+#include "platform/user/foreign_windows.h"
 #include "platform/user/queue.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
@@ -94,3 +97,19 @@ std::vector<DWORD> KxTestWindowPixels(HWND hwnd, int* width, int* height) {
 std::string KxTestWindowTree() { return automation::treeJson(); }
 
 std::vector<std::string> KxTestResourceProblems() { return resourceProblems(); }
+
+HWND KxTestAddForeignWindow(RECT screenRect) {
+  HeadlessBackend& b = hb();
+  // Stand-ins destroyed since (their handles may be in use again) are forgotten.
+  auto gone = [](const HeadlessBackend::ForeignWindow& f) { return !isForeignWindow(f.standIn); };
+  b.foreign.erase(std::remove_if(b.foreign.begin(), b.foreign.end(), gone), b.foreign.end());
+  HWND h = createForeignWindow(screenRect);
+  if (h) b.foreign.insert(b.foreign.begin(), HeadlessBackend::ForeignWindow{h, screenRect, {}});
+  return h;
+}
+
+std::vector<std::string> KxTestForeignWindowDrops(HWND standIn) {
+  for (const HeadlessBackend::ForeignWindow& f : hb().foreign)
+    if (f.standIn == standIn) return f.drops;
+  return {};
+}
