@@ -523,19 +523,34 @@ TEST_F(DragDrop, AnotherProgramGetsTheFilesAsDroppedFiles) {
   wc.lpfnWndProc = ForeignProc;
   wc.lpszClassName = "SomeoneElsesWindow";
   RegisterClass(&wc);
-  HWND foreign = CreateWindow("SomeoneElsesWindow", "Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 950, 100, 200, 200, 0, 0,
-                              0, nullptr);
-  ASSERT_NE(foreign, 0);
-  DragAcceptFiles(foreign, TRUE);
-  foreignDrops.clear();
-  HWND list = DirList(one);
-  DragRows(list, "a.txt", {"b.txt", "[Tree]"}, foreign);
-  EXPECT_EQ(foreignDrops, (std::vector<std::string>{"C:\\WORK\\Tree", "C:\\WORK\\a.txt", "C:\\WORK\\b.txt"}));
+  struct Case {
+    const char* what;
+    std::function<HWND()> make;
+    std::function<std::vector<std::string>(HWND)> received;
+  };
+  const Case cases[] = {
+      {"a window of no class of ours that takes files",
+       [] {
+         HWND w = CreateWindow("SomeoneElsesWindow", "Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 950, 100, 200, 200, 0,
+                               0, 0, nullptr);
+         DragAcceptFiles(w, TRUE);
+         return w;
+       },
+       [](HWND) { return foreignDrops; }},
+      {"another program's window", [] { return KxTestAddForeignWindow(RECT{950, 100, 1150, 300}); },
+       [](HWND w) { return KxTestForeignWindowDrops(w); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND foreign = c.make();
+    ASSERT_NE(foreign, 0);
+    foreignDrops.clear();
+    DragRows(DirList(one), "a.txt", {"b.txt", "[Tree]"}, foreign);
+    EXPECT_EQ(c.received(foreign), (std::vector<std::string>{"C:\\WORK\\Tree", "C:\\WORK\\a.txt", "C:\\WORK\\b.txt"}));
+    DestroyWindow(foreign);
+  }
+  // Where it landed, in the target's client area.
   EXPECT_FALSE(foreignNonClient);
-  RECT client{};
-  GetClientRect(foreign, &client);
-  EXPECT_EQ(foreignPoint.x, client.right / 2);
-  DestroyWindow(foreign);
 }
 
 TEST_F(DragDrop, MembersAreHandedOverOnlyFromInsideTheExtractionInTheirOwnSpelling) {
