@@ -20,6 +20,7 @@
 #include "kx52/drivers/add_files.h"
 #include "kx52/drivers/delete_members.h"
 #include "kx52/drivers/extract.h"
+#include "kx52/drivers/extraction_steps.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/new_archive.h"
 #include "kx52/windows/archive_refresh.h"
@@ -330,11 +331,6 @@ void DropIntoProgram(HWND sourceList, HWND target, LPARAM lParam) {
   PostMessage(target, WM_DROPFILES, static_cast<WPARAM>(drop), 0);
 }
 
-std::string BaseName(std::string_view member) {
-  size_t slash = member.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? member : member.substr(slash + 1));
-}
-
 void StartCommandDrag(int mode, int request) {
   WindowSlot* slot = ActiveWindowSlot();
   if (!slot || !IsWindow(slot->focusList)) return;
@@ -484,9 +480,9 @@ std::vector<std::string> DroppedPaths(HWND sourceList, const std::string& extrac
   const std::string root = RealHostPath(extracted);
   if (root.empty()) return paths;
   for (const std::string& member : SelectedMemberNames(sourceList)) {
-    std::string name = Switches.restoreSubdirs ? member : BaseName(member);
-    std::replace(name.begin(), name.end(), '/', '\\');
-    std::string host = RealHostPath(JoinDosPath(extracted, name));
+    std::string path;
+    if (!MemberCopyPath(extracted, member, Switches.restoreSubdirs, path)) continue;
+    std::string host = RealHostPath(path);
     // Only what the extraction wrote inside its directory, spelt as on disk; a name or a link that
     // leads out of it is not handed over.
     if (!host.empty() && Inside(host, root)) paths.push_back(HostPathToDos(host));

@@ -152,3 +152,31 @@ TEST_F(DragArchives, TheDeleteEntryDeletesTheSelectedMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DragArchives, MembersDroppedOnAnotherProgramAreExtractedFirst) {
+  Make("zip", "zip");
+  fs::create_directories(root / "c/OUT");
+  SetField(Paths.targetDirectory, "C:\\OUT");
+  HWND foreign = KxTestAddForeignWindow(RECT{950, 100, 1150, 300});
+  ASSERT_NE(foreign, 0);
+  HWND list = SlotOf(one).archiveList;
+  RECT row{};
+  SendMessage(list, LB_GETITEMRECT, StoredRowIndex(list, "m2.txt"), reinterpret_cast<LPARAM>(&row));
+  POINT over{1000, 150};
+  ScreenToClient(list, &over);
+  KxTestAdvanceClock(1000);
+  KxTestMouse(list, row.left + 30, (row.top + row.bottom) / 2, WM_LBUTTONDOWN);
+  KxTestRunUntilIdle();
+  KxTestMouse(list, over.x, over.y, WM_MOUSEMOVE);
+  KxTestRunUntilIdle();
+  KxTestMouse(list, over.x, over.y, WM_LBUTTONUP);
+  KxTestRunUntilIdle();
+  EXPECT_EQ(KxTestForeignWindowDrops(foreign), Names{"C:\\OUT\\m2.txt"});
+  EXPECT_EQ(Read(root / "c/OUT/m2.txt"), "two\n");
+  EXPECT_EQ(Members(source), (Names{"m1.txt", "m2.txt"}));  // a drop out never takes from the archive
+  DestroyWindow(foreign);
+}
+
+}  // namespace
