@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "kx52/bars/drive_bar.h"
@@ -377,7 +376,7 @@ bool DragListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
       return false;
     case WM_MOUSEMOVE:
       // A command drag keeps its request in the status bar until the drop.
-      if (!Drag.commandDrag && strcmp(CurrentStatusText(), "Ready") != 0) ShowStatusString(kStringReady);
+      if (!Drag.commandDrag) ShowStatusString(kStringReady);
       if (Drag.buttonDown && !Drag.dragging) StartDragging();
       if (Drag.dragging) FollowPointer(list, lParam);
       return true;
