@@ -17,6 +17,7 @@
 #include "kx52/integration/mapi_library.h"
 #include "kx52/windows/archive_window.h"
 #include "kx52/windows/directory_pane.h"
+#include "kx52/windows/drag_drop.h"
 #include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
@@ -269,6 +270,7 @@ bool IsTrashCan(HWND window) {
 void DeleteFocusedSelection() {
   WindowSlot* slot = activeChild ? SlotOfWindow(activeChild) : nullptr;
   if (!slot || !slot->focusList || !IsWindow(slot->focusList)) return;
+  dragMode = DragDelete;
   if (SendMessage(slot->focusList, LB_GETSELCOUNT, 0, 0) <= 0) {
     ShowStringMessage(activeChild, kNoSelection);
     return;

@@ -29,6 +29,7 @@
 #include "kx52/windows/change_directory.h"
 #include "kx52/windows/directory_mask.h"
 #include "kx52/windows/disk_commands.h"
+#include "kx52/windows/drag_drop.h"
 #include "kx52/windows/file_properties.h"
 #include "kx52/windows/make_directory.h"
 #include "kx52/windows/select_by_type.h"
@@ -39,13 +40,13 @@ namespace {
 // alias, Express aliases, mail) carry zeros.
 constexpr CommandInfo kCommands[] = {
     {900, 2001, 7016, NewArchiveCommand},  {901, 2006, 7059, CopyFilesCommand},  {903, 2018, 7024},  {905, 2010, 7088, RunCommand},
-    {906, 2019, 2003},  {907, 2020, 7018, ExtractSelectedCommand},  {908, 2021, 7017},  {909, 2022, 7020},
+    {906, 2019, 2003},  {907, 2020, 7018, ExtractSelectedCommand},  {908, 2021, 7017, AddByDragCommand},  {909, 2022, 7020, MoveByDragCommand},
     {910, 2023, 7019, DeleteArchiveSelection},  {911, 2024, 7021, FreshenArchive},  {912, 2025, 7022, UpdateArchive},
     {913, 2026, 7024},
     {914, 2029, 7090, RenameInArj},  {915, 2033, 7025, CommentTitle},  {916, 0, 0},        {917, 0, 0},
     {918, 2034, 7029, CommentMembers},  {919, 2027, 7023, TestArchive},  {920, 2028, 7089, JoinArjFiles},  {951, 2059, 7011, DefaultsDialog},
     {952, 2012, 2003, SetupPrinterCommand},  {953, 2061, 7013, ApplicationsDialog},  {954, 2068, 7087},  {955, 0, 0},
-    {956, 2071, 7087},  {960, 2079, 7080, AboutCommand},  {961, 0, 0},        {963, 2008, 7065, RenameCommand},
+    {956, 2071, 7087},  {960, 2079, 7080, AboutCommand},  {961, 0, 0, DeleteKeyCommand},  {963, 2008, 7065, RenameCommand},
     {964, 2014, 7060, MakeDirectoryCommand},  {967, 2015, 7040, ChangeDirectoryCommand},  {968, 2005, 7062, MoveFilesCommand},  {969, 2060, 7055, FontsCommand},
     {970, 2065, 7056},  {972, 2004, 7041},  {973, 2023, 7061, DeleteFilesCommand},  {974, 2011, 7036, PrintArchiveListingCommand},
     {975, 2013, 7007, AssociateCommand},  {977, 2030, 7012, ArjSwitchesDialog},  {978, 2031, 7012, ZipSwitchesDialog},  {979, 2044, 7033, RepairArj},

@@ -38,6 +38,14 @@ inline constexpr char kTextStagedNameOutside[] =
 inline constexpr char kTextTestPassed[] = "%s\nThe archive was tested: no errors were found.";
 inline constexpr char kTextTestFailed[] = "%s\nThe test found errors in the archive.";
 inline constexpr char kTextNoCommentDelete[] = "You can't delete file comments.";
+inline constexpr char kTextNoCommentDrag[] = "You can't drag file comments.";
+// "Confirm Mouse Action": the label before the target, and the target of an archive window without one.
+inline constexpr char kTextMoveTo[] = "Move To:";
+inline constexpr char kTextCopyTo[] = "Copy To:";
+inline constexpr char kTextUntitledArchive[] = "[Untitled] Archive";
+// The progress dialog of a move by drop.
+inline constexpr char kTextMovingCaption[] = "Moving Files";
+inline constexpr char kTextMovingLabel[] = "Moving:";
 inline constexpr char kTextDeleteFailed[] =
     "%s\nThe archiver reported an error: the selected files may not all have been deleted.";
 // Express Add, Move and Extract when the archiver reports an error.

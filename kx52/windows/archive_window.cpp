@@ -23,6 +23,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/windows/directory_pane.h"
 #include "kx52/windows/list_classes.h"
+#include "kx52/windows/drag_drop.h"
 #include "kx52/windows/list_control.h"
 #include "kx52/windows/row_activation.h"
 #include "platform/dos.h"
@@ -370,6 +371,7 @@ LRESULT CALLBACK MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_MOUSEMOVE: ShowStatusString(2000); break;
     case WM_MDIACTIVATE: Activate(window, wParam != 0); break;
+    case KXM_DROP: return DropOperation(static_cast<HWND>(LOWORD(lParam)), static_cast<HWND>(HIWORD(lParam)));
     case WM_COMMAND:
       if (wParam == CMD_TAKE_FOCUS) {
         TakeFocus(window, lParam);

@@ -8,6 +8,7 @@
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/modal_dialog.h"
 #include "kx52/core/records.h"
+#include "kx52/core/texts.h"
 #include "platform/dos.h"
 #include "platform/user.h"
 
@@ -15,7 +16,8 @@ int confirmationAnswer = 0;
 
 namespace {
 
-constexpr int kDeleteHelp = 7061, kOverwriteHelp = 7059;
+constexpr int kDeleteHelp = 7061, kOverwriteHelp = 7059, kMouseActionHelp = 7059;
+constexpr int kMouseActionNames = 405, kMouseActionLabel = 414, kMouseActionTarget = 406;
 
 // What one confirmation shows: its caption and label (null to keep the template's) and up to four
 // texts by control id.
@@ -54,9 +56,24 @@ BOOL CALLBACK CONFIRMDELETEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The confirmations have no Help button, so F1 opens their help context while one is shown.
+int shownHelp = 0;
+
+LRESULT CALLBACK ConfirmationHelpKey(int code, WPARAM, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code != MSGF_DIALOGBOX || msg->message != WM_KEYDOWN || msg->wParam != VK_F1 || !shownHelp) return 0;
+  OpenDialogHelp(GetActiveWindow(), shownHelp);
+  return 1;
+}
+
 int Ask(HWND owner, const char* templateName, const Confirmation& confirmation) {
   confirmationAnswer = 0;
+  const int outerHelp = shownHelp;
+  shownHelp = confirmation.help;
+  HHOOK helpKey = SetWindowsHookEx(WH_MSGFILTER, ConfirmationHelpKey, 0, 0);
   int result = RunModalDialog(owner, templateName, CONFIRMDELETEDLGPROC, reinterpret_cast<LPARAM>(&confirmation));
+  if (helpKey) UnhookWindowsHookEx(helpKey);
+  shownHelp = outerHelp;
   dialogCancelled = 0;
   if (result == AnswerYes || result == AnswerYesToAll || result == AnswerNo) {
     confirmationAnswer = result;
@@ -98,4 +115,10 @@ int AskOverwrite(HWND owner, const std::string& existing, const std::string& rep
   return Ask(owner, "ConfirmOverwrite",
              {nullptr, 0, nullptr, kOverwriteHelp,
               {{331, existing}, {379, FileDate(existing)}, {332, replacement}, {333, FileDate(replacement)}}});
+}
+
+int AskMouseAction(HWND owner, bool move, const std::string& names, const std::string& target) {
+  return Ask(owner, "ConfirmDrag",
+             {nullptr, kMouseActionLabel, move ? kTextMoveTo : kTextCopyTo, kMouseActionHelp,
+              {{kMouseActionNames, names}, {kMouseActionTarget, target}}});
 }

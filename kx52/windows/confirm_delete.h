@@ -21,3 +21,6 @@ int AskDirectoryDelete(HWND owner, const std::string& question, const std::strin
 // "Confirm Overwrite": the existing file and the one that would replace it (DOS paths), each with
 // its last-write date and time.
 int AskOverwrite(HWND owner, const std::string& existing, const std::string& replacement);
+// "Confirm Mouse Action": the dragged names, "Move To:" or "Copy To:", and the target. Yes (or
+// Enter), No, or Cancel (0).
+int AskMouseAction(HWND owner, bool move, const std::string& names, const std::string& target);

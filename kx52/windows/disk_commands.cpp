@@ -127,8 +127,10 @@ bool AskTarget(HWND frame, const char* name, TargetDialog& d) {
 }
 
 struct CopyJob {
-  const FileSelection* selection;
-  std::string target;
+  const std::string& from;
+  const std::vector<std::string>& names;
+  const std::string& target;
+  bool move;
 };
 
 // The copy runs inside the progress dialog, once it is on screen, and closes it when done.
@@ -137,13 +139,16 @@ BOOL CALLBACK COPYINGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_INITDIALOG:
       CentreDialog(dialog);
+      if (copyJob->move) {
+        SetWindowText(dialog, kTextMovingCaption);
+        SetDlgItemText(dialog, 363, kTextMovingLabel);
+      }
       SetTimer(dialog, kCopyTimer, kCopyDelay, nullptr);
       return TRUE;
     case WM_TIMER: {
       KillTimer(dialog, kCopyTimer);
       BeginBusy();
-      TransferDiskFiles(dialog, dialog, copyJob->selection->slot->directory, copyJob->selection->names,
-                        copyJob->target, false);
+      TransferDiskFiles(dialog, dialog, copyJob->from, copyJob->names, copyJob->target, copyJob->move);
       EndBusy();
       FinishDialog(dialog, IDOK);
       return TRUE;
@@ -162,10 +167,16 @@ void CopyFilesCommand(HWND frame) {
   if (!SelectedFiles(frame, selection)) return;
   TargetDialog d{236, 238, 239, 7059, selection.slot->directory, ""};
   if (!AskTarget(frame, "COPY_FILES", d) || !RoomFor(frame, d.target, selection.bytes)) return;
-  CopyJob job{&selection, d.target};
+  if (TransferWithProgress(frame, selection.slot->directory, selection.names, d.target, false))
+    RefreshDirectoryPane(SlotIndex(selection.slot));
+}
+
+bool TransferWithProgress(HWND owner, const std::string& from, const std::vector<std::string>& names,
+                          const std::string& to, bool move) {
+  CopyJob job{from, names, to, move};
   copyAborted = 0;
-  RunModalDialog(frame, "Copying", COPYINGDLGPROC, reinterpret_cast<LPARAM>(&job));
-  if (!copyAborted) RefreshDirectoryPane(SlotIndex(selection.slot));
+  RunModalDialog(owner, "Copying", COPYINGDLGPROC, reinterpret_cast<LPARAM>(&job));
+  return !copyAborted;
 }
 
 void MoveFilesCommand(HWND frame) {

@@ -14,6 +14,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
 #include "kx52/windows/archive_window.h"
+#include "kx52/windows/drag_drop.h"
 #include "kx52/windows/list_classes.h"
 #include "platform/dos.h"
 #include "platform/gdi.h"
@@ -483,6 +484,7 @@ void DrawListRow(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (DragListMessage(list, message, wParam, lParam)) return 0;
   switch (message) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
@@ -527,7 +529,6 @@ LRESULT CALLBACK LISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case WM_RBUTTONDOWN:
       ShowPopupMenu(list, lParam);
       return 0;
-    case WM_MOUSEMOVE: return 0;
     case WM_COMMAND:
       PostMessage(frameWindow, WM_COMMAND, wParam, lParam);
       return 0;

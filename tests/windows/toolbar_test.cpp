@@ -130,10 +130,14 @@ TEST_F(Toolbar, DeleteAndTheTrashCanHandTheFocusedSelectionToTheDrop) {
     ASSERT_EQ(KxTestMessageBoxes().size(), boxes + 1) << text;
     EXPECT_EQ(KxTestMessageBoxes().back().text, String(3045)) << text;
     EXPECT_EQ(Dropped(), -1) << text;
+    WriteFile(Work("one.txt"), "1");
+    RefreshDirectoryPane(static_cast<int>(&SlotOf(window) - WindowTable.data()));
+    ASSERT_GE(RowIndex(list, "one.txt"), 0);
     SendMessage(list, LB_SETSEL, TRUE, RowIndex(list, "one.txt"));
     Press(text);
     EXPECT_EQ(KxTestMessageBoxes().size(), boxes + 1) << text;
     EXPECT_EQ(Dropped(), MAKELPARAM(list, 0)) << text;
+    EXPECT_FALSE(std::filesystem::exists(Work("one.txt"))) << text;  // the drop deleted it
     Dropped() = -1;
   }
   SetWindowProc(window, Original());
