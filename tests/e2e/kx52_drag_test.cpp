@@ -202,6 +202,35 @@ TEST_F(Kx52Drag, AFileIsCopiedAddedAndAMemberExtractedByDragging) {
   EXPECT_EQ(text, "member text\n");
 }
 
+// The automation's drag: real mouse messages from a row of one directory pane to the other window's
+// directory pane, Shift held, so the file moves.
+TEST_F(Kx52Drag, TheAutomationsDragWithShiftMovesAFile) {
+  StartTwoWindows();
+  Json t = tree();
+  const Json* from = Pane(t, zipWindow, 1032);
+  ASSERT_TRUE(from);
+  int row = Row(*from, "a.txt");
+  ASSERT_GE(row, 0);
+  int x = 0, y = 0;
+  RowPoint(*from, row, x, y);
+  t = tree();
+  from = Pane(t, zipWindow, 1032);
+  const Json* to = Pane(t, plainWindow, 1032);
+  ASSERT_TRUE(from && to);
+  const Json& f = (*from)["rect"];
+  const Json& r = (*to)["rect"];
+  std::string command = "drag " + Handle(*from) + " " + std::to_string(x - f["left"].asInt()) + " " +
+                        std::to_string(y - f["top"].asInt()) + " " + Handle(*to) + " " +
+                        std::to_string((r["right"].asInt() - r["left"].asInt()) / 2) + " " +
+                        std::to_string((r["bottom"].asInt() - r["top"].asInt()) / 2) + " 8 shift";
+  ASSERT_EQ(kxauto(command), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  EXPECT_TRUE(Eventually([&] { return fs::exists(data + "/sub/a.txt") && !fs::exists(data + "/a.txt"); })) << Shown();
+  std::ifstream in(data + "/sub/a.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "copied\n");
+}
+
 TEST_F(Kx52DragConfirmed, ConfirmMouseActionShowsTheRowAndTheTarget) {
   StartTwoWindows();
   std::string shots = kBin + "/../screenshots";
