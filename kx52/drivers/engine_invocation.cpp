@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <thread>
 
 #include "engines/engine.h"
+#include "kx52/bars/status_bar.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -17,6 +19,7 @@
 #include "kx52/drivers/dos_run_files.h"
 #include "kx52/drivers/engine_host.h"
 #include "kx52/drivers/switch_settings.h"
+#include "kx52/windows/command_history.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
@@ -28,6 +31,10 @@ namespace {
 constexpr UINT kRecheckMs = 200;
 constexpr char kListFileName[] = "kx5files";
 constexpr char kCommandFileName[] = "cmndargs";
+// A password as the history and the status bar show it: always as long, so its length stays unknown.
+constexpr char kMaskedPassword[] = "********";
+// What the message pane shows while an engine runs.
+constexpr int kRunningString = 2101;
 
 bool operationRunning = false;
 
@@ -65,6 +72,32 @@ void WaitForDosRun(const std::string& tempDir) {
   KillTimer(0, timer);
 }
 
+// `text` goes to the engine, `shown` where people see the command; they differ only for a password.
+void AppendMasked(EngineCommand& command, std::string_view text, std::string_view shown) {
+  if (text.empty()) return;
+  if (command.route == EngineRoute::Internal) {
+    command.text += ' ';
+    command.shown += ' ';
+  }
+  command.text += text;
+  command.shown += shown;
+}
+
+// A word that is a DOS path, after a lead of "@", "!" or a switch's letters, in its host spelling;
+// any other word as it is.
+std::string HostWord(const std::string& word) {
+  size_t at = word.find(":\\");
+  if (at == std::string::npos || at == 0 || !std::isalpha(static_cast<unsigned char>(word[at - 1]))) return word;
+  std::string lead = word.substr(0, at - 1);
+  bool switchLead = lead.size() > 1 && lead[0] == '-' &&
+                    lead.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 1) == std::string::npos;
+  if (!lead.empty() && lead != "@" && lead != "!" && !switchLead) return word;
+  std::string host;
+  if (!DosPathToHost(std::string_view(word).substr(at - 1), host)) return word;
+  if (word.back() == '\\' && (host.empty() || host.back() != '/')) host += '/';
+  return lead + host;
+}
+
 }  // namespace
 
 EngineRoute ChooseZipEngine(bool passesPassword) {
@@ -78,19 +111,18 @@ bool UsualQuietRule() {
 bool UsualBackgroundRule() { return !Switches.viewArchiveProgress && !Switches.multiVolumeSupport; }
 
 EngineCommand StartEngineCommand(EngineRoute route, std::string_view program) {
-  EngineCommand command{route, {}};
+  EngineCommand command{route, {}, {}};
   if (route == EngineRoute::Dos) {
     std::string path = std::string(FieldText(Paths.programDirectory)) + "\\" + std::string(program);
     // A program directory the quoting rule cannot carry fails at the launcher's start instead.
     command.text = QuoteCommandWord(path).value_or(path);
   }
+  command.shown = command.text;
   return command;
 }
 
 void AppendSwitch(EngineCommand& command, std::string_view text) {
-  if (text.empty()) return;
-  if (command.route == EngineRoute::Internal) command.text += ' ';
-  command.text += text;
+  AppendMasked(command, text, text);
 }
 
 bool AppendOperand(EngineCommand& command, std::string_view lead, std::string_view value) {
@@ -110,7 +142,7 @@ bool AppendPassword(EngineCommand& command, std::string_view lead, std::string_v
     Show(kTextCannotPassPassword);
     return false;
   }
-  AppendSwitch(command, std::string(lead) + *word);
+  AppendMasked(command, std::string(lead) + *word, std::string(lead) + kMaskedPassword);
   return true;
 }
 
@@ -191,8 +223,28 @@ EngineResult RunDosCommand(const std::string& command, const DosRunOptions& opti
 
 EngineResult RunEngine(const EngineCommand& command, const char* dll, const char* entry,
                        const DosRunOptions& options) {
-  if (command.route == EngineRoute::Internal) return RunInternalEngine(dll, entry, command.text);
-  return RunDosCommand(command.text, options);
+  bool internal = command.route == EngineRoute::Internal;
+  std::vector<std::string> words = SplitCommandLine(command.shown);
+  std::string engine = internal ? std::string(dll) + " " + entry : words.empty() ? std::string() : words[0];
+  uint64_t record = StartCommandRecord(engine, command.shown, TerminalCommand(command, entry));
+  std::string status = CurrentStatusText();
+  ShowStatusText(StringMessage(kRunningString, command.shown).c_str());
+  EngineResult result = internal ? RunInternalEngine(dll, entry, command.text) : RunDosCommand(command.text, options);
+  FinishCommandRecord(record, result);
+  ShowStatusText(status.c_str());
+  return result;
+}
+
+std::string TerminalCommand(const EngineCommand& command, std::string_view entry) {
+  std::vector<std::string> words = SplitCommandLine(command.shown);
+  if (command.route == EngineRoute::Internal)
+    words.insert(words.begin(), std::string(FieldText(Paths.programDirectory)) + (entry == "zip" ? "\\pkzip" : "\\pkunzip"));
+  char directory[257] = "";
+  _getcwd(directory, sizeof directory - 1);
+  std::string hostDirectory;
+  std::string line = DosPathToHost(directory, hostDirectory) ? "cd " + ShellQuote(hostDirectory) + " && " : "";
+  for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + ShellQuote(HostWord(words[i]));
+  return line;
 }
 
 ArchiveOperation::ArchiveOperation() : granted(!operationRunning), savedDirectory{} {

@@ -33,6 +33,7 @@ bool UsualBackgroundRule();
 struct EngineCommand {
   EngineRoute route;
   std::string text;
+  std::string shown;  // the same with each password masked: what the history and the status bar show
 };
 // `program` is the DOS program's name in the program directory ("pkzip", "pkunzip", "ARJ").
 EngineCommand StartEngineCommand(EngineRoute route, std::string_view program);
@@ -68,9 +69,15 @@ struct DosRunOptions {
 // exit status comes back from the launcher. 3006 when `cmndargs` cannot be written.
 EngineResult RunDosCommand(const std::string& command, const DosRunOptions& options);
 
-// The composed command on its route: the internal `dll` and `entry`, or the DOS run.
+// The composed command on its route: the internal `dll` and `entry`, or the DOS run. The command,
+// masked, shows in the status bar while it runs and goes into the command history with its outcome.
 EngineResult RunEngine(const EngineCommand& command, const char* dll, const char* entry,
                        const DosRunOptions& options);
+
+// The masked command as a POSIX shell runs it in the current directory: the host path of the engine
+// (the stand-in pkzip or pkunzip for an internal engine library) and of each DOS path, every word
+// quoted.
+std::string TerminalCommand(const EngineCommand& command, std::string_view entry);
 
 // One archive operation at a time, and the current directory it started in. A second operation
 // asked for while one runs (a DOS run keeps every window working) is refused with a message.
