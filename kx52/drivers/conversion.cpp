@@ -125,7 +125,7 @@ bool StartUserProgram(const std::string& program, EngineCommand& command) {
     Tell(kTextCannotPassName, program);
     return false;
   }
-  command = {EngineRoute::Dos, *word};
+  command = {EngineRoute::Dos, *word, *word};
   return true;
 }
 
