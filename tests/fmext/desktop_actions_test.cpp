@@ -329,6 +329,8 @@ TEST_F(DesktopActions, ArjArchivesAreExtractedWithArj) {
 TEST_F(DesktopActions, BadInputIsReportedAndMakesNothing) {
   Install();
   Write(work / "notes.txt", "plain text");
+  Write(work / "broken.zip", "PK\x03\x04 and nothing of a zip after it");
+  const std::map<std::string, std::string> before = Tree(work);
   const struct {
     const char* key;
     std::vector<std::string> files;
@@ -338,12 +340,13 @@ TEST_F(DesktopActions, BadInputIsReportedAndMakesNothing) {
       {"extract-to-folder", {(work / "notes.txt").string()}, "is not a zip or arj archive"},
       {"extract-here", {(work / "gone.zip").string()}, "does not exist"},
       {"add-to-zip", {(work / "gone").string()}, "does not exist"},
+      {"extract-to-folder", {(work / "broken.zip").string()}, "broken.zip"},
   };
   for (const auto& c : cases) {
     std::string out;
     EXPECT_NE(RunAction(c.key, c.files, &out), 0) << c.key;
     EXPECT_NE(out.find(c.said), std::string::npos) << c.key << ": " << out;
-    EXPECT_EQ(Tree(work), (std::map<std::string, std::string>{{"notes.txt", "plain text"}})) << c.key;
+    EXPECT_EQ(Tree(work), before) << c.key << ": nothing made, nothing changed";
   }
 }
 

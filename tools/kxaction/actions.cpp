@@ -199,6 +199,8 @@ int RunAction(Action action, const std::vector<std::string>& given, kxengine::En
       }
     }
     int one = Extract(archive, target, ui);
+    // A folder made for an archive that gave nothing is not left behind.
+    if (one != KX_ENGINE_OK && target != ParentOf(archive)) rmdir(target.c_str());
     if (result == KX_ENGINE_OK) result = one;
   }
   return result;
