@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "tools/kxfilemanager/desktop_actions.h"
 #include "tools/kxfilemanager/dropins.h"
 
 namespace {
@@ -29,6 +30,8 @@ constexpr char kCreateGroupEntry[] = "KX5CreateGroup";
 constexpr char kAddItemEntry[] = "KX5AddItem";
 constexpr char kExtensionFile[] = "KX52FM.DLL";
 constexpr char kFileManagerHost[] = "kxfilemanager";
+constexpr char kProgramFile[] = "kx52";
+constexpr char kActionProgram[] = "kxaction";
 constexpr HINSTANCE kFirstLibraryHandle = 32;
 
 using CreateGroupProc = int (*)(const char* caption, const char* groupFile);
@@ -125,10 +128,16 @@ void InstallFileManagerExtension(HWND frame) {
   std::string error;
   if (!kxfm::WriteDropIns(HostPathOf(InProgramDirectory(kFileManagerHost)), HostPathOf(extension), error))
     ShowDropInFailure(frame, error);
+  error.clear();
+  if (!kxfm::WriteDesktopActions(HostPathOf(InProgramDirectory(kProgramFile)),
+                                 HostPathOf(InProgramDirectory(kActionProgram)), error))
+    ShowDropInFailure(frame, error);
 }
 
 void RemoveFileManagerExtension(HWND frame) {
   WriteFileManagerExtension(nullptr);
   std::string error;
   if (!kxfm::RemoveDropIns(error)) ShowDropInFailure(frame, error);
+  error.clear();
+  if (!kxfm::RemoveDesktopActions(error)) ShowDropInFailure(frame, error);
 }

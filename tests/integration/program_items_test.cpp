@@ -13,6 +13,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
 #include "tests/windows/archive_frame_fixture.h"
+#include "tools/kxfilemanager/desktop_actions.h"
 #include "tools/kxfilemanager/dropins.h"
 
 namespace {
@@ -312,13 +313,32 @@ TEST_F(ProgramItems, InstallTwiceLeavesOneAddonsEntryAndRemoveDeletesIt) {
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_NE(Read(file).find((program / "kxfilemanager").string()), std::string::npos) << file;
   }
+  // The desktop actions come with it, naming the program directory's programs.
+  for (const std::string& file : kxfm::DesktopActionFiles()) {
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(Read(file).find((program / "kxaction").string()) != std::string::npos ||
+                Read(file).find((program / "kx52").string() + "\" %f") != std::string::npos)
+        << file;
+  }
   EXPECT_TRUE(KxTestMessageBoxes().empty());
   SendMessage(frameWindow, WM_COMMAND, kRemove, 0);
   EXPECT_EQ(addonsLines(), 0);
   EXPECT_EQ(ReadFileManagerExtension(), "");
   for (const std::string& file : kxfm::DropInFiles()) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  for (const std::string& file : kxfm::DesktopActionFiles()) EXPECT_FALSE(std::filesystem::exists(file)) << file;
   SendMessage(frameWindow, WM_COMMAND, kRemove, 0);
   EXPECT_TRUE(KxTestMessageBoxes().empty()) << "removing what is not installed changes nothing";
+
+  // A file of the user's under one of the actions' names is kept, and Install says so.
+  const std::string foreign = kxfm::DesktopActionFiles().front();
+  std::filesystem::create_directories(std::filesystem::path(foreign).parent_path());
+  std::ofstream(foreign) << "the user's\n";
+  SendMessage(frameWindow, WM_COMMAND, kInstall, 0);
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find(foreign + " was not written by Kestrix"), std::string::npos)
+      << KxTestMessageBoxes()[0].text;
+  SendMessage(frameWindow, WM_COMMAND, kRemove, 0);
+  EXPECT_EQ(Read(foreign), "the user's\n");
 }
 
 }  // namespace

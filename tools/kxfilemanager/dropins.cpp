@@ -50,7 +50,9 @@ std::string Command(const std::string& host, const std::string& extension, const
   return word(host) + " --extension " + word(extension) + " --item " + std::to_string(a.item) + " --";
 }
 
-bool Write(const fs::path& path, const std::string& text, bool executable, std::string& error) {
+}  // namespace
+
+bool WriteActionFile(const fs::path& path, const std::string& text, bool executable, std::string& error) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   fs::path temp = path;
@@ -74,8 +76,6 @@ bool Write(const fs::path& path, const std::string& text, bool executable, std::
   return true;
 }
 
-}  // namespace
-
 std::vector<std::string> DropInFiles() {
   std::vector<std::string> files;
   for (const Action& a : kActions) files.push_back(NautilusScript(a).string());
@@ -89,7 +89,7 @@ bool WriteDropIns(const std::string& host, const std::string& extension, std::st
     // Nautilus hands the selected files to a script as its arguments.
     std::string script = "#!/bin/sh\n# Kestrix file manager extension: " + std::string(a.name) + "\nexec " +
                          Command(host, extension, a, ShellWord) + " \"$@\"\n";
-    if (!Write(NautilusScript(a), script, true, error)) return false;
+    if (!WriteActionFile(NautilusScript(a), script, true, error)) return false;
   }
   std::string dolphin =
       "[Desktop Entry]\nType=Service\nName=Kestrix\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
@@ -100,13 +100,13 @@ bool WriteDropIns(const std::string& host, const std::string& extension, std::st
     dolphin += "\n[Desktop Action " + std::string(a.key) + "]\nName=" + a.name + "\nExec=" +
                Command(host, extension, a, ExecWord) + " %F\n";
   // Dolphin takes a service menu only when it may be run.
-  if (!Write(DataHome() / kDolphinFile, dolphin, true, error)) return false;
+  if (!WriteActionFile(DataHome() / kDolphinFile, dolphin, true, error)) return false;
   for (const Action& a : kActions) {
     // Nemo puts each selected path in place of %F as one quoted word and reads the line as sh does.
     std::string action = "[Nemo Action]\nName=Kestrix: " + std::string(a.name) + "\nComment=" + a.name +
                          " with the selected files\nExec=" + Command(host, extension, a, ShellWord) +
                          " %F\nSelection=any\nExtensions=any;\n";
-    if (!Write(NemoAction(a), action, false, error)) return false;
+    if (!WriteActionFile(NemoAction(a), action, false, error)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // deletes exactly those files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ bool WriteDropIns(const std::string& host, const std::string& extension, std::st
 // Deletes the files DropInFiles names (and the script folder when it is left empty). False with
 // `error` set when one exists but cannot be deleted.
 bool RemoveDropIns(std::string& error);
+
+// Writes `text` to `path` through a temporary file renamed into place, making its folders; mode
+// 0755 when `executable`, else 0644. False with `error` set when it cannot.
+bool WriteActionFile(const std::filesystem::path& path, const std::string& text, bool executable,
+                     std::string& error);
 
 }  // namespace kxfm
