@@ -44,12 +44,13 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param) {
   return result;
 }
 
-std::string DialogItemText(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  std::string text(static_cast<size_t>(std::max(GetWindowTextLength(item), 0)) + 1, '\0');
-  text.resize(static_cast<size_t>(std::max(GetWindowText(item, text.data(), static_cast<int>(text.size())), 0)));
+std::string WholeWindowText(HWND window) {
+  std::string text(static_cast<size_t>(std::max(GetWindowTextLength(window), 0)) + 1, '\0');
+  text.resize(static_cast<size_t>(std::max(GetWindowText(window, text.data(), static_cast<int>(text.size())), 0)));
   return text;
 }
+
+std::string DialogItemText(HWND dialog, int id) { return WholeWindowText(GetDlgItem(dialog, id)); }
 
 void OpenDialogHelp(HWND dialog, int helpContext) {
   WinHelp(dialog, ProgramFilePath(kTextHelpFile).c_str(), HELP_CONTEXT, helpContext);

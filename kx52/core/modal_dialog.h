@@ -9,7 +9,8 @@
 // DialogBoxParam with the template `name`; its result, -1 after string 101 was shown.
 int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
 
-// The text of a dialog's control, whole.
+// The text of a window or of a dialog's control, whole.
+std::string WholeWindowText(HWND window);
 std::string DialogItemText(HWND dialog, int id);
 
 // F1 in any of the program's dialogs presses its Help button (id 374), from start-up to the end.

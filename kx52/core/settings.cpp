@@ -498,20 +498,30 @@ void DeleteWindowSections() {
   for (int n = 1; n <= kSavedWindowCount; ++n) WriteProfile(Format(kWindowSectionWrite, n).c_str(), nullptr, nullptr);
 }
 
+namespace {
+// A history entry read whole, however long: a cut entry would name another directory or file.
+std::string ReadWholeEntry(const char* section, const char* key) {
+  for (int size = kWholePathBuffer;; size *= 2) {
+    std::string value = ReadProfile(section, key, "", size);
+    if (static_cast<int>(value.size()) < size - 1) return value;
+  }
+}
+}  // namespace
+
 std::vector<std::string> ReadHistory(const HistoryList& list) {
   std::vector<std::string> values;
   std::string keys = ReadProfile(list.section, nullptr, "", kHistoryKeyNames);
   for (size_t i = 0; i < keys.size();) {
     size_t end = keys.find('\0', i);
     if (end == std::string::npos) end = keys.size();
-    if (end > i) values.push_back(ReadProfile(list.section, keys.substr(i, end - i).c_str(), "", kPathBuffer));
+    if (end > i) values.push_back(ReadWholeEntry(list.section, keys.substr(i, end - i).c_str()));
     i = end + 1;
   }
   return values;
 }
 
 std::string ReadHistoryEntry(const HistoryList& list, int i) {
-  return ReadProfile(list.section, (list.stem + std::to_string(i)).c_str(), "", kPathBuffer);
+  return ReadWholeEntry(list.section, (list.stem + std::to_string(i)).c_str());
 }
 
 std::string PreferredHistoryEntry(const HistoryList& list) {

@@ -63,6 +63,8 @@ inline constexpr char kTextAttributesUnchanged[] =
     "that starts with a dot may not allow it.";
 inline constexpr char kTextLinkUnchanged[] =
     "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
+inline constexpr char kTextPathTooLong[] =
+    "The path is %zu characters long; paths on this system hold at most %d characters.";
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
 // Add in the macros dialog with every macro entry in use.
 inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 macros";

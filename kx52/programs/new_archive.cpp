@@ -1,5 +1,6 @@
 #include "kx52/programs/new_archive.h"
 
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -70,6 +71,17 @@ bool HasSelectedComment(const WindowSlot& slot) {
   return false;
 }
 
+// A path whose host form is longer than the system takes is shown as too long, not cut to fit;
+// the dialog stays up with what was typed.
+bool RefuseOverlongPath(HWND dialog, const std::string& dosPath) {
+  std::string host;
+  if (!DosPathToHost(dosPath, host) || host.size() < PATH_MAX) return false;
+  char text[sizeof kTextPathTooLong + 40];
+  std::snprintf(text, sizeof text, kTextPathTooLong, host.size(), PATH_MAX - 1);
+  ShowMessage(dialog, text, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
 // Ok: the checks and questions in order; true when the dialog ended.
 bool Accept(HWND dialog) {
   const std::string name = DialogItemText(dialog, IDC_NEW_NAME);
@@ -83,6 +95,10 @@ bool Accept(HWND dialog) {
     return false;
   }
   const std::string directory = ResolveArchiveDirectory(typed);
+  int kind = IsDlgButtonChecked(dialog, IDC_NEW_ARJ) == BST_CHECKED ? KIND_ARJ : KIND_ZIP;
+  const std::string path = NewArchivePath(directory, name, kind);
+  // Before any directory is made: the archive's path holds the directory's.
+  if (RefuseOverlongPath(dialog, path)) return false;
   unsigned attributes = 0;
   if (!Exists(directory, attributes) || !(attributes & _A_SUBDIR)) {
     if (Ask(frameWindow, StringMessage(kStringMakeDirectory, directory)) != IDYES) {
@@ -99,8 +115,6 @@ bool Accept(HWND dialog) {
     FinishDialog(dialog, IDCANCEL);
     return true;
   }
-  int kind = IsDlgButtonChecked(dialog, IDC_NEW_ARJ) == BST_CHECKED ? KIND_ARJ : KIND_ZIP;
-  const std::string path = NewArchivePath(directory, name, kind);
   if (Exists(path, attributes)) {
     if (attributes & _A_SUBDIR) {
       std::vector<char> text(path.size() + sizeof kTextDirectoryNotArchive);
@@ -151,7 +165,6 @@ BOOL CALLBACK NEWARCHIVEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
       request = reinterpret_cast<NewArchiveRequest*>(lParam);
       CentreDialog(dialog);
       CheckRadioButton(dialog, IDC_NEW_ZIP, IDC_NEW_ARJ, IDC_NEW_ZIP);
-      SendDlgItemMessage(dialog, IDC_NEW_DIRECTORY, CB_LIMITTEXT, kPathChars, 0);
       HWND combo = GetDlgItem(dialog, IDC_NEW_DIRECTORY);
       SetWindowText(combo, std::string(FieldText(Paths.sourceDirectory)).c_str());
       FillHistory(kNewFilesHistory, combo);

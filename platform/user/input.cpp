@@ -85,6 +85,24 @@ HWND hitWindow(POINT screen, int& hit) {
 
 UINT ncMessage(UINT clientMsg) { return clientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE; }
 
+// A press is remembered for the next one only once it is taken from the queue: a modal loop looks
+// at input before taking it, and the look must not pair the press with itself. A press nobody
+// took (hwnd 0) still ends any pair.
+void rememberPress(const MSG& msg) {
+  UINT m = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK
+               ? msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE
+               : msg.message;
+  const bool dbl = m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+  if (dbl) m -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+  if (!isButtonDown(m)) return;
+  InputState& s = is();
+  s.lastDownWindow = msg.hwnd;
+  s.lastDownMessage = m;
+  s.lastDownTime = msg.time;
+  s.lastDownPoint = msg.pt;
+  s.lastWasDouble = dbl;
+}
+
 // US keyboard layout: what a key gives without and with Shift.
 char charOf(int vk, bool shift, bool caps) {
   if (vk >= 'A' && vk <= 'Z') return char((shift != caps) ? vk : vk + 32);
@@ -166,11 +184,6 @@ bool routeInput(const RawInput& in, MSG& out) {
                  in.time - s.lastDownTime <= GetDoubleClickTime() &&
                  std::abs(in.screen.x - s.lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                  std::abs(in.screen.y - s.lastDownPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-      s.lastDownWindow = target;
-      s.lastDownMessage = msg;
-      s.lastDownTime = in.time;
-      s.lastDownPoint = in.screen;
-      s.lastWasDouble = dbl;
       if (dbl) msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     }
     out.hwnd = target;
@@ -242,6 +255,7 @@ void applyKeyState(const MSG& msg) {
     case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
     default: break;
   }
+  rememberPress(msg);
 }
 
 namespace input {

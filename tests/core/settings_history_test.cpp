@@ -51,6 +51,21 @@ TEST_F(SettingsHistory, ListIsReadInTheOrderOfTheFile) {
   EXPECT_NE(IniText().find("; kept"), std::string::npos);
 }
 
+TEST_F(SettingsHistory, LongEntriesAreWrittenAndReadBackWhole) {
+  for (size_t length : {600u, 5000u}) {
+    WriteIni("");
+    std::string directory = "C:\\";
+    while (directory.size() < length) directory += std::string(99, 'x') + "\\";
+    directory.resize(length);
+    PushHistory(kExpressExtractHistory, directory, false);
+    EXPECT_EQ(ReadHistoryEntry(kExpressExtractHistory, 1), UpperCaseForTest(directory)) << length;
+    PushHistory(kExpressExtractHistory, "c:\\short", false);
+    EXPECT_EQ(ReadHistoryEntry(kExpressExtractHistory, 2), UpperCaseForTest(directory)) << "moved down whole: " << length;
+    EXPECT_EQ(ReadHistory(kExpressExtractHistory), (std::vector<std::string>{"C:\\SHORT", UpperCaseForTest(directory)})) << length;
+    EXPECT_EQ(PreferredHistoryEntry(kExpressExtractHistory), "C:\\SHORT");
+  }
+}
+
 TEST_F(SettingsHistory, PreselectedEntryAvoidsFloppyDrives) {
   struct Case {
     std::vector<const char*> newestFirst;

@@ -137,6 +137,47 @@ TEST_F(Dialogs, AModalLoopRunsInsideAnotherAndEachEndsItsOwn) {
   EXPECT_EQ(outcome.order, (std::vector<int>{2, 1}));
 }
 
+// A list in a modal dialog, clicked once or twice as soon as the dialog is up.
+const char kPick[] =
+    "DIALOG 10 10 120 90\n"
+    "STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION\n"
+    "CAPTION \"Pick\"\n"
+    "CONTROL \"\" 501 listbox LBS_NOTIFY | WS_BORDER | WS_TABSTOP 5 5 100 60\n"
+    "CONTROL \"OK\" 1 button BS_DEFPUSHBUTTON | WS_TABSTOP 5 70 40 14\n";
+
+const char* pickHow = "";
+int pickDoubles = 0;
+BOOL CALLBACK PickProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) {
+    HWND list = GetDlgItem(dlg, 501);
+    for (const char* row : {"one", "two", "three"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    RECT r;
+    SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    KxTestClick(list, 20, (r.top + r.bottom) / 2, pickHow);
+    KxTestKeys(dlg, {"Esc"});
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && wParam == 501 && HIWORD(lParam) == LBN_DBLCLK) ++pickDoubles;
+  if (msg == WM_COMMAND && wParam == IDCANCEL) EndDialog(dlg, int(SendDlgItemMessage(dlg, 501, LB_GETCURSEL, 0, 0)));
+  return FALSE;
+}
+
+TEST_F(Dialogs, AClickInAModalDialogIsOneClickAndADoubleClickOneDouble) {
+  static const KxResourceFile file{"dialogs/pick.dlg", reinterpret_cast<const unsigned char*>(kPick), sizeof kPick - 1};
+  KxRegisterResources(&file, 1);
+  struct Case {
+    const char* how;
+    int doubles;
+  } cases[] = {{"", 0}, {"double", 1}};
+  for (const Case& c : cases) {
+    pickHow = c.how;
+    pickDoubles = 0;
+    KxTestAdvanceClock(1000);
+    EXPECT_EQ(DialogBox(0, "pick", parent, PickProc), 1) << "the clicked row is chosen: " << c.how;
+    EXPECT_EQ(pickDoubles, c.doubles) << "the modal loop looks at a press before taking it: " << c.how;
+  }
+}
+
 TEST_F(Dialogs, ModelessDialogsTakeTheirKeysThroughIsDialogMessage) {
   HWND dlg = track(CreateDialog(0, "order", parent, nullptr));
   ASSERT_TRUE(IsWindow(dlg));

@@ -40,22 +40,23 @@ TEST_F(Input, ClicksReachTheWindowUnderThePointInClientCoordinates) {
   EXPECT_FALSE(messagesFor(a, {WM_SETCURSOR}).empty());
 }
 
-TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndOnlyWithinTheTime) {
+TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndOnlyWithinTheTimeAndDistance) {
   struct Case {
     HWND target;
     DWORD gap;
+    int secondX;
     bool expectDouble;
-  } cases[] = {{a, 100, true}, {a, 600, false}, {b, 100, false}};
+  } cases[] = {{a, 100, 21, true}, {a, 600, 21, false}, {b, 100, 21, false}, {a, 100, 40, false}};
   for (const Case& c : cases) {
     HWND h = c.target;
     seen().clear();
     KxTestClick(h, 20, 20);
     KxTestRunUntilIdle();
     KxTestAdvanceClock(c.gap);
-    KxTestClick(h, 21, 20);
+    KxTestClick(h, c.secondX, 20);
     KxTestRunUntilIdle();
     bool dbl = !messagesFor(h, {WM_LBUTTONDBLCLK}).empty();
-    EXPECT_EQ(dbl, c.expectDouble) << "gap " << c.gap;
+    EXPECT_EQ(dbl, c.expectDouble) << "gap " << c.gap << ", second at x " << c.secondX;
     KxTestAdvanceClock(1000);
   }
 }

@@ -2,7 +2,10 @@
 // dialog, on real archive windows in a headless frame.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "kx52/core/letter_case.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/settings.h"
 #include "kx52/programs/history_controls.h"
@@ -11,6 +14,7 @@
 #include "kx52/programs/start_command.h"
 #include "kx52/windows/directory_pane.h"
 #include "kx52/windows/target_directory.h"
+#include "platform/dos.h"
 #include "tests/windows/archive_frame_fixture.h"
 #include "tests/windows/dialog_answers.h"
 
@@ -41,11 +45,7 @@ class RunAndNew : public fixtures::ArchiveFrame {
       items.push_back(ListRowText(combo, i, true));
     return items;
   }
-  static std::string ComboText(HWND combo) {
-    char text[400] = {};
-    GetWindowText(combo, text, sizeof text);
-    return text;
-  }
+  static std::string ComboText(HWND combo) { return WholeWindowText(combo); }
   void MakeZip(const std::string& name) {
     WriteFile(root / "src" / "one.txt", "one\n");
     Shell("cd '" + (root / "src").string() + "' && zip -q '" + Work(name).string() + "' one.txt");
@@ -389,6 +389,59 @@ TEST_F(RunAndNew, NewArchiveAsksBeforeOpeningWhatExistsAndRefusesDirectories) {
   HWND r = 0;
   EXPECT_EQ(NewArchive(frameWindow, 0, r), IDCANCEL);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No comments can be selected for this operation."});
+}
+
+// Directories under C:\WORK of `parts` components of `width` characters each.
+std::string DeepDirectory(int parts, int width) {
+  std::string directory = "C:\\WORK";
+  for (int i = 0; i < parts; ++i) directory += "\\Deep" + std::to_string(i) + std::string(static_cast<size_t>(width), 'd');
+  return directory;
+}
+
+TEST_F(RunAndNew, NewArchiveTakesALongDirectoryWholeAndRefusesOneTooLongForTheSystem) {
+  Open("");
+  const std::string deep = DeepDirectory(6, 100);  // over 600 characters
+  ASSERT_GT(deep.size(), 600u);
+  SetField(Paths.sourceDirectory, deep);
+  WithSteps([&] { Command(kNewArchive); },
+            {[&](HWND d) {
+               EXPECT_EQ(ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY)), deep) << "with no history it offers the source whole";
+               SetDlgItemText(d, IDC_NEW_NAME, "Long");
+               SetDlgItemText(d, IDC_NEW_DIRECTORY, "");
+               SetDlgItemText(d, IDC_NEW_DIRECTORY, deep.c_str());
+               EXPECT_EQ(ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY)), deep) << "the field takes the path whole";
+               Press(d, IDOK);
+             }});
+  ASSERT_EQ(WindowsOpen(), 2);
+  EXPECT_EQ(fixtures::WindowText(activeChild), LowerCase(deep) + "\\long.zip");
+  std::string host;
+  ASSERT_TRUE(DosPathToHost(deep, host));
+  EXPECT_TRUE(std::filesystem::is_directory(host)) << "made whole";
+  EXPECT_EQ(ReadHistoryEntry(kNewFilesHistory, 1), UpperCase(deep));
+
+  // The next time the dialog offers it whole; a path longer than the system takes is refused with
+  // a message, nothing is made and the dialog stays.
+  KxTestClearMessageBoxes();
+  const std::string tooLong = DeepDirectory(20, 200);
+  std::string offered;
+  WithSteps([&] { Command(kNewArchive); },
+            {[&](HWND d) {
+               offered = ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY));
+               SetDlgItemText(d, IDC_NEW_NAME, "Long");
+               SetDlgItemText(d, IDC_NEW_DIRECTORY, tooLong.c_str());
+               Press(d, IDOK);
+             },
+             [&](HWND d) {
+               EXPECT_EQ(ComboText(GetDlgItem(d, IDC_NEW_DIRECTORY)), tooLong) << "what was typed stays";
+               Press(d, IDCANCEL);
+             }});
+  EXPECT_EQ(offered, UpperCase(deep));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind("The path is ", 0), 0u) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("at most " + std::to_string(PATH_MAX - 1) + " characters"), std::string::npos) << BoxTexts()[0];
+  EXPECT_FALSE(std::filesystem::exists(root / "c" / "WORK" / ("Deep0" + std::string(200, 'd'))));
+  EXPECT_EQ(WindowsOpen(), 2);
+  EXPECT_EQ(dialogCancelled, 1);
 }
 
 TEST_F(RunAndNew, NewArchiveGivesTheArchiveToAnEmptyPane) {
