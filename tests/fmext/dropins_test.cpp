@@ -181,12 +181,23 @@ TEST_F(DropIns, RemoveDeletesExactlyTheWrittenFiles) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "mine\n";
   }
+  // So do files whose names are ours with ".tmp" added: writing never goes through such a name.
+  std::vector<fs::path> beside;
+  for (const std::string& f : kxfm::DropInFiles()) beside.push_back(f + ".tmp");
+  for (const fs::path& p : beside) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "mine\n";
+  }
   ASSERT_TRUE(kxfm::WriteDropIns(host, extension, error)) << error;
   ASSERT_TRUE(kxfm::WriteDropIns(host, extension, error)) << error;  // twice: still one set
   for (const std::string& f : kxfm::DropInFiles()) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_TRUE(kxfm::RemoveDropIns(error)) << error;
   for (const std::string& f : kxfm::DropInFiles()) EXPECT_FALSE(fs::exists(f)) << f;
   for (const fs::path& p : own) EXPECT_EQ(Read(p), "mine\n") << p;
+  for (const fs::path& p : beside) {
+    EXPECT_EQ(Read(p), "mine\n") << p;
+    fs::remove(p);
+  }
   fs::remove(own.back());
   ASSERT_TRUE(kxfm::WriteDropIns(host, extension, error));
   EXPECT_TRUE(kxfm::RemoveDropIns(error));

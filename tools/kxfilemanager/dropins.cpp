@@ -1,8 +1,10 @@
 #include "tools/kxfilemanager/dropins.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "progman/desktop_entry.h"
 #include "progman/menu_files.h"
@@ -55,21 +57,23 @@ std::string Command(const std::string& host, const std::string& extension, const
 bool WriteActionFile(const fs::path& path, const std::string& text, bool executable, std::string& error) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      error = "cannot write " + path.string();
-      fs::remove(temp, ec);
-      return false;
-    }
+  // A fresh name of our own beside the file, so no file of the user's is ever emptied.
+  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    error = "cannot write " + path.string();
+    return false;
   }
-  fs::permissions(temp, executable ? fs::perms(0755) : fs::perms(0644), ec);
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = "cannot write " + path.string() + ": " + ec.message();
+  bool written = fchmod(fd, executable ? 0755 : 0644) == 0;
+  for (size_t at = 0; written && at < text.size();) {
+    ssize_t n = write(fd, text.data() + at, text.size() - at);
+    written = n > 0;
+    if (written) at += size_t(n);
+  }
+  written = close(fd) == 0 && written;
+  if (written) fs::rename(temp, path, ec);
+  if (!written || ec) {
+    error = "cannot write " + path.string() + (ec ? ": " + ec.message() : "");
     fs::remove(temp, ec);
     return false;
   }
