@@ -24,13 +24,25 @@ using namespace kxzip;
 
 constexpr uint64_t kMemoryBudget = 64ull << 20;  // decoding memory of the members in flight
 
+// A job's strings, made only when it has one: a test of 100,000 members that pass makes none.
+struct JobText {
+  std::string rel;    // target path
+  std::string error;  // written by Plan or the worker
+};
+
 struct Job {
   const Member* member = nullptr;
   const DataSpan* span = nullptr;  // the member's span, kept by Extraction::Run
-  std::string rel;  // target path; empty when testing
-  // Results, written by the worker.
-  Fault fault = Fault::None;
-  std::string error;
+  Fault fault = Fault::None;       // written by the worker
+  std::unique_ptr<JobText> text;
+
+  const std::string& rel() const { return text ? text->rel : kNoText; }
+  const std::string& error() const { return text ? text->error : kNoText; }
+  JobText& Text() {
+    if (!text) text = std::make_unique<JobText>();
+    return *text;
+  }
+  static inline const std::string kNoText;
 };
 
 class Extraction {
@@ -84,13 +96,13 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
   if (!target) return UnlockMember(job);
   std::string rel;
   if (!SafeRelativeName(m.name, rel)) {
-    job.error = UnsafeNameReason(m.name) + ": not extracted";
+    job.Text().error = UnsafeNameReason(m.name) + ": not extracted";
     return false;
   }
   if (!opts_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);
-  job.rel = rel;
+  job.Text().rel = rel;
   if (m.isSymlink() && m.size >= PATH_MAX) {
-    job.error = "a link whose target is longer than any path: not extracted";
+    job.Text().error = "a link whose target is longer than any path: not extracted";
     return false;
   }
   // With -o nothing needs asking: the file itself refuses what is in the way, and replaces
@@ -99,7 +111,7 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
   time_t existing = 0;
   int what = target->Probe(rel, existing);
   if (what == 2) {
-    job.error = "a directory, link or other non-file is in the way: not extracted";
+    job.Text().error = "a directory, link or other non-file is in the way: not extracted";
     return false;
   }
   if (what == 1) {
@@ -187,9 +199,9 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) { link.append(reinterpret_cast<const char*>(p), n); },
                                &cancel, held);
-        if (j.fault == Fault::None) target->MakeLink(j.rel, link);
+        if (j.fault == Fault::None) target->MakeLink(j.rel(), link);
       } else if (target) {
-        TargetDir::File f(*target, j.rel, j.member->size);
+        TargetDir::File f(*target, j.rel(), j.member->size);
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) {
                                  f.Write(p, n);
@@ -204,7 +216,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
                                [&](const uint8_t*, size_t n) { bytes.fetch_add(n, std::memory_order_relaxed); }, &cancel, held);
       }
     } catch (const std::exception& e) {
-      j.error = e.what();
+      j.Text().error = e.what();
     }
   };
   auto worker = [&] {
@@ -297,8 +309,8 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
     if (Plan(j, target)) {
       if (&work[kept] != &j) work[kept] = std::move(j);
       kept++;
-    } else if (j.fault != Fault::None || !j.error.empty()) {
-      ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) + ".");
+    } else if (j.fault != Fault::None || !j.error().empty()) {
+      ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
       failed_++;
     } else {
       skipped++;
@@ -310,7 +322,7 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   if (target) {
     std::set<std::string_view> seen;
     std::vector<bool> later(work.size());
-    for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel).second;
+    for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel()).second;
     kept = 0;
     for (size_t i = 0; i < work.size(); i++)
       if (!later[i]) skipped++;
@@ -320,13 +332,13 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   RunJobs(work, target);
   int ok = 0;
   for (const Job& j : work) {
-    if (j.fault == Fault::None && j.error.empty()) {
+    if (j.fault == Fault::None && j.error().empty()) {
       ok++;
       if (!target && !opts_.quiet) ui_.List("Testing " + j.member->name + "  OK");
       continue;
     }
     if (j.fault == Fault::Cancelled) continue;
-    ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) +
+    ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) +
                (target ? ". The file was not kept." : "."));
     failed_++;
   }
