@@ -360,27 +360,37 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
   const std::vector<Member>& members = reader.members();
   located_.resize(members.size());
   found_.assign(members.size(), false);
-  spans_.reserve(members.size());
   ZipReader::ReadAhead ahead;
+  size_t count = 0;
+  // Archives are written member after member: their spans come in order, each at its member's index.
+  byIndex_ = true;
   for (size_t i = 0; i < members.size(); i++) {
     try {
       located_[i] = reader.Locate(members[i], &ahead);
       found_[i] = true;
-      spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
+      byIndex_ = byIndex_ && count == i && (i == 0 || located_[i - 1].headerPos < located_[i].headerPos);
+      count++;
     } catch (const ZipError&) {
+      byIndex_ = false;
     }
   }
-  // Archives are written member after member: their spans come in order, each at its member's index.
-  byIndex_ = spans_.size() == members.size() &&
-             std::adjacent_find(spans_.begin(), spans_.end(),
-                                [](const auto& a, const auto& b) { return a.first >= b.first; }) == spans_.end();
-  if (!byIndex_) std::sort(spans_.begin(), spans_.end());
+  if (byIndex_) return;
+  spans_.reserve(count);
+  for (size_t i = 0; i < members.size(); i++)
+    if (found_[i]) spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
+  std::sort(spans_.begin(), spans_.end());
 }
 
 size_t MemberSpans::IndexOf(const Member& m) const {
   const std::vector<Member>& members = reader_.members();
   if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return members.size();
   return size_t(&m - members.data());
+}
+
+uint64_t MemberSpans::StartAt(size_t k) const { return byIndex_ ? located_[k].headerPos : spans_[k].first; }
+
+uint64_t MemberSpans::EndAt(size_t k) const {
+  return byIndex_ ? located_[k].dataPos + reader_.members()[k].compressedSize : spans_[k].second;
 }
 
 const DataSpan* MemberSpans::Find(const Member& m) const {
@@ -391,15 +401,21 @@ const DataSpan* MemberSpans::Find(const Member& m) const {
 Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {
   uint64_t start = span.headerPos, end = span.dataPos + m.compressedSize;
   if (end > reader_.centralStart()) return end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
+  size_t n = byIndex_ ? located_.size() : spans_.size();
   // With every start a different one, the span at the member's index is the one a search finds.
-  size_t i = byIndex_ ? IndexOf(m) : spans_.size();
-  auto it = i < spans_.size() && spans_[i].first == start
-                ? spans_.begin() + std::ptrdiff_t(i)
-                : std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
-  // Another member starting inside this one's bytes, or one before it reaching into them.
-  bool overlap = (it + 1 != spans_.end() && it != spans_.end() && (it + 1)->first < end) ||
-                 (it != spans_.begin() && (it - 1)->second > start);
-  if (it != spans_.end() && it + 1 != spans_.end() && (it + 1)->first == start) overlap = true;
+  size_t i = byIndex_ ? IndexOf(m) : n;
+  if (i >= n || StartAt(i) != start) {
+    size_t lo = 0, hi = n;  // the first span starting at or after `start`
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (StartAt(mid) < start) lo = mid + 1;
+      else hi = mid;
+    }
+    i = lo;
+  }
+  // Another member starting inside this one's bytes or where it starts, or one before it reaching
+  // into them.
+  bool overlap = (i + 1 < n && StartAt(i + 1) < end) || (i > 0 && EndAt(i - 1) > start);
   return overlap ? Fault::Overlap : Fault::None;
 }
 
