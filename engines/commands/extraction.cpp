@@ -24,13 +24,25 @@ using namespace kxzip;
 
 constexpr uint64_t kMemoryBudget = 64ull << 20;  // decoding memory of the members in flight
 
+// A job's strings, made only when it has one: a test of 100,000 members that pass makes none.
+struct JobText {
+  std::string rel;    // target path
+  std::string error;  // written by Plan or the worker
+};
+
 struct Job {
   const Member* member = nullptr;
   const DataSpan* span = nullptr;  // the member's span, kept by Extraction::Run
-  std::string rel;  // target path; empty when testing
-  // Results, written by the worker.
-  Fault fault = Fault::None;
-  std::string error;
+  Fault fault = Fault::None;       // written by the worker
+  std::unique_ptr<JobText> text;
+
+  const std::string& rel() const { return text ? text->rel : kNoText; }
+  const std::string& error() const { return text ? text->error : kNoText; }
+  JobText& Text() {
+    if (!text) text = std::make_unique<JobText>();
+    return *text;
+  }
+  static inline const std::string kNoText;
 };
 
 class Extraction {
@@ -84,13 +96,13 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
   if (!target) return UnlockMember(job);
   std::string rel;
   if (!SafeRelativeName(m.name, rel)) {
-    job.error = UnsafeNameReason(m.name) + ": not extracted";
+    job.Text().error = UnsafeNameReason(m.name) + ": not extracted";
     return false;
   }
   if (!opts_.restoreDirs) rel = rel.substr(rel.rfind('/') + 1);
-  job.rel = rel;
+  job.Text().rel = rel;
   if (m.isSymlink() && m.size >= PATH_MAX) {
-    job.error = "a link whose target is longer than any path: not extracted";
+    job.Text().error = "a link whose target is longer than any path: not extracted";
     return false;
   }
   // With -o nothing needs asking: the file itself refuses what is in the way, and replaces
@@ -99,7 +111,7 @@ bool Extraction::Plan(Job& job, TargetDir* target) {
   time_t existing = 0;
   int what = target->Probe(rel, existing);
   if (what == 2) {
-    job.error = "a directory, link or other non-file is in the way: not extracted";
+    job.Text().error = "a directory, link or other non-file is in the way: not extracted";
     return false;
   }
   if (what == 1) {
@@ -187,9 +199,9 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) { link.append(reinterpret_cast<const char*>(p), n); },
                                &cancel, held);
-        if (j.fault == Fault::None) target->MakeLink(j.rel, link);
+        if (j.fault == Fault::None) target->MakeLink(j.rel(), link);
       } else if (target) {
-        TargetDir::File f(*target, j.rel, j.member->size);
+        TargetDir::File f(*target, j.rel(), j.member->size);
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) {
                                  f.Write(p, n);
@@ -204,7 +216,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
                                [&](const uint8_t*, size_t n) { bytes.fetch_add(n, std::memory_order_relaxed); }, &cancel, held);
       }
     } catch (const std::exception& e) {
-      j.error = e.what();
+      j.Text().error = e.what();
     }
   };
   auto worker = [&] {
@@ -297,8 +309,8 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
     if (Plan(j, target)) {
       if (&work[kept] != &j) work[kept] = std::move(j);
       kept++;
-    } else if (j.fault != Fault::None || !j.error.empty()) {
-      ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) + ".");
+    } else if (j.fault != Fault::None || !j.error().empty()) {
+      ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
       failed_++;
     } else {
       skipped++;
@@ -310,7 +322,7 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   if (target) {
     std::set<std::string_view> seen;
     std::vector<bool> later(work.size());
-    for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel).second;
+    for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel()).second;
     kept = 0;
     for (size_t i = 0; i < work.size(); i++)
       if (!later[i]) skipped++;
@@ -320,13 +332,13 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   RunJobs(work, target);
   int ok = 0;
   for (const Job& j : work) {
-    if (j.fault == Fault::None && j.error.empty()) {
+    if (j.fault == Fault::None && j.error().empty()) {
       ok++;
       if (!target && !opts_.quiet) ui_.List("Testing " + j.member->name + "  OK");
       continue;
     }
     if (j.fault == Fault::Cancelled) continue;
-    ui_.Report(j.member->name + ": " + (j.error.empty() ? FaultText(j.fault) : j.error) +
+    ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) +
                (target ? ". The file was not kept." : "."));
     failed_++;
   }
@@ -348,27 +360,37 @@ MemberSpans::MemberSpans(const ZipReader& reader) : reader_(reader) {
   const std::vector<Member>& members = reader.members();
   located_.resize(members.size());
   found_.assign(members.size(), false);
-  spans_.reserve(members.size());
   ZipReader::ReadAhead ahead;
+  size_t count = 0;
+  // Archives are written member after member: their spans come in order, each at its member's index.
+  byIndex_ = true;
   for (size_t i = 0; i < members.size(); i++) {
     try {
       located_[i] = reader.Locate(members[i], &ahead);
       found_[i] = true;
-      spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
+      byIndex_ = byIndex_ && count == i && (i == 0 || located_[i - 1].headerPos < located_[i].headerPos);
+      count++;
     } catch (const ZipError&) {
+      byIndex_ = false;
     }
   }
-  // Archives are written member after member: their spans come in order, each at its member's index.
-  byIndex_ = spans_.size() == members.size() &&
-             std::adjacent_find(spans_.begin(), spans_.end(),
-                                [](const auto& a, const auto& b) { return a.first >= b.first; }) == spans_.end();
-  if (!byIndex_) std::sort(spans_.begin(), spans_.end());
+  if (byIndex_) return;
+  spans_.reserve(count);
+  for (size_t i = 0; i < members.size(); i++)
+    if (found_[i]) spans_.push_back({located_[i].headerPos, located_[i].dataPos + members[i].compressedSize});
+  std::sort(spans_.begin(), spans_.end());
 }
 
 size_t MemberSpans::IndexOf(const Member& m) const {
   const std::vector<Member>& members = reader_.members();
   if (members.empty() || &m < members.data() || &m >= members.data() + members.size()) return members.size();
   return size_t(&m - members.data());
+}
+
+uint64_t MemberSpans::StartAt(size_t k) const { return byIndex_ ? located_[k].headerPos : spans_[k].first; }
+
+uint64_t MemberSpans::EndAt(size_t k) const {
+  return byIndex_ ? located_[k].dataPos + reader_.members()[k].compressedSize : spans_[k].second;
 }
 
 const DataSpan* MemberSpans::Find(const Member& m) const {
@@ -379,15 +401,21 @@ const DataSpan* MemberSpans::Find(const Member& m) const {
 Fault MemberSpans::Check(const Member& m, const DataSpan& span) const {
   uint64_t start = span.headerPos, end = span.dataPos + m.compressedSize;
   if (end > reader_.centralStart()) return end > reader_.volumes().Size() ? Fault::Truncated : Fault::Overlap;
+  size_t n = byIndex_ ? located_.size() : spans_.size();
   // With every start a different one, the span at the member's index is the one a search finds.
-  size_t i = byIndex_ ? IndexOf(m) : spans_.size();
-  auto it = i < spans_.size() && spans_[i].first == start
-                ? spans_.begin() + std::ptrdiff_t(i)
-                : std::lower_bound(spans_.begin(), spans_.end(), std::make_pair(start, uint64_t(0)));
-  // Another member starting inside this one's bytes, or one before it reaching into them.
-  bool overlap = (it + 1 != spans_.end() && it != spans_.end() && (it + 1)->first < end) ||
-                 (it != spans_.begin() && (it - 1)->second > start);
-  if (it != spans_.end() && it + 1 != spans_.end() && (it + 1)->first == start) overlap = true;
+  size_t i = byIndex_ ? IndexOf(m) : n;
+  if (i >= n || StartAt(i) != start) {
+    size_t lo = 0, hi = n;  // the first span starting at or after `start`
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (StartAt(mid) < start) lo = mid + 1;
+      else hi = mid;
+    }
+    i = lo;
+  }
+  // Another member starting inside this one's bytes or where it starts, or one before it reaching
+  // into them.
+  bool overlap = (i + 1 < n && StartAt(i + 1) < end) || (i > 0 && EndAt(i - 1) > start);
   return overlap ? Fault::Overlap : Fault::None;
 }
 

@@ -37,10 +37,14 @@ class MemberSpans {
 
  private:
   size_t IndexOf(const kxzip::Member& m) const;  // members().size() for a member not of the reader's
+  // The k-th span in order of header starts, as header start and data end.
+  uint64_t StartAt(size_t k) const;
+  uint64_t EndAt(size_t k) const;
 
   const kxzip::ZipReader& reader_;
-  std::vector<std::pair<uint64_t, uint64_t>> spans_;  // header start, data end; sorted
-  bool byIndex_ = false;  // every member found, starts rising: member i's span is spans_[i]
+  // Every member found, starts rising: the k-th span is member k's, and no sorted copy is made.
+  bool byIndex_ = false;
+  std::vector<std::pair<uint64_t, uint64_t>> spans_;  // header start, data end; sorted; only when not by index
   std::vector<kxzip::DataSpan> located_;  // by member index
   std::vector<bool> found_;
 };

@@ -61,10 +61,10 @@ struct Member {
   uint64_t size = 0;
   uint32_t disk = 0;
   uint16_t internalAttr = 0;
+  bool hasUnixTime = false;  // in the gap after internalAttr: a record smaller by 8 bytes
   uint32_t externalAttr = 0;
   uint64_t localOffset = 0;  // in the volume `disk`
   time_t mtime = 0;          // from the extended timestamp when present, else from the DOS fields
-  bool hasUnixTime = false;
   std::string centralExtra;  // the extra fields other than ZIP64, timestamp and unicode path
 
   bool encrypted() const { return (flags & kFlagEncrypted) != 0; }

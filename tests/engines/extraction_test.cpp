@@ -239,15 +239,24 @@ TEST(Extraction, BytesRunningIntoTheNextMemberOverlapInEveryOrder) {
   ASSERT_EQ(records.size(), 3u);
   records[1][20] = char(records[1][20] + 8);  // b's stored size, 8 bytes into c's local header
   const std::string data = d.substr(0, d.find(std::string("PK\x01\x02", 4)));
-  for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2}, {2, 0, 1}}) {
+  // Archive order, another order, and archive order with a's local header damaged (a gap in the
+  // spans found).
+  struct Case {
+    std::vector<int> order;
+    bool damageA;
+  };
+  for (const Case& c : std::vector<Case>{{{0, 1, 2}, false}, {{2, 0, 1}, false}, {{0, 1, 2}, true}}) {
     std::string central;
-    for (int i : order) central += records[size_t(i)];
-    WriteFile(dir / "bad.zip", data + central + d.substr(eocd));
+    for (int i : c.order) central += records[size_t(i)];
+    std::string members = data;
+    if (c.damageA) members[0] = 'X';
+    WriteFile(dir / "bad.zip", members + central + d.substr(eocd));
     std::string out;
     EXPECT_NE(RunIn(dir.path(), Quote(BinPath("pkunzip")) + " -t bad.zip", &out), 0) << out;
     for (const char* overlapping : {"b.txt: overlaps", "c.txt: overlaps"})
-      EXPECT_NE(out.find(overlapping), std::string::npos) << order[0] << "\n" << out;
-    EXPECT_EQ(out.find("a.txt: overlaps"), std::string::npos) << order[0] << "\n" << out;
+      EXPECT_NE(out.find(overlapping), std::string::npos) << c.order[0] << c.damageA << "\n" << out;
+    EXPECT_EQ(out.find("a.txt: overlaps"), std::string::npos) << c.order[0] << c.damageA << "\n" << out;
+    EXPECT_EQ(out.find("a.txt: ") != std::string::npos, c.damageA) << out;
   }
 }
 
