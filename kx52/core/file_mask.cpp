@@ -90,7 +90,8 @@ int MatchFileMask(std::string_view fileName, std::string_view mask) {
 int MatchFileMask(std::string_view fileName, const SplitMask& pattern) {
   PartViews name = SplitViews(fileName);
   if (!pattern.directory.empty() && !SameDirectory(name.directory, pattern.directory)) return 0;
-  if (name.name.empty() || pattern.name.empty()) return 0;
+  // A dot-file has an empty base name but is still a name; only a name with nothing in it fails.
+  if ((name.name.empty() && name.extension.empty()) || pattern.name.empty()) return 0;
   if (!MatchPart(name.name, pattern.name)) return 0;
   if (name.extension.empty() && pattern.extension.empty()) return 1;
   std::string_view nameExt = name.extension, maskExt = pattern.extension;
