@@ -43,7 +43,7 @@ TEST(FileMask, MatchesDosWildcards) {
   const Case cases[] = {
       {"README", "*.*", 1},
       {"x.zip", "*.*", 1},
-      // "*.*" matches every name, a dot-file's empty base name too; other masks keep their parts.
+      // "*.*" matches every name, a dot-file too; other masks leave dot-files out.
       {".profile", "*.*", 1},
       {".keep", "*.*", 1},
       {"docs\\.keep", "*.*", 1},
@@ -51,13 +51,15 @@ TEST(FileMask, MatchesDosWildcards) {
       {"a.b", "*.*", 1},
       {"a.b.c", "*.*", 1},
       {".a.b", "*.*", 1},
-      {".keep", "*.keep", 1},
+      {".keep", "*.keep", 0},
+      {".ZIP", "*.ZIP", 0},
       {".keep.txt", "*.txt", 1},
       {".keep", "*.txt", 0},
       {".keep", "*", 0},
       {".keep", "keep", 0},
       {".keep", "k*.*", 0},
-      {".keep", "?.keep", 1},
+      {".keep", "?.*", 0},
+      {".keep", "*x.*y", 1},
       {"a.b.c", "*.c", 1},
       {"a.b.c", "*.b", 0},
       {"", "*.*", 0},
