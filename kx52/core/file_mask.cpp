@@ -90,11 +90,14 @@ int MatchFileMask(std::string_view fileName, std::string_view mask) {
 int MatchFileMask(std::string_view fileName, const SplitMask& pattern) {
   PartViews name = SplitViews(fileName);
   if (!pattern.directory.empty() && !SameDirectory(name.directory, pattern.directory)) return 0;
-  if (name.name.empty() || pattern.name.empty()) return 0;
-  if (!MatchPart(name.name, pattern.name)) return 0;
-  if (name.extension.empty() && pattern.extension.empty()) return 1;
+  if (pattern.name.empty()) return 0;
   std::string_view nameExt = name.extension, maskExt = pattern.extension;
   if (!nameExt.empty()) nameExt.remove_prefix(1);
   if (!maskExt.empty()) maskExt.remove_prefix(1);
+  // A dot-file has no base name: only a mask that takes every name ("*.*") shows it, so ".ZIP"
+  // stays no ZIP archive.
+  if (name.name.empty()) return !name.extension.empty() && pattern.name[0] == '*' && maskExt.substr(0, 1) == "*";
+  if (!MatchPart(name.name, pattern.name)) return 0;
+  if (name.extension.empty() && pattern.extension.empty()) return 1;
   return MatchPart(nameExt, maskExt) ? 1 : 0;
 }

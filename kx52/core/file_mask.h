@@ -16,7 +16,9 @@ FileNameParts SplitFileName(std::string_view path);
 
 // 1 when the file name matches the mask, 0 otherwise. A mask with a directory matches only names
 // in that directory; '*' matches the rest of a part, '?' one character or nothing at the end;
-// letters compare without regard to case. A name without a base name never matches.
+// letters compare without regard to case. A name without a base name (a dot-file) matches only a
+// mask whose name and extension both begin with '*', so "*.*" matches every name; an empty file
+// name (a directory's own entry) never matches.
 int MatchFileMask(std::string_view fileName, std::string_view mask);
 
 // A mask split once, for matching many names: views into the mask's text, which must outlive it.

@@ -1,7 +1,6 @@
 #include "kx52/drivers/extract.h"
 
-#include <cctype>
-
+#include "kx52/bars/drive_bar.h"
 #include "kx52/catalogue/rows.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/file_mask.h"
@@ -275,14 +274,11 @@ std::string DragTargetDirectory(HWND source, const DragTarget& target) {
   if (target.kind == DragTarget::DirectoryPane)
     for (const WindowSlot& slot : WindowTable)
       if (slot.inUse && slot.directoryList == target.pane) return slot.directory;
-  const int letter = std::toupper(static_cast<unsigned char>(target.drive)) - 'A';
-  if (target.kind == DragTarget::DriveButton && letter >= 0 && letter < kDriveLetters) {
-    WindowSlot* slot = SlotOfWindow(source);
-    if (slot && !slot->driveDirectories[letter].empty()) return withoutSeparator(slot->driveDirectories[letter]);
-    std::string current(4096, '\0');
-    if (_getdcwd(letter + 1, current.data(), static_cast<int>(current.size())))
-      return withoutSeparator(current.c_str());
-  }
+  if (target.kind == DragTarget::DriveButton)
+    if (WindowSlot* slot = SlotOfWindow(source)) {
+      std::string directory = DriveDropDirectory(*slot, target.drive);
+      if (!directory.empty()) return withoutSeparator(directory);
+    }
   return Paths.tempDirectory;
 }
 

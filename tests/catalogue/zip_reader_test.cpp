@@ -68,6 +68,14 @@ Recording ReadPane(const std::string& archive, const std::string& mask = "*.*", 
   return r;
 }
 
+// The stored names of the member rows, in order (comment rows left out).
+std::vector<std::string> StoredNames(const Recording& r) {
+  std::vector<std::string> stored;
+  for (const std::string& row : r.rows)
+    if (!IsCommentRow(row)) stored.emplace_back(RowStoredName(row));
+  return stored;
+}
+
 // The bytes a comment position row points at.
 std::string CommentAt(const std::string& archive, const std::string& row) {
   int64_t offset;
@@ -136,12 +144,21 @@ TEST(ZipReader, InfoZipArchivesMatchPythonAndUnzip) {
   ExpectPaneMatchesPython(dir, archive);
   // The stored names are Info-ZIP's own names, in its order.
   Recording r = ReadPane(archive);
-  std::vector<std::string> stored;
-  for (const std::string& row : r.rows)
-    if (!IsCommentRow(row)) stored.emplace_back(RowStoredName(row));
-  EXPECT_EQ(stored, fixtures::Lines(fixtures::Capture(dir.path(), "unzip -Z1 info.zip | grep -v '/$'")));
+  EXPECT_EQ(StoredNames(r), fixtures::Lines(fixtures::Capture(dir.path(), "unzip -Z1 info.zip | grep -v '/$'")));
   // An encrypted member before the last one still marks the archive.
   EXPECT_TRUE(r.totals.encrypted);
+}
+
+// A member whose last name starts with a dot is a row like any other under *.*, counted and shown.
+TEST(ZipReader, DotFilesAreShownUnderTheMaskOfEveryName) {
+  TempDir dir;
+  ASSERT_EQ(fixtures::Run(dir.path(), "mkdir docs && printf kept > docs/.keep && printf x > docs/a.b.c && "
+                                      "printf y > .profile && zip -q dots.zip docs/.keep docs/a.b.c .profile"),
+            0);
+  Recording r = ReadPane(dir / "dots.zip");
+  EXPECT_EQ(StoredNames(r), fixtures::Lines(fixtures::Capture(dir.path(), "unzip -Z1 dots.zip")));
+  EXPECT_EQ(r.totals.memberCount, static_cast<int64_t>(r.rows.size()));
+  EXPECT_EQ(StoredNames(ReadPane(dir / "dots.zip", "*.c")), std::vector<std::string>{"docs/a.b.c"});
 }
 
 TEST(ZipReader, PythonArchivesMatchZipfile) {

@@ -81,8 +81,8 @@ TEST_F(Kx52Convert, ZipToArjShowsTheNewArchivesRows) {
   // Opened from the directory pane, the new archive shows every member with its path.
   ASSERT_EQ(kxauto("select " + list + " " + std::to_string(rowOf(*paneList(*window(t), 1032), "old.arj"))), "");
   ASSERT_EQ(kxauto("key " + list + " Enter"), "");
-  // The pane's mask "*.*" passes no name that begins with a dot, so docs/.keep is looked for with arj.
-  const std::set<std::string> expected{"notes.txt", "docs\\readme.txt", "docs\\old\\readme.txt"};
+  // The pane's mask "*.*" passes every name, docs/.keep too, and arj lists it as well.
+  const std::set<std::string> expected{"notes.txt", "docs\\readme.txt", "docs\\old\\readme.txt", "docs\\.keep"};
   t = await([&](const Json& j) { return window(j, "old.arj") && names(*paneList(*window(j, "old.arj"), 1000)) == expected; });
   ASSERT_TRUE(window(t, "old.arj")) << "the new archive opens";
   EXPECT_EQ(names(*paneList(*window(t, "old.arj"), 1000)), expected);

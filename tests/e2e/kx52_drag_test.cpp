@@ -1,7 +1,9 @@
 // Rows dragged with the real mouse of the X server (xdotool) between the panes of two archive
 // windows: a file copied between directory panes, a file added to an archive (as unzip lists it),
-// a member extracted into a directory pane, "Confirm Mouse Action" answered on the way.
+// a member extracted into a directory pane, "Confirm Mouse Action" answered on the way; and rows
+// dragged onto a window of another program that takes XDND drops.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,7 +34,8 @@ class Kx52Drag : public Kx52Program {
                             "echo new file > new.txt && echo copied > a.txt && cd stage && zip -q ../t.zip m.txt",
                             &status);
     ASSERT_EQ(status, 0) << out;
-    std::ofstream(program + "/kx52.ini") << "[Confirmation]\ndrag_n_drop=" << (confirm ? "True" : "False") << "\n";
+    std::ofstream(program + "/kx52.ini") << "[Confirmation]\ndrag_n_drop=" << (confirm ? "True" : "False") << "\n"
+                                         << MoreSettings();
   }
 
   // The two archive windows side by side: the one showing t.zip, and a new one whose directory
@@ -61,12 +64,19 @@ class Kx52Drag : public Kx52Program {
     return nullptr;
   }
 
-  // The index of the row whose shown text begins with `name`; -1 when none.
+  // The index of the row whose shown text begins with `name`, ASCII letters in either case (a pane
+  // may show names in its own case); -1 when none.
   static int Row(const Json& list, const std::string& name) {
     const Json& items = list["items"];
     for (size_t i = 0; i < items.items.size(); ++i)
-      if (items.items[i].text.rfind(name, 0) == 0) return static_cast<int>(i);
+      if (strncasecmp(items.items[i].text.c_str(), name.c_str(), name.size()) == 0) return static_cast<int>(i);
     return -1;
+  }
+
+  static std::string Rows(const Json& list) {
+    std::string rows;
+    for (const Json& item : list["items"].items) rows += "[" + item.text + "]";
+    return rows;
   }
 
   // A point on the row of a list in screen coordinates: the row is selected, and the list's
@@ -101,18 +111,23 @@ class Kx52Drag : public Kx52Program {
   void Drag(const std::string& fromWindow, int fromPane, const std::string& name, const std::string& toWindow,
             int toPane, const std::function<void()>& during = {}) {
     Json t = tree();
-    const Json* from = Pane(t, fromWindow, fromPane);
     const Json* to = Pane(t, toWindow, toPane);
-    ASSERT_TRUE(from && to);
+    ASSERT_TRUE(to);
+    const Json& b = (*to)["rect"];
+    DragTo(fromWindow, fromPane, name, (b["left"].asInt() + b["right"].asInt()) / 2,
+           (b["top"].asInt() + b["bottom"].asInt()) / 2, during);
+  }
+
+  // The same drag to a point of the screen.
+  void DragTo(const std::string& fromWindow, int fromPane, const std::string& name, int x1, int y1,
+              const std::function<void()>& during = {}) {
+    Json t = tree();
+    const Json* from = Pane(t, fromWindow, fromPane);
+    ASSERT_TRUE(from);
     int row = Row(*from, name);
-    ASSERT_GE(row, 0) << name;
+    ASSERT_GE(row, 0) << name << " is not among " << Rows(*from);
     int x0 = 0, y0 = 0;
     RowPoint(*from, row, x0, y0);
-    t = tree();
-    from = Pane(t, fromWindow, fromPane);
-    to = Pane(t, toWindow, toPane);
-    const Json& b = (*to)["rect"];
-    int x1 = (b["left"].asInt() + b["right"].asInt()) / 2, y1 = (b["top"].asInt() + b["bottom"].asInt()) / 2;
     std::string moves;
     for (int i = 1; i <= 8; ++i)
       moves += " mousemove " + std::to_string(x0 + (x1 - x0) * i / 8) + " " + std::to_string(y0 + (y1 - y0) * i / 8) +
@@ -171,6 +186,9 @@ class Kx52Drag : public Kx52Program {
     }
     return shown;
   }
+
+  // More of kx52.ini, after the confirmation section's first line.
+  virtual std::string MoreSettings() const { return {}; }
 
   bool confirm = false;
   std::string zipWindow, plainWindow;
@@ -268,6 +286,92 @@ TEST_F(Kx52DragConfirmed, ConfirmMouseActionShowsTheRowAndTheTarget) {
   EXPECT_FALSE(fs::exists(data + "/sub/a.txt"));  // nothing before Yes
   ASSERT_EQ(kxauto("command " + Handle(*dialog) + " 380"), "");
   EXPECT_TRUE(Eventually([&] { return fs::exists(data + "/sub/a.txt"); }));
+}
+
+// Another program's window beside the frame that takes XDND drops (tests/e2e/xdnd_target); the
+// extraction goes to an existing directory after its target question, subdirectories restored.
+class Kx52DragOut : public Kx52Drag {
+ protected:
+  std::string MoreSettings() const override {
+    return "target_dir=True\n[switches]\nrestore_subdirs=On\n[Defaults]\nTarget=" + dosPath(data + "/out") +
+           "\n[Coordinates]\nx=0\ny=0\nw=820\nh=700\n";
+  }
+  void SetUp() override {
+    Kx52Drag::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    int status = 0;
+    std::string out = shell("cd '" + data + "' && mkdir out && printf 'the file' > '" + kFile + "' && cd stage && "
+                            "mkdir 'in dir' && seq 1 3000 > 'in dir/" + kMember + "' && zip -q ../t.zip 'in dir/" +
+                            kMember + "'",
+                            &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+
+  // Starts the other program's window; it writes the URIs it is given to `uris` and ends.
+  pid_t StartTarget(const std::string& uris) {
+    targetLog = uris + ".log";
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (!freopen(targetLog.c_str(), "w", stdout)) _exit(126);
+      std::string target = kBin + "/../tests/xdnd_target";
+      execl(target.c_str(), "xdnd_target", uris.c_str(), "860", "150", "360", "300", "60", nullptr);
+      _exit(127);
+    }
+    pids.push_back(pid);
+    EXPECT_TRUE(Eventually([&] { return Text(targetLog).find("ready") != std::string::npos; }));
+    return pid;
+  }
+
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Drags row `name` of the window's pane onto the other program, a picture of the screen saved
+  // while the pointer is over it.
+  void DragOut(int pane, const std::string& name, const std::string& shot) {
+    DragTo(zipWindow, pane, name, 1040, 300, [&] {
+      Outcome saved = Run("sleep 0.3; " + std::string(KX_CURSOR_SHOT) + " '" + shots + "/" + shot + "' screen");
+      EXPECT_EQ(saved.status, 0) << saved.out;
+    });
+  }
+
+  // Blank, %, #, non-ASCII and both cases: every part of the URI must carry them.
+  static constexpr const char* kFile = "Drop Me 100% #1 caf\xC3\xA9 \xE2\x82\xAC.txt";
+  static constexpr const char* kFileUri = "Drop%20Me%20100%25%20%231%20caf%C3%A9%20%E2%82%AC.txt";
+  static constexpr const char* kMember = "Mem 50% #2 \xC3\xA9t\xC3\xA9.txt";
+  static constexpr const char* kMemberUri = "in%20dir/Mem%2050%25%20%232%20%C3%A9t%C3%A9.txt";
+  std::string targetLog, shots = kBin + "/../screenshots";
+};
+
+TEST_F(Kx52DragOut, AnotherProgramGetsTheFilesUriAndAMemberExtractedFirst) {
+  start({"t.zip"});
+  fs::create_directories(shots);
+  Json windows = tree();
+  for (const Json* w : all(windows, "MDICHILD")) zipWindow = Handle(*w);
+  ASSERT_FALSE(zipWindow.empty());
+
+  // A row of the directory pane: exactly that file's URI.
+  std::string uris = dir + "/file.uris";
+  pid_t target = StartTarget(uris);
+  DragOut(1032, kFile, "drag-out-file.png");
+  EXPECT_EQ(waitExit(target, 20), 0) << Text(targetLog) << Shown();
+  EXPECT_EQ(Text(uris), "file://" + data + "/" + kFileUri + "\n") << Text(targetLog);
+
+  // A member: extracted into the extraction directory first, then handed over as that file.
+  uris = dir + "/member.uris";
+  target = StartTarget(uris);
+  DragOut(1000, std::string("in dir\\") + kMember, "drag-out-member.png");  // the pane shows the path
+  Json t;
+  const Json* question = Await(t, "Target Extraction Directory");
+  ASSERT_TRUE(question) << Shown();
+  ASSERT_EQ(kxauto("key " + Handle(*question) + " Enter"), "");
+  EXPECT_EQ(waitExit(target, 30), 0) << Text(targetLog) << Shown();
+  EXPECT_EQ(Text(uris), "file://" + data + "/out/" + kMemberUri + "\n") << Text(targetLog);
+  std::string extracted = data + "/out/in dir/" + kMember;
+  EXPECT_EQ(Text(extracted), shell("unzip -p '" + data + "/t.zip' 'in dir/" + std::string(kMember) + "'"));
+  EXPECT_GT(Text(extracted).size(), 10000u);
 }
 
 }  // namespace
