@@ -10,6 +10,7 @@
 #include "kx52/bars/status_bar.h"
 #include "kx52/core/frame.h"
 #include "kx52/core/loaded_pictures.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/pictures.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
@@ -316,9 +317,7 @@ std::string DriveDropDirectory(const WindowSlot& source, char letter) {
   std::string remembered(DriveDirectory(source, Upper(letter)));
   if (!remembered.empty()) return remembered;
   QuietErrors quiet;
-  char current[kPathField] = {};
-  if (!_getdcwd(Upper(letter) - 'A' + 1, current, sizeof current)) return {};
-  return current;
+  return CurrentDosDirectory(letter);
 }
 
 LRESULT CALLBACK DRIVEBARWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

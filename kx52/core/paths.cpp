@@ -1,6 +1,7 @@
 #include "kx52/core/paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -36,9 +37,12 @@ int ChangeToDirectory(const char* path) {
   return _chdir(directory) == 0 ? 0 : -1;
 }
 
-std::string CurrentDosDirectory() {
-  std::vector<char> buffer(PATH_MAX + 4);
-  return _getcwd(buffer.data(), static_cast<int>(buffer.size())) ? std::string(buffer.data()) : std::string();
+std::string CurrentDosDirectory(char letter) {
+  int drive = letter ? std::toupper(static_cast<unsigned char>(letter)) - 'A' + 1 : 0;
+  for (std::vector<char> buffer(PATH_MAX + 4);; buffer.resize(buffer.size() * 2)) {
+    if (_getdcwd(drive, buffer.data(), static_cast<int>(buffer.size()))) return buffer.data();
+    if (errno != ERANGE) return {};
+  }
 }
 
 std::string ExactDosPath(std::string_view path) {

@@ -16,7 +16,9 @@ std::string ProgramFilePath(std::string_view fileName);
 int ChangeToDirectory(const char* path);
 
 // The current drive's current directory ("C:\\WORK", "C:\\"), whole; empty when it cannot be read.
-std::string CurrentDosDirectory();
+// The current directory of a drive (0: the current drive), whole at any length; empty when the
+// drive has none.
+std::string CurrentDosDirectory(char letter = 0);
 
 // The DOS path of the file `path` names with each existing name spelt as on disk, so that it names
 // that file and no other whose name differs only in case; `path` itself when it names none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/dos/drive_state.h"
@@ -214,6 +215,19 @@ TEST_F(Bars, ADropOnADriveButtonGoesToTheRememberedOrCurrentDirectory) {
   ASSERT_TRUE(window);
   _chdir("R:\\TOOLS");
   EXPECT_EQ(DriveDropDirectory(SlotOf(window), 'r'), "R:\\TOOLS");  // the drive's current directory
+  // A current directory far past any fixed field comes back whole.
+  std::string tools, deep = "R:\\TOOLS";
+  ASSERT_TRUE(DosPathToHost("R:\\TOOLS", tools));
+  std::string host = tools;
+  for (int i = 0; i < 12; ++i) {
+    std::string part = "Level " + std::to_string(i) + std::string(40, 'x');
+    host += "/" + part;
+    deep += "\\" + part;
+  }
+  ASSERT_TRUE(std::filesystem::create_directories(host));
+  ASSERT_EQ(_chdir(deep.c_str()), 0);
+  EXPECT_EQ(DriveDropDirectory(SlotOf(window), 'r'), deep);
+  _chdir("R:\\TOOLS");
   ASSERT_TRUE(ChangePaneDirectory(window, "[-r-]"));
   ASSERT_TRUE(ChangePaneDirectory(window, "[..]"));
   _chdir("R:\\TOOLS");
