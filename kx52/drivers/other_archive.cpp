@@ -371,12 +371,18 @@ OtherOutcome ExtractOtherArchive(const std::string& hostArchive, const std::stri
     outcome.problems.push_back("The target directory " + hostTarget + " cannot be opened.");
     return outcome;
   }
-  auto wanted = [&members](const std::string& name) {
-    return members.empty() || std::find(members.begin(), members.end(), name) != members.end();
+  std::vector<bool> found(members.size());
+  auto wanted = [&](const std::string& name) {
+    auto at = std::find(members.begin(), members.end(), name);
+    if (at != members.end()) found[static_cast<size_t>(at - members.begin())] = true;
+    return members.empty() || at != members.end();
   };
   OtherOutcome outcome = Walk(hostArchive, limits, wanted, [&](archive* reader, archive_entry* entry, Run& run) {
     return WriteMember(reader, entry, root.fd, withPaths, run);
   });
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!found[i]) outcome.problems.push_back(members[i] + ": not found in the archive.");
+  if (!outcome.problems.empty()) outcome.succeeded = false;
   if (outcome.succeeded && !CompressedStreamSound(hostArchive, outcome.problems)) outcome.succeeded = false;
   return outcome;
 }

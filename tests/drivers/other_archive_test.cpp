@@ -152,6 +152,11 @@ TEST_F(OtherArchive, SelectedMembersWithAndWithoutPaths) {
   EXPECT_EQ(Read(flat / "Binary.bin"), Read(work / "tree/data/Binary.bin"));
   EXPECT_EQ(Read(flat / "Read Me.TXT"), "hello, world\n");
   EXPECT_FALSE(fs::exists(flat / "tree"));
+  // A name the archive does not hold is no success.
+  OtherOutcome missing = ExtractOtherArchive(Host("t.tar.gz"), flat.string(), {"tree/Read Me.TXT", "tree/gone"}, false);
+  EXPECT_FALSE(missing.succeeded);
+  ASSERT_EQ(missing.problems.size(), 1u);
+  EXPECT_EQ(missing.problems[0], "tree/gone: not found in the archive.");
 }
 
 TEST_F(OtherArchive, DamagedAndForeignFilesAreReportedNotPassed) {

@@ -11,6 +11,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/drivers/switch_settings.h"
 #include "tests/drivers/engine_road_fixture.h"
 
 namespace {
@@ -29,8 +30,10 @@ class OtherCommands : public fixtures::EngineRoad {
     SendMessage(list, LB_SETSEL, TRUE, -1);
     SlotOf(window).focusList = list;
   }
-  void Command(WPARAM id) {
+  // The command, with the answer given to the first message box that asks (0: its default).
+  void Command(WPARAM id, int answer = 0) {
     KxTestClearMessageBoxes();
+    if (answer) KxTestQueueMessageBoxAnswer(answer);
     std::filesystem::remove(root / "engine.rec");
     std::filesystem::remove(root / "launcher.args");
     SendMessage(frameWindow, WM_COMMAND, id, 0);
@@ -64,6 +67,30 @@ TEST_F(OtherCommands, EveryChangeIsRefusedAsReadOnly) {
     EXPECT_FALSE(LauncherRan());
     EXPECT_FALSE(std::filesystem::exists(root / "engine.rec"));
     EXPECT_EQ(std::filesystem::file_size(Work("T.TAR.GZ")), before);
+  }
+}
+
+// Edit > Extract: the selection into a target made on Yes, with or without the stored directories
+// as the restore-directories switch says, and a box that says it went well.
+TEST_F(OtherCommands, ExtractFollowsTheRestoreDirectoriesSwitch) {
+  struct Case {
+    const char* target;
+    bool restore;
+    const char* readMe;  // where Docs/ReadMe.TXT lands under the target
+  };
+  const Case cases[] = {{"C:\\OUT\\WITH", true, "Docs/ReadMe.TXT"}, {"C:\\OUT\\FLAT", false, "ReadMe.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Switches.restoreSubdirs = c.restore;
+    Paths.targetDirectory = c.target;
+    SelectAllMembers();
+    Command(907, IDYES);  // Yes: make the missing target
+    const std::filesystem::path out = root / "c" / "OUT" / (c.restore ? "WITH" : "FLAT");
+    EXPECT_EQ(Read(out / c.readMe), "read me\n");
+    EXPECT_EQ(Read(out / "n.txt"), Read(Work("n.txt")));
+    EXPECT_FALSE(LauncherRan());
+    ASSERT_FALSE(KxTestMessageBoxes().empty());
+    EXPECT_NE(KxTestMessageBoxes().back().text.find("The members were extracted."), std::string::npos);
   }
 }
 
