@@ -26,6 +26,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/add_files.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_archive.h"
 #include "kx52/integration/mapi_library.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/programs/new_archive.h"
@@ -55,6 +56,7 @@ void OpenNamed(std::string_view name, int kind) {
 int ArchiveKindOf(std::string_view name) {
   switch (KindOfFile(name)) {
     case FileKind::ArjArchive: return KIND_ARJ;
+    case FileKind::OtherArchive: return KIND_OTHER;
     case FileKind::ZipArchive:
     case FileKind::ZipProgram: return KIND_ZIP;
     default: return 0;
@@ -254,6 +256,7 @@ void OpenCommandLine(std::string_view commandLine, bool forwarded) {
   int kind = 0;
   if (MatchFileMask(name, "*.ZIP") || (!forwarded && MatchFileMask(name, "*.EXE"))) kind = KIND_ZIP;
   else if (MatchFileMask(name, "*.ARJ") || (forwarded && MatchFileMask(name, "*.A0?"))) kind = KIND_ARJ;
+  else if (IsOtherArchiveName(name)) kind = KIND_OTHER;
   if (kind && ArchiveFileExists(frameWindow, name)) {
     OpenNamed(name, kind);
     return;

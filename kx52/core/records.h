@@ -20,6 +20,7 @@ enum ArchiveKind : int {
   KIND_DIRECTORY = 1,
   KIND_ZIP = 2,  // also self-extracting programs that carry a ZIP archive
   KIND_ARJ = 3,
+  KIND_OTHER = 4,  // read-only formats (tar family, 7z, rar, cpio, ISO 9660), shown in the ZIP columns
 };
 
 constexpr int kMaxWindows = 32;

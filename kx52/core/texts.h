@@ -113,3 +113,8 @@ inline constexpr char kTextProgramExists[] = "%s\nalready exists. Replace it wit
 inline constexpr char kTextCannotReplaceProgram[] = "%s\ncannot be replaced: no self-extracting program was made.";
 inline constexpr char kTextProgramNotMade[] =
     "%s\nThe archiver could not make the self-extracting program; the archive is unchanged.";
+// The read-only formats (tar family, 7z, rar, cpio, ISO 9660).
+inline constexpr char kTextReadOnlyFormat[] =
+    "This format is read-only here: Kestrix lists, extracts and tests it, but cannot change it.";
+inline constexpr char kTextOtherExtracted[] = "%s\nThe members were extracted.";
+inline constexpr char kTextOtherNotExtracted[] = "%s\nNot every member was extracted:";

@@ -17,6 +17,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/add_switches.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/archive_refresh.h"
@@ -205,6 +206,8 @@ bool AddOrMove(HWND sourceList, HWND targetList, AddMode mode,
   if (!operation.granted) return false;
   AddSource source;
   if (!GatherSource(sourceList, targetList, source)) return false;
+  if (RefuseReadOnlyKind(source.target->childWindow, static_cast<int>(ReadArchiveWord(source.target->childWindow, WW_KIND))))
+    return false;
   operation.restoreDirectory = false;
   EngineCommand command{};
   if (!WriteListFile(source.entries) || !compose(source, mode, command)) return false;
@@ -228,7 +231,7 @@ bool ArjAddOrMove(HWND sourceList, HWND targetList, AddMode mode) {
 
 void AddDroppedFiles(int kind, HWND targetList) {
   WindowSlot* target = IsWindow(targetList) ? SlotOfWindow(GetParent(targetList)) : nullptr;
-  if (!target || FieldText(target->archivePath).empty()) return;
+  if (!target || FieldText(target->archivePath).empty() || RefuseReadOnlyKind(target->childWindow, kind)) return;
   ArchiveOperation operation;
   PasswordUse passwordUse;
   if (!operation.granted) return;

@@ -10,6 +10,7 @@
 #include "kx52/drivers/add_switches.h"
 #include "kx52/drivers/archive_choice.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
@@ -47,6 +48,7 @@ Commented TitleArchive(const WindowSlot& slot) {
   FileKind kind = archive.empty() ? FileKind::Document : KindOfFile(archive);
   if (kind == FileKind::ZipArchive || kind == FileKind::ZipProgram) return {archive, KIND_ZIP};
   if (kind == FileKind::ArjArchive) return {archive, KIND_ARJ};
+  if (kind == FileKind::OtherArchive) return {archive, KIND_OTHER};
   ShowStringMessage(slot.childWindow, 3039);
   return {};
 }
@@ -88,6 +90,7 @@ bool ComposeArj(const char* word, const std::string& archive, bool members, Engi
 
 // The comment is typed in the engine's window, so the run is always shown.
 bool RunComment(const Commented& target, bool members) {
+  if (RefuseReadOnlyKind(activeChild ? activeChild : frameWindow, target.kind)) return false;
   EngineCommand command{};
   bool composed = target.kind == KIND_ZIP ? ComposeZip(members ? " -c" : " -z", target.archive, members, command)
                                           : ComposeArj(members ? " C -jz" : " C -z", target.archive, members, command);

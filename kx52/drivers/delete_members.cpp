@@ -10,6 +10,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/archive_refresh.h"
@@ -103,6 +104,7 @@ bool ComposeArjDelete(const std::string& archive, bool passes, EngineCommand& co
 bool DeleteSelectedMembers(HWND window) {
   WindowSlot* slot = SlotOfWindow(window);
   if (!slot || FieldText(slot->archiveFile).empty()) return false;
+  if (RefuseReadOnlyKind(window, static_cast<int>(ReadArchiveWord(window, WW_KIND)))) return false;
   ArchiveOperation operation;
   if (!operation.granted) return false;
   Selection selection = SelectedMembers(slot->archiveList);

@@ -12,6 +12,8 @@
 #include "kx52/drivers/delete_members.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/extraction_steps.h"
+#include "kx52/drivers/other_archive.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/windows/directory_pane.h"
@@ -165,6 +167,11 @@ DragExtraction ExtractInto(HWND source, const DragTarget& target, int kind) {
     ShowMessage(source, WithArgument(kTextCannotEnterTarget, directory).c_str(), kTextCaption, MB_OK);
     return DragExtraction::NotRun;
   }
+  if (ReadArchiveWord(source, WW_KIND) == KIND_OTHER)
+    return ExtractOtherMembers(source, slot->archiveFile, directory, members,
+                               target.kind == DragTarget::DirectoryPane && Switches.restoreSubdirs, false)
+               ? DragExtraction::Complete
+               : DragExtraction::Failed;
   if (!WriteListFile(members)) return DragExtraction::NotRun;
   const bool intoPane = target.kind == DragTarget::DirectoryPane;
   EngineCommand command{};
@@ -215,9 +222,14 @@ bool ExtractCommand(HWND owner, std::string* target) {
   std::string directory;
   if (!EnterExtractTarget(owner, directory)) return false;
   if (target) *target = directory;
+  const int kind = static_cast<int>(ReadArchiveWord(slot->childWindow, WW_KIND));
+  if (kind == KIND_OTHER) {
+    bool extracted = ExtractOtherMembers(owner, slot->archiveFile, directory, members, Switches.restoreSubdirs, true);
+    RefreshDirectoryPane(SlotIndex(*slot));
+    return extracted;
+  }
   if (!WriteListFile(members)) return false;
   EngineCommand command{};
-  const int kind = static_cast<int>(ReadArchiveWord(slot->childWindow, WW_KIND));
   if (!ComposeMemberExtract(owner, *slot, kind, command)) return false;
   AppendQuiet(command);
   EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", {ExtractionInBackground(), false, true});
@@ -236,7 +248,8 @@ bool ExtractArchivesCommand(HWND owner) {
     if (IsCommentRow(row)) continue;
     std::string_view name = RowStoredName(row).empty() ? RowName(row) : RowStoredName(row);
     if (IsDirectoryRow(row) ||
-        !(MatchFileMask(name, "*.ZIP") || MatchFileMask(name, "*.EXE") || MatchFileMask(name, "*.A??"))) {
+        !(MatchFileMask(name, "*.ZIP") || MatchFileMask(name, "*.EXE") || MatchFileMask(name, "*.A??") ||
+          IsOtherArchiveName(name))) {
       ShowStringMessage(owner, kStringNotArchive);
       return false;
     }
@@ -252,6 +265,10 @@ bool ExtractArchivesCommand(HWND owner) {
   if (!EnterExtractTarget(owner, directory)) return false;
   bool done = true;
   for (const std::string& archive : archives) {
+    if (IsOtherArchiveName(archive)) {
+      done = ExtractOtherMembers(owner, archive, directory, {}, Switches.restoreSubdirs, true) && done;
+      continue;
+    }
     EngineCommand command{};
     if (!ComposeWholeArchive(owner, archive, command)) {
       done = false;

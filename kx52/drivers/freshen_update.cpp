@@ -13,6 +13,7 @@
 #include "kx52/drivers/add_switches.h"
 #include "kx52/drivers/archive_choice.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/express/archive_prompt.h"
@@ -62,6 +63,7 @@ Chosen Classified(std::string archive, bool isFile) {
   FileKind kind = isFile ? KindOfFile(archive) : FileKind::Document;
   if (kind == FileKind::ZipArchive || kind == FileKind::ZipProgram) return {archive, KIND_ZIP};
   if (kind == FileKind::ArjArchive) return {archive, KIND_ARJ};
+  if (kind == FileKind::OtherArchive) return {archive, KIND_OTHER};
   ShowStringMessage(Owner(), 3039);
   return {};
 }
@@ -131,7 +133,7 @@ void Renew(const Renewal& renewal) {
   PasswordUse passwordUse;
   if (!operation.granted) return;
   Chosen chosen = slot ? ChooseArchive(*slot, renewal) : PromptedArchive();
-  if (chosen.archive.empty()) return;
+  if (chosen.archive.empty() || RefuseReadOnlyKind(Owner(), chosen.kind)) return;
   EnterDirectoryOf(chosen.archive, false);
   // The window's word tells of its own archive only.
   bool encrypted = slot && chosen.archive == slot->archiveFile && ReadArchiveWord(slot->childWindow, WW_ENCRYPTED) != 0;

@@ -12,6 +12,7 @@
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/extraction_steps.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/launch.h"
@@ -125,6 +126,8 @@ bool ExtractToTemp(HWND window, const WindowSlot& slot, const std::string& membe
     return false;
   }
   const int kind = static_cast<int>(ReadArchiveWord(slot.childWindow, WW_KIND));
+  // The read-only formats: the internal engine writes the member itself, without its path.
+  if (kind == KIND_OTHER) return ExtractOtherMembers(window, slot.archiveFile, Paths.tempDirectory, {member}, false, false);
   if (!WriteListFile(use == Use::Open ? std::vector<std::string>{member} : RunEntries(slot, member, kind))) return false;
   EngineCommand command{};
   if (!(use == Use::Open ? ComposeOpen(window, slot, kind, command) : ComposeRun(window, slot, kind, command)))

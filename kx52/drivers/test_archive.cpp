@@ -10,6 +10,8 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_archive.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/express/archive_prompt.h"
@@ -44,6 +46,8 @@ TestTarget SelectedArchive(const WindowSlot& slot) {
   if (MatchFileMask(name.c_str(), "*.ARJ")) kind = KIND_ARJ;
   else if (MatchFileMask(name.c_str(), "*.ZIP") || (MatchFileMask(name.c_str(), "*.EXE") && FileHoldsZip(archive)))
     kind = KIND_ZIP;
+  else if (IsOtherArchiveName(name))
+    kind = KIND_OTHER;
   if (!kind) {
     ShowStringMessage(activeChild, 3039);
     return {};
@@ -104,6 +108,10 @@ void TestArchive(HWND) {
     ShowStringMessage(activeChild, 3056);
   }
   if (target.archive.empty()) return;
+  if (target.kind == KIND_OTHER) {
+    TestOtherArchiveCommand(activeChild, target.archive);
+    return;
+  }
   EnterDirectoryOf(target.archive, false);
   bool passes = PassesPassword(target);
   PasswordUse passwordUse;

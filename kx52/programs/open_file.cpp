@@ -10,6 +10,7 @@
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
+#include "kx52/drivers/other_archive.h"
 #include "kx52/programs/launch.h"
 #include "kx52/programs/open_with_association.h"
 #include "kx52/windows/archive_window.h"
@@ -27,6 +28,7 @@ bool IsArjVolumeExtension(std::string_view extension) {
 FileKind KindOfFile(std::string_view path) {
   if (MatchFileMask(path, "*.ZIP")) return FileKind::ZipArchive;
   if (MatchFileMask(path, "*.ARJ")) return FileKind::ArjArchive;
+  if (IsOtherArchiveName(path)) return FileKind::OtherArchive;
   if (MatchFileMask(path, "*.EXE")) return FileHoldsZip(path) ? FileKind::ZipProgram : FileKind::Program;
   if (MatchFileMask(path, "*.COM") || MatchFileMask(path, "*.BAT") || MatchFileMask(path, "*.PIF"))
     return FileKind::OtherProgram;
@@ -53,11 +55,14 @@ void OpenChosenFile(HWND owner, std::string path) {
   if (path.empty()) return;
   if (SplitFileName(path).extension.empty()) path += ".EXE";
   const FileKind kind = KindOfFile(path);
-  if ((kind == FileKind::ZipArchive || kind == FileKind::ArjArchive) && !ArchiveFileExists(owner, path)) return;
+  if ((kind == FileKind::ZipArchive || kind == FileKind::ArjArchive || kind == FileKind::OtherArchive) &&
+      !ArchiveFileExists(owner, path))
+    return;
   switch (kind) {
     case FileKind::ZipArchive:
     case FileKind::ZipProgram: OpenArchiveInNewWindow(path, KIND_ZIP); break;
     case FileKind::ArjArchive: OpenArchiveInNewWindow(path, KIND_ARJ); break;
+    case FileKind::OtherArchive: OpenArchiveInNewWindow(path, KIND_OTHER); break;
     case FileKind::Program:
     case FileKind::OtherProgram: LaunchProgram(owner, path); break;
     case FileKind::ArjVolume:

@@ -11,6 +11,7 @@ enum class FileKind {
   ZipArchive,    // *.ZIP
   ArjArchive,    // *.ARJ
   ArjVolume,     // an extension of A and a digit: .A01, .A02, ...
+  OtherArchive,  // a read-only format: *.TAR, *.TAR.GZ, *.7Z, *.RAR, *.CPIO, *.ISO, ...
   ZipProgram,    // *.EXE holding a ZIP (a self-extracting program)
   Program,       // any other *.EXE
   OtherProgram,  // *.COM, *.BAT, *.PIF

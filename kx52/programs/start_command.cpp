@@ -49,6 +49,7 @@ bool StartCommand(HWND owner, std::string_view commandLine, bool minimized) {
     case FileKind::ZipArchive:
     case FileKind::ZipProgram: return OpenArchiveInNewWindow(whole, KIND_ZIP) != 0;
     case FileKind::ArjArchive: return OpenArchiveInNewWindow(whole, KIND_ARJ) != 0;
+    case FileKind::OtherArchive: return OpenArchiveInNewWindow(whole, KIND_OTHER) != 0;
     case FileKind::Program:
     case FileKind::OtherProgram: {
       std::string line;

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "kx52/bars/status_bar.h"
-#include "kx52/catalogue/arj_catalogue.h"
-#include "kx52/catalogue/zip_catalogue.h"
+#include "kx52/catalogue/archive_catalogue.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
@@ -25,10 +24,7 @@ void RefreshArchiveWindow(int slotIndex) {
   std::string mask(FieldText(slot.archiveMask));
   SendMessage(slot.archiveList, WM_SETREDRAW, FALSE, 0);
   SendMessage(slot.archiveList, LB_RESETCONTENT, 0, 0);
-  if (ReadArchiveWord(window, WW_KIND) == KIND_ZIP)
-    LoadZipCatalogue(KIND_ZIP, path, slot.archiveList, mask, 0);
-  else
-    ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0);
+  LoadArchiveCatalogue(window, static_cast<int>(ReadArchiveWord(window, WW_KIND)), path, slot.archiveList, mask);
   SendMessage(slot.archiveList, WM_SETREDRAW, TRUE, 0);
   if (window == activeChild)
     ShowArchiveSummary(static_cast<int>(ReadArchiveWord(window, WW_MEMBER_COUNT)), ArchiveCompression(window));

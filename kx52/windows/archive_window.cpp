@@ -9,9 +9,8 @@
 
 #include "kx52/bars/bars.h"
 #include "kx52/bars/status_bar.h"
-#include "kx52/catalogue/arj_catalogue.h"
+#include "kx52/catalogue/archive_catalogue.h"
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/frame.h"
 #include "kx52/core/letter_case.h"
@@ -88,9 +87,7 @@ bool LoadArchive(HWND window, WindowSlot& slot, int kind) {
   }
   if (!IsExistingFile(path)) return true;
   std::string mask(FieldText(slot.archiveMask));
-  int result = kind == KIND_ARJ ? ReadArjCatalogue(window, path, slot.archiveList, true, mask, 0)
-                                : LoadZipCatalogue(kind, path, slot.archiveList, mask, 0);
-  return result >= 0;
+  return LoadArchiveCatalogue(window, kind, path, slot.archiveList, mask) >= 0;
 }
 
 LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
@@ -417,7 +414,7 @@ bool RegisterResizeClass(HINSTANCE instance) {
 
 HWND OpenArchiveWindow(char* path, int kind, const char* directoryMask, const char* archiveMask, LONG style,
                        int x, int y, int width, int height, int split) {
-  if (kind != KIND_ZIP && kind != KIND_ARJ) return kNoArchiveWindow;
+  if (kind != KIND_ZIP && kind != KIND_ARJ && kind != KIND_OTHER) return kNoArchiveWindow;
   BeginBusy();
   int index = FindFreeSlot();
   if (index < 0) {

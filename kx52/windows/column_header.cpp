@@ -88,7 +88,7 @@ LRESULT CALLBACK KXSTATICPROC(HWND strip, UINT message, WPARAM wParam, LPARAM lP
       }
       return 0;
     case WM_PAINT:
-      if (ListKind(strip) == KIND_ZIP || ListKind(strip) == KIND_ARJ) {
+      if (ListKind(strip) == KIND_ZIP || ListKind(strip) == KIND_ARJ || ListKind(strip) == KIND_OTHER) {
         PaintTitles(strip);
         return 0;
       }

@@ -47,7 +47,8 @@ std::array<WORD, 6>* SlotColumns(WindowSlot& slot, int kind) {
   switch (kind) {
     case KIND_DIRECTORY: return &slot.directoryColumns;
     case KIND_ARJ: return &slot.arjColumns;
-    case KIND_ZIP: return &slot.zipColumns;
+    case KIND_ZIP:
+    case KIND_OTHER: return &slot.zipColumns;
   }
   return nullptr;
 }
@@ -73,7 +74,8 @@ std::span<const Sample> SamplesOf(int kind) {
   switch (kind) {
     case KIND_DIRECTORY: return kDirectory;
     case KIND_ARJ: return kArj;
-    case KIND_ZIP: return kZip;
+    case KIND_ZIP:
+    case KIND_OTHER: return kZip;
   }
   return {};
 }

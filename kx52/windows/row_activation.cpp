@@ -3,10 +3,9 @@
 #include <string>
 
 #include "kx52/bars/status_bar.h"
-#include "kx52/catalogue/arj_catalogue.h"
+#include "kx52/catalogue/archive_catalogue.h"
 #include "kx52/catalogue/comment_viewer.h"
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/zip_catalogue.h"
 #include "kx52/core/busy.h"
 #include "kx52/core/file_mask.h"
 #include "kx52/core/messages.h"
@@ -73,8 +72,7 @@ bool LoadIntoUntitled(HWND window, WindowSlot& slot, const std::string& path, in
   SetWindowArchive(window, slot, path);
   std::string mask(FieldText(slot.archiveMask));
   const std::string file = slot.archiveFile;
-  int result = kind == KIND_ARJ ? ReadArjCatalogue(window, file, slot.archiveList, true, mask, 0)
-                                : LoadZipCatalogue(kind, file, slot.archiveList, mask, 0);
+  int result = LoadArchiveCatalogue(window, kind, file, slot.archiveList, mask);
   if (result < 0) {
     SendMessage(slot.archiveList, LB_RESETCONTENT, 0, 0);
     ClearArchiveTotals(window);
@@ -94,6 +92,7 @@ void ActivateFileRow(HWND window, WindowSlot& slot, std::string_view row) {
     case FileKind::ZipProgram: OpenArchiveFromRow(window, path, KIND_ZIP); break;
     case FileKind::ArjArchive:
     case FileKind::ArjVolume: OpenArchiveFromRow(window, path, KIND_ARJ); break;
+    case FileKind::OtherArchive: OpenArchiveFromRow(window, path, KIND_OTHER); break;
     case FileKind::Program: LaunchProgram(window, path); break;
     // Recognised as programs, but the directory pane leaves them alone.
     case FileKind::OtherProgram: break;
