@@ -12,11 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engines/commands/work_queue.h"
 #include "engines/commands/worker_count.h"
 #include "engines/zip/codec.h"
+#include "engines/zip/aes.h"
 #include "engines/zip/crypt.h"
 #include "engines/zip/error.h"
 
@@ -190,6 +192,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
       uint32_t crc = 0;
       uint64_t packed = 0;
       std::unique_ptr<TraditionalCipher> cipher;
+      std::optional<AesSealer> aes;
       Member m = it.member;
       for (size_t k = firstTask[i]; k < last; k++) {
         Task& t = tasks[k];
@@ -210,13 +213,21 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         }
         if (!failed) {
           if (!begun) {
-            bool encrypt = !options.password.empty();
+            bool encrypt = !options.password.empty() && !options.aes;
             m.method = t.deflated ? kMethodDeflated : kMethodStored;
             if (encrypt) m.flags |= kFlagEncrypted | (t.whole ? 0 : kFlagDescriptor);
             m.crc = t.crc;
             m.size = it.size;
             m.compressedSize = t.data.size() + (encrypt ? kCryptHeaderSize : 0);
+            if (options.aes && !options.password.empty()) {
+              aes.emplace(options.password);
+              aes->Seal(m);
+            }
             w.BeginMember(m, it.size >= kZip64From);
+            if (aes) {
+              w.WriteData(aes->header().data(), aes->header().size());
+              packed += aes->header().size();
+            }
             if (encrypt) {
               cipher = std::make_unique<TraditionalCipher>(options.password);
               uint8_t header[kCryptHeaderSize];
@@ -230,6 +241,7 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
           }
           if (k == firstTask[i]) crc = t.crc;
           if (cipher) cipher->Encrypt(reinterpret_cast<uint8_t*>(t.data.data()), t.data.size());
+          if (aes) aes->Encrypt(reinterpret_cast<uint8_t*>(t.data.data()), t.data.size());
           w.WriteData(t.data.data(), t.data.size());
           packed += t.data.size();
         }
@@ -239,6 +251,12 @@ void WriteItems(ZipWriter& w, const ZipReader* from, std::vector<OutputItem>& it
         queue.Release(k);
       }
       if (begun && !failed) {
+        if (aes) {
+          std::string mac = aes->Trailer();
+          w.WriteData(mac.data(), mac.size());
+          packed += mac.size();
+          crc = 0;
+        }
         w.EndMember(crc, packed, it.size);
         it.written = true;
       }

@@ -26,6 +26,7 @@ struct OutputItem {
 struct PipelineOptions {
   int level = 6;
   std::string password;
+  bool aes = false;  // encrypted members are AES-256 rather than traditional
   bool progress = true;
 };
 

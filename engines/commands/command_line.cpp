@@ -96,6 +96,7 @@ const Flag<ZipCommand> kZipFlags[] = {
     {"-k", [](ZipCommand& c) { c.keepArchiveDate = true; }},
     {"-o", [](ZipCommand& c) { c.newestDate = true; }},
     {"-q", [](ZipCommand& c) { c.quiet = true; }},
+    {"-ya", [](ZipCommand& c) { c.aes = true; }},
 };
 
 const struct {

@@ -30,6 +30,7 @@ struct ZipCommand {
   bool quiet = false;
   bool passwordSwitch = false;   // -s given
   std::string password;          // -s<password>
+  bool aes = false;              // -ya: encrypt with AES-256
   std::string tempDir;           // -b<dir>
   std::string archive;
   std::vector<std::string> specs;  // file names and patterns; "@path" entries are list files

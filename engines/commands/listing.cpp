@@ -7,10 +7,12 @@
 
 #include "engines/commands/file_specs.h"
 #include "engines/engine.h"
+#include "engines/zip/aes.h"
 
 namespace kxengine {
 namespace {
 
+using kxzip::DataMethod;
 using kxzip::Member;
 
 std::string Extension(const std::string& name) {
@@ -66,7 +68,7 @@ int ListArchive(const kxzip::ZipReader& r, const std::vector<std::string>& specs
     int ratio = m->size ? int(100 - (m->compressedSize * 100) / m->size) : 0;
     std::snprintf(line, sizeof line, "%7llu  %-7s %7llu  %3d%%  %02d-%02d-%04d  %02d:%02d  %08x %s",
                   static_cast<unsigned long long>(m->size),
-                  m->method == 0 ? "Stored" : m->method == 8 ? "Deflate" : "Other",
+                  DataMethod(*m) == 0 ? "Stored" : DataMethod(*m) == 8 ? "Deflate" : "Other",
                   static_cast<unsigned long long>(m->compressedSize), ratio, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, m->crc,
                   m->encrypted() ? "*" : "");

@@ -169,6 +169,7 @@ int ZipRun::Write(std::vector<OutputItem>& items, const std::string& comment) {
       PipelineOptions po;
       po.level = cmd_.level;
       po.password = cmd_.password;
+      po.aes = cmd_.aes;
       po.progress = !cmd_.quiet;
       WriteItems(w, old_.get(), items, po, ui_);
       if (!old_ && w.members().empty())

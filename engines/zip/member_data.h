@@ -17,6 +17,7 @@ enum class Fault {
   NeedPassword,   // encrypted and no password was given
   WrongPassword,  // the password's check byte does not match
   Crc,            // the data do not match their CRC (a wrong password can end here too)
+  Mac,            // an AES member's data do not match their HMAC: damaged or altered
   Size,           // the data are longer or shorter than declared
   Damaged,        // the compressed data cannot be inflated
   Truncated,      // the stored bytes run past the end of the archive

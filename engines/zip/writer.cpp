@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engines/zip/aes.h"
 #include "engines/zip/bytes.h"
 #include "engines/zip/error.h"
 
@@ -27,6 +28,7 @@ void WriteFully(int fd, const char* p, size_t n, uint64_t pos) {
 }
 
 uint16_t VersionNeeded(const Member& m, bool zip64) {
+  if (m.method == kMethodAes) return 51;
   if (zip64) return 45;
   if (m.method == kMethodDeflated || m.encrypted() || m.isDirectory()) return 20;
   return 10;
@@ -125,6 +127,9 @@ std::string ZipWriter::LocalHeader(const Member& m, bool zip64) const {
     extra.u64(m.compressedSize);
   }
   TimestampField(extra, m);
+  // AES members name their real method in both records.
+  if (std::optional<AesField> aes = FindAesField(m.centralExtra); aes && m.method == kMethodAes)
+    extra.bytes(AesFieldBytes(*aes));
   ByteWriter w;
   w.u32(kLocalSig);
   w.u16(std::max(VersionNeeded(m, zip64), m.versionNeeded));

@@ -85,6 +85,7 @@ constexpr SettingKey kKeys[] = {
     {Setting::ExtractOnlyNewerFiles, kSwitches, "extract_only_newer_files", T::OnOff, "Off", kOnOffBuffer, D::Fixed},
     {Setting::ExtractWithPassword, kSwitches, "extract_with_password", T::OnOff, "Off", kOnOffBuffer, D::Fixed},
     {Setting::ExtractVolumeLabel, kSwitches, "extract_volume_label", T::OnOff, "Off", kOnOffBuffer, D::Fixed},
+    {Setting::AesEncryption, kSwitches, "aes_encryption", T::OnOff, "Off", kOnOffBuffer, D::Fixed},
 
     {Setting::ConfirmCopy, kConfirmation, "copy", T::TrueFalse, "True", kTrueFalseBuffer, D::Fixed},
     {Setting::ConfirmDelete, kConfirmation, "delete", T::TrueFalse, "True", kTrueFalseBuffer, D::Fixed},

@@ -22,7 +22,7 @@ enum class Setting {
   OverwriteExistingFiles, RestoreSubdirs, IncAnyFileAttrib, SetToNewestDate, ZipCompatibilityMode,
   ZipDpmi, NetDetect, Use32BitIns, EmsUsage, XmsUsage, SlowMemCopy, ExtractByName,
   ExtractByExtender, ExtractBySize, ExtractByDate, ExtractInReverseOrder, StoreVolumeLabel,
-  ExtractOnlyNewerFiles, ExtractWithPassword, ExtractVolumeLabel,
+  ExtractOnlyNewerFiles, ExtractWithPassword, ExtractVolumeLabel, AesEncryption,
   // [Confirmation]
   ConfirmCopy, ConfirmDelete, ConfirmDelDir, ConfirmMove, ConfirmDragNDrop, ConfirmTargetDir,
   // [Defaults]

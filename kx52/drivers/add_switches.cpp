@@ -9,6 +9,8 @@
 void AppendZipGroup(EngineCommand& command, std::span<const Setting> group) {
   if (command.route == EngineRoute::Dos && Switches.oldPkzip) return;
   for (Setting s : group) AppendSwitch(command, SwitchText(s, SwitchColumn::ZipAdd));
+  // The cipher of whatever the command encrypts; only our engines know it.
+  AppendSwitch(command, SwitchText(Setting::AesEncryption, SwitchColumn::ZipAdd));
 }
 
 void AppendZipPathsAndDate(EngineCommand& command, bool storePaths) {

@@ -24,6 +24,7 @@ constexpr int kPathStorageNote = 100;
 constexpr int kPasswordProtect = 937, kRecurse = 942, kRetainDate = 944, kMultipleVolume = 946;
 constexpr int kOverwriteAll = 947, kOnlyIfNewer = 948, kAskBeforeOverwriting = 949, kRestoreDirectories = 950;
 constexpr int kNewestDate = 1035, kStoreVolumeLabel = 1036, kExtractPassword = 1039, kExtractVolumeLabel = 1045;
+constexpr int kAesEncryption = 1051;
 
 // A control whose check mirrors one setting.
 struct Box {
@@ -73,6 +74,7 @@ void InitSwitches(HWND dialog, SwitchesKind kind) {
   dialogCancelled = 0;
   EnsurePendingPathStorage();
   Check(dialog, kPasswordProtect, Switches.password);
+  if (kind == SwitchesKind::Zip) Check(dialog, kAesEncryption, Switches.aesEncryption);
   CheckGroup(dialog, kCompression);
   Check(dialog, kRecurse, Switches.recurseSubdirs);
   Check(dialog, kRetainDate, Switches.keepOrigArcDate);
@@ -116,6 +118,7 @@ void SaveSwitches(HWND dialog, SwitchesKind kind) {
   Save(dialog, kNewestDate, Setting::SetToNewestDate);
   if (kind == SwitchesKind::Zip) {
     for (const Box& box : kOrder) Save(dialog, box.id, box.setting);
+    Save(dialog, kAesEncryption, Setting::AesEncryption);
     Save(dialog, kStoreVolumeLabel, Setting::StoreVolumeLabel);
     Save(dialog, kOnlyIfNewer, Setting::ExtractOnlyNewerFiles);
     Save(dialog, kExtractPassword, Setting::ExtractWithPassword);

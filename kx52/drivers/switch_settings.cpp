@@ -44,6 +44,7 @@ constexpr struct {
     {Setting::StoreVolumeLabel, &SwitchSettings::storeVolumeLabel, true, kNoPartner, " -$", "", " -$"},
     {Setting::ExtractVolumeLabel, &SwitchSettings::extractVolumeLabel, true, kNoPartner, "", " -$", " -$"},
     {Setting::ExtractWithPassword, &SwitchSettings::extractWithPassword, true, kNoPartner, "", " -s", " -g"},
+    {Setting::AesEncryption, &SwitchSettings::aesEncryption, true, kNoPartner, " -ya", "", ""},
     {Setting::ExtractByName, &SwitchSettings::extractByName, true, kNoPartner, "", " -en", ""},
     {Setting::ExtractByExtender, &SwitchSettings::extractByExtender, true, kNoPartner, "", " -ee", ""},
     {Setting::ExtractBySize, &SwitchSettings::extractBySize, true, kNoPartner, "", " -es", ""},

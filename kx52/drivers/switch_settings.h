@@ -25,6 +25,7 @@ struct SwitchSettings {
   bool incAnyFileAttrib;
   bool storeVolumeLabel, extractVolumeLabel;
   bool extractWithPassword;
+  bool aesEncryption;  // new encrypted members are AES-256 (the internal engines only)
   bool extractByName, extractByExtender, extractBySize, extractByDate, extractInReverseOrder;
   // DOS PKZIP options; for net_detect to XMSUsage and zip_DPMI, on means the feature is disabled.
   bool zipCompatibilityMode, zipDpmi, netDetect, use32BitIns, emsUsage, xmsUsage, slowMemCopy;

@@ -44,7 +44,7 @@ TEST_F(SettingsWriting, EverySwitchKeyRoundTripsThroughTheRecord) {
     LoadSwitchSettings(programDos_);
     EXPECT_EQ(*SwitchFlag(s), wasDefault);
   }
-  EXPECT_EQ(held, 31);
+  EXPECT_EQ(held, 32);
 }
 
 TEST_F(SettingsWriting, ConfirmationsAreWrittenTrueOrFalse) {

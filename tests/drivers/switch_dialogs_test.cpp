@@ -73,6 +73,32 @@ TEST_F(SwitchDialogs, OneCompressionRadioAndAtMostOneCompressionKey) {
     }
 }
 
+TEST_F(SwitchDialogs, TheAesBoxShowsAndWritesItsKey) {
+  struct Case {
+    const char* loaded;
+    bool checkedAtOpen;
+    bool click;
+    const char* after;
+  } cases[] = {
+      {"", false, false, "Off"},
+      {"", false, true, "On"},
+      {"aes_encryption=On\n", true, false, "On"},
+      {"aes_encryption=On\n", true, true, "Off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.loaded) + (c.click ? " click" : ""));
+    Load(c.loaded);
+    bool checked = false;
+    Run(kZip, [&](HWND d) {
+      checked = IsDlgButtonChecked(d, 1051) == BST_CHECKED;
+      if (c.click) Click(d, 1051);
+    });
+    EXPECT_EQ(checked, c.checkedAtOpen);
+    EXPECT_EQ(Key(Setting::AesEncryption), c.after);
+    EXPECT_EQ(Switches.aesEncryption, std::string(c.after) == "On");
+  }
+}
+
 TEST_F(SwitchDialogs, PathStorageIsAppliedOnlyAtASwitchesDialogsOk) {
   Load("store_pathnames=Relative\n");
   auto choose = [&](int radio, int end) {

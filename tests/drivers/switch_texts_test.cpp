@@ -25,6 +25,8 @@ TEST(SwitchTexts, EachSettingGivesItsTextToEachEngine) {
       {Setting::EmsUsage, false, "", "", ""},
       {Setting::MultiVolumeSupport, true, " -&", " -&", " -va"},
       {Setting::Password, true, " -s", "", " -g"},
+      {Setting::AesEncryption, true, " -ya", "", ""},
+      {Setting::AesEncryption, false, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.setting) * 2 + c.on);
