@@ -11,6 +11,7 @@
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
+#include "kx52/drivers/other_archive.h"
 #include "kx52/express/archive_prompt.h"
 #include "kx52/integration/printer_settings.h"
 #include "kx52/windows/list_control.h"
@@ -144,14 +145,25 @@ namespace {
 bool NamesArchive(std::string_view name) {
   for (const char* mask : {"*.ARJ", "*.A0?", "*.EXE", "*.ZIP"})
     if (MatchFileMask(name, mask)) return true;
-  return false;
+  return IsOtherArchiveName(name);
 }
 
-// ZIP for *.ZIP and for an *.EXE that holds a ZIP (else 3039 and false), ARJ for any other name.
+ListingKind KindOfWindow(HWND window) {
+  switch (ReadArchiveWord(window, WW_KIND)) {
+    case KIND_ZIP: return ListingKind::Zip;
+    case KIND_OTHER: return ListingKind::Other;
+    default: return ListingKind::Arj;
+  }
+}
+
+// ZIP for *.ZIP and for an *.EXE that holds a ZIP (else 3039 and false), the read-only formats by
+// their names, ARJ for any other name.
 // A file that is gone is left to the reader, which reports that it cannot be opened.
 bool KindByName(HWND owner, const std::string& archive, ListingKind& kind) {
   kind = ListingKind::Arj;
-  if (MatchFileMask(archive, "*.ZIP")) {
+  if (IsOtherArchiveName(archive)) {
+    kind = ListingKind::Other;
+  } else if (MatchFileMask(archive, "*.ZIP")) {
     kind = ListingKind::Zip;
   } else if (MatchFileMask(archive, "*.EXE")) {
     if (IsExistingFile(archive) && !FileHoldsZip(archive)) {
@@ -199,7 +211,7 @@ void PrintArchiveListingCommand(HWND frame) {
     return;
   }
   // The archive pane lists as the window read it; a file of the directory pane by its name.
-  ListingKind kind = ReadArchiveWord(activeChild, WW_KIND) == KIND_ZIP ? ListingKind::Zip : ListingKind::Arj;
+  ListingKind kind = KindOfWindow(activeChild);
   if (fromDirectory && !KindByName(activeChild, archive, kind)) return;
   buildAndPrint(frame, activeChild, archive, kind, true);
 }

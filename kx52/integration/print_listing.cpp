@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kx52/catalogue/arj_reader.h"
+#include "kx52/catalogue/other_catalogue.h"
 #include "kx52/catalogue/rows.h"
 #include "kx52/catalogue/zip_reader.h"
 #include "platform/gdi.h"
@@ -27,7 +28,15 @@ struct Layout {
 const Layout& layoutOf(ListingKind kind) {
   static const Layout zip{kZipHeading, kZipUnderline, 5, {17, 28, 40, 49, 61}};
   static const Layout arj{kArjHeading, kArjUnderline, 4, {34, 46, 58, 70}};
-  return kind == ListingKind::Zip ? zip : arj;
+  return kind == ListingKind::Arj ? arj : zip;
+}
+
+int readCatalogue(ListingKind kind, std::string_view archive, const CatalogueSink& sink) {
+  switch (kind) {
+    case ListingKind::Arj: return ReadArjCatalogueFile(archive, sink, "*.*");
+    case ListingKind::Other: return ReadOtherCatalogueFile(archive, sink, "*.*");
+    default: return ReadZipCatalogueFile(archive, sink, "*.*");
+  }
 }
 
 std::string titleOf(std::string_view archive) { return "File Listing For " + std::string(archive) + ":"; }
@@ -80,8 +89,7 @@ int BuildListing(std::string_view archivePath, ListingKind kind, bool withTotals
       addRow(std::string_view(pending).substr(0, end));
   });
   sink.report = [&](int id, std::string_view, unsigned) { reported = id; };
-  int rc = kind == ListingKind::Zip ? ReadZipCatalogueFile(archivePath, sink, "*.*")
-                                    : ReadArjCatalogueFile(archivePath, sink, "*.*");
+  int rc = readCatalogue(kind, archivePath, sink);
   if (rc < 0) return reported ? reported : 3057;
   if (withTotals) {
     double saving = unpacked > 0 ? 100.0 - double(packed) * 100.0 / double(unpacked) : 0.0;

@@ -8,7 +8,8 @@
 
 #include "platform/windef.h"
 
-enum class ListingKind { Zip, Arj };
+// Other: the read-only formats, listed in the ZIP columns by their own reader.
+enum class ListingKind { Zip, Arj, Other };
 
 struct ListingText {
   ListingKind kind = ListingKind::Zip;

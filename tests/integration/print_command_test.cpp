@@ -287,6 +287,38 @@ TEST_F(PrintCommand, TheDirectoryPanePrintsItsOneSelectedArchive) {
   EXPECT_EQ(KxTestMessageBoxes()[0].text, StringMessage(3053, ""));
 }
 
+// A read-only format's window prints through its own reader, in the ZIP columns, from the archive
+// pane and from the directory pane.
+TEST_F(PrintCommand, AReadOnlyFormatsListingPrintsAsAZipsDoes) {
+  WriteFile(root / "src" / "sub dir" / "Gamma.log", std::string(1234, 'g'));
+  Shell("cd '" + (root / "src").string() + "' && tar -czf '" + Work("Three.tar.gz").string() +
+        "' alpha.txt Beta.DAT 'sub dir/Gamma.log'");
+  HWND window = Open("C:\\WORK\\Three.tar.gz", KIND_OTHER);
+  ASSERT_NE(window, 0);
+  WindowSlot& slot = SlotOf(window);
+  ASSERT_EQ(SendMessage(slot.archiveList, LB_GETCOUNT, 0, 0), 3);
+  for (bool fromDirectory : {false, true}) {
+    SCOPED_TRACE(fromDirectory ? "directory pane" : "archive pane");
+    std::filesystem::remove(Out());
+    if (fromDirectory) {
+      slot.focusList = slot.directoryList;
+      SendMessage(slot.directoryList, LB_SETSEL, FALSE, -1);
+      int row = StoredRowIndex(slot.directoryList, "Three.tar.gz");
+      ASSERT_GE(row, 0);
+      SendMessage(slot.directoryList, LB_SETSEL, TRUE, row);
+    } else {
+      slot.focusList = slot.archiveList;
+    }
+    KxTestClearMessageBoxes();
+    Print({PrintOk(), SaveAs("C:\\OUT\\Listing.pdf")});
+    EXPECT_TRUE(KxTestMessageBoxes().empty()) << KxTestMessageBoxes()[0].text;
+    std::string text = kxtest::pdfText(Out());
+    for (const char* want : {"File Listing For C:\\WORK\\Three.tar.gz:", "Name", "Length", "Ratio", "alpha.txt",
+                             "Beta.DAT", "sub dir/Gamma.log", "1234", "3 Files, Comp: ", "Size: 1934 Bytes"})
+      EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  }
+}
+
 TEST_F(PrintCommand, SizesPastFourGigabytesPrintWhole) {
   // 3.1 GB of sparse file, whose members claim 6 GB packed and 13 GB unpacked.
   WriteSparseZip(Work("Big.zip"),
