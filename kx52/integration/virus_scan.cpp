@@ -16,6 +16,7 @@
 #include "kx52/drivers/command_words.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/extraction_steps.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
@@ -119,6 +120,7 @@ ScanTarget ArchiveToScan(const WindowSlot& slot) {
     FileKind file = KindOfFile(path);
     int kind = file == FileKind::ArjArchive                                      ? KIND_ARJ
                : file == FileKind::ZipArchive || file == FileKind::ZipProgram ? KIND_ZIP
+               : file == FileKind::OtherArchive                                ? KIND_OTHER
                                                                                 : 0;
     if (!kind) ShowStringMessage(Owner(), kStringNotArchive);
     return {kind ? path : std::string(), kind};
@@ -162,6 +164,31 @@ bool EnterEmptyScanFolder() {
     return false;
   }
   return true;
+}
+
+// Every member with its directories into the emptied scan folder (the current directory). False
+// when not all came out, which has been shown.
+bool ExtractForScan(const ScanTarget& target) {
+  bool extracted;
+  if (target.kind == KIND_OTHER) {
+    // The read-only formats have the internal engine, which shows what it refused.
+    extracted = ExtractOtherMembers(Owner(), target.archive, ScanFolder(), {}, true, false);
+  } else {
+    PasswordUse passwordUse;
+    EngineCommand command{};
+    bool composed = ComposeScanExtraction(target, command);
+    ClearPasswordBuffer();
+    if (!composed) return false;
+    DosRunOptions options;
+    options.minimised = !Switches.viewArchiveProgress;
+    EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", options);
+    WipeText(command.text);
+    if (!result.ran) return false;
+    extracted = result.succeeded;
+  }
+  // Scanning what did not come out would report a clean archive that was never looked at.
+  if (!extracted) Show(WithArgument(kTextScanNotExtracted, target.archive));
+  return extracted;
 }
 
 }  // namespace
@@ -210,20 +237,6 @@ void ScanArchiveCommand(HWND) {
   if (!operation.granted) return;
   ScanTarget target = ArchiveToScan(*slot);
   if (target.archive.empty() || !EnterEmptyScanFolder()) return;
-  PasswordUse passwordUse;
-  EngineCommand command{};
-  bool composed = ComposeScanExtraction(target, command);
-  ClearPasswordBuffer();
-  if (!composed) return;
-  DosRunOptions options;
-  options.minimised = !Switches.viewArchiveProgress;
-  EngineResult result = RunEngine(command, "KXDLL2.DLL", "unzip", options);
-  WipeText(command.text);
-  if (!result.ran) return;
-  // Scanning what did not come out would report a clean archive that was never looked at.
-  if (!result.succeeded) {
-    Show(WithArgument(kTextScanNotExtracted, target.archive));
-    return;
-  }
+  if (!ExtractForScan(target)) return;
   ScanDirectory(ScanFolder(), kScanPauseMs);
 }

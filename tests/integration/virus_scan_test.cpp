@@ -142,7 +142,7 @@ class RealScans : public fixtures::RealEngines {
     Shell("cd '" + staging.string() + "' && sigtool --md5 '" + Work("Scan Me/sub/eicar.com").string() + "' > '" +
           (root / "test.hdb").string() +
           "' && zip -qr '" + Work("two.zip").string() + "' a b cmndargs && arj a -r '" + Work("two.arj").string() +
-          "' > /dev/null && cp '" + Work("two.zip").string() + "' '" + Work("zipped.arj").string() +
+          "' > /dev/null && tar -czf '" + Work("two.tar.gz").string() + "' a b cmndargs && cp '" + Work("two.zip").string() + "' '" + Work("zipped.arj").string() +
           "' && cd '" + (root / "clean").string() + "' && zip -q '" + Work("clean.zip").string() + "' readme.txt");
     Paths.virusProgram = "clamscan -r -d " + (root / "test.hdb").string();
   }
@@ -180,6 +180,8 @@ TEST_F(RealScans, EveryMemberOfAnArchiveIsScannedWithItsPath) {
       {"ARJ", "C:\\WORK\\two.arj", KIND_ARJ, false, false},
       {"a ZIP named .arj, read as a ZIP", "C:\\WORK\\zipped.arj", KIND_ZIP, false, false},
       {"the directory pane's selection", "two.zip", KIND_ZIP, false, true},
+      {"tar.gz, its own engine", "C:\\WORK\\two.tar.gz", KIND_OTHER, false, false},
+      {"a tar.gz selected in the directory pane", "two.tar.gz", KIND_OTHER, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +224,29 @@ TEST_F(RealScans, ACleanArchiveIsReportedCleanAndOneThatDoesNotExtractIsNotScann
   log = Scan(kScanArchive);
   EXPECT_EQ(log.find("clamscan"), std::string::npos) << log;
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextScanNotExtracted, "C:\\WORK\\clean.zip")});
+}
+
+TEST_F(RealScans, ATarGzThatDoesNotExtractWholeIsNotScanned) {
+  // A tar cut inside the second x.com, whose first comes out; a tar.gz cut in half.
+  const std::string gz = Work("two.tar.gz").string();
+  Shell("tar -cf '" + Work("whole.tar").string() + "' -C '" + (root / "staging").string() + "' a b && head -c 2600 '" +
+        Work("whole.tar").string() + "' > '" + Work("short.tar").string() + "' && head -c $(( $(stat -c %s '" + gz +
+        "') / 2 )) '" + gz + "' > '" + Work("cut.tar.gz").string() + "'");
+  // Neither opens in a window: they are picked in the directory pane.
+  HWND window = Open("");
+  ASSERT_NE(window, 0);
+  HWND pane = SlotOf(window).directoryList;
+  SlotOf(window).focusList = pane;
+  for (const char* name : {"short.tar", "cut.tar.gz"}) {
+    SCOPED_TRACE(name);
+    SendMessage(pane, LB_SETSEL, FALSE, -1);
+    ASSERT_GE(RowIndex(pane, name), 0);
+    SendMessage(pane, LB_SETSEL, TRUE, RowIndex(pane, name));
+    std::string log = Scan(kScanArchive);
+    EXPECT_EQ(log.find("clamscan"), std::string::npos) << log;
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), WithArgument(kTextScanNotExtracted, std::string("C:\\WORK\\") + name));
+  }
 }
 
 TEST_F(RealScans, AnEncryptedArchivesPasswordReachesTheArchiverAndNoFile) {
