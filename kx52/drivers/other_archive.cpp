@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "kx52/catalogue/rows.h"
 #include "kx52/core/file_mask.h"
@@ -293,12 +295,12 @@ OtherOutcome Walk(const std::string& hostArchive, const OtherLimits& limits,
 }
 
 // zlib's gzip reader checks each member's CRC-32 and length, which libarchive's does not.
-bool GzipSound(const std::string& hostArchive, std::vector<std::string>& problems) {
+bool GzipSound(const std::string& hostArchive, std::vector<std::string>& problems, const std::atomic<bool>& cancel) {
   gzFile file = gzopen(hostArchive.c_str(), "rb");
   if (!file) return true;
   std::vector<char> buffer(kBlockBytes);
-  int read;
-  while ((read = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+  int read = 0;  // stays 0 when cancelled before the first read
+  while (!cancel && (read = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
   }
   int code = Z_OK;
   // The error text belongs to the file: taken before it is closed.
@@ -311,7 +313,8 @@ bool GzipSound(const std::string& hostArchive, std::vector<std::string>& problem
 
 // A reader stops at the archive's end marker, before a compressed stream's own check (the gzip,
 // bzip2, xz or zstd trailer) is read: the whole stream is read through once more to its end.
-bool CompressedStreamSound(const std::string& hostArchive, std::vector<std::string>& problems) {
+bool CompressedStreamSound(const std::string& hostArchive, std::vector<std::string>& problems,
+                           const std::atomic<bool>& cancel) {
   Reader reader(archive_read_new());
   archive_read_support_filter_all(reader.get());
   archive_read_support_format_raw(reader.get());
@@ -320,11 +323,11 @@ bool CompressedStreamSound(const std::string& hostArchive, std::vector<std::stri
       archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
     return true;  // not a compressed stream (7z, rar, ISO): their members carry their own checks
   if (archive_filter_count(reader.get()) < 2) return true;
-  if (archive_filter_code(reader.get(), 0) == ARCHIVE_FILTER_GZIP) return GzipSound(hostArchive, problems);
+  if (archive_filter_code(reader.get(), 0) == ARCHIVE_FILTER_GZIP) return GzipSound(hostArchive, problems, cancel);
   const void* block;
   size_t length;
   la_int64_t offset;
-  for (;;) {
+  while (!cancel) {
     int status = archive_read_data_block(reader.get(), &block, &length, &offset);
     if (status == ARCHIVE_EOF) return true;
     if (status < ARCHIVE_WARN) {
@@ -332,7 +335,35 @@ bool CompressedStreamSound(const std::string& hostArchive, std::vector<std::stri
       return false;
     }
   }
+  return true;
 }
+
+// The trailer check decompresses the whole stream a second time, so it runs on a thread of its own
+// beside the extraction or test; a run that fails stops it, so a bomb is not read to its end.
+class StreamCheck {
+ public:
+  explicit StreamCheck(const std::string& hostArchive)
+      : worker_([this, hostArchive] { sound_ = CompressedStreamSound(hostArchive, problems_, cancel_); }) {}
+  ~StreamCheck() {
+    if (!worker_.joinable()) return;
+    cancel_ = true;
+    worker_.join();
+  }
+  // Waits for the check; a run that succeeded fails with the check's problems.
+  void Finish(OtherOutcome& outcome) {
+    if (!outcome.succeeded) cancel_ = true;
+    worker_.join();
+    if (!outcome.succeeded || sound_) return;
+    outcome.succeeded = false;
+    outcome.problems.insert(outcome.problems.end(), problems_.begin(), problems_.end());
+  }
+
+ private:
+  std::atomic<bool> cancel_{false};
+  bool sound_ = true;
+  std::vector<std::string> problems_;
+  std::thread worker_;  // last, so it starts once the members above exist
+};
 
 }  // namespace
 
@@ -377,21 +408,23 @@ OtherOutcome ExtractOtherArchive(const std::string& hostArchive, const std::stri
     if (at != members.end()) found[static_cast<size_t>(at - members.begin())] = true;
     return members.empty() || at != members.end();
   };
+  StreamCheck check(hostArchive);
   OtherOutcome outcome = Walk(hostArchive, limits, wanted, [&](archive* reader, archive_entry* entry, Run& run) {
     return WriteMember(reader, entry, root.fd, withPaths, run);
   });
   for (size_t i = 0; i < members.size(); ++i)
     if (!found[i]) outcome.problems.push_back(members[i] + ": not found in the archive.");
   if (!outcome.problems.empty()) outcome.succeeded = false;
-  if (outcome.succeeded && !CompressedStreamSound(hostArchive, outcome.problems)) outcome.succeeded = false;
+  check.Finish(outcome);
   return outcome;
 }
 
 OtherOutcome TestOtherArchive(const std::string& hostArchive, const OtherLimits& limits) {
+  StreamCheck check(hostArchive);
   OtherOutcome outcome = Walk(hostArchive, limits, [](const std::string&) { return true; },
                               [](archive* reader, archive_entry* entry, Run& run) {
                                 return CopyData(reader, -1, run, StoredName(entry));
                               });
-  if (outcome.succeeded && !CompressedStreamSound(hostArchive, outcome.problems)) outcome.succeeded = false;
+  check.Finish(outcome);
   return outcome;
 }
