@@ -38,22 +38,6 @@ class Kx52Extract : public Kx52Program {
 
   std::string Handle(const Json& node) { return std::to_string(node["handle"].asInt()); }
 
-  // The top-level dialog or box whose caption or static text holds `text`, once it is up.
-  const Json* Await(Json& t, const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      EXPECT_EQ(kxauto("idle"), "");
-      t = tree();
-      for (const Json& n : t.items) {
-        if (n["class"].text != "#32770" || !n["visible"].boolean) continue;
-        if (n["text"].text.find(text) != std::string::npos) return &n;
-        for (const Json& c : n["children"].items)
-          if (c["text"].text.find(text) != std::string::npos) return &n;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "nothing shows " << text;
-    return nullptr;
-  }
 
   void Shot(const Json& node, const std::string& name) {
     fs::create_directories(kBin + "/../screenshots");
