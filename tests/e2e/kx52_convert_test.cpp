@@ -19,8 +19,7 @@ class Kx52Convert : public Kx52Program {
   void SetUp() override {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* file : {"KXDLL1.DLL", "KXDLL2.DLL"})
-      std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
+    installEngines();
     int status = 0;
     std::string out = shell("cd '" + data + "' && mkdir -p src/docs/old && cd src && seq 1 3000 > notes.txt && "
                             "seq 1 500 > docs/readme.txt && seq 1 800 > docs/old/readme.txt && echo hi > docs/.keep && "

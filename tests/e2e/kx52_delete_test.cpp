@@ -19,8 +19,7 @@ class Kx52Delete : public Kx52Program {
   void SetUp() override {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* file : {"KXDLL1.DLL", "KXDLL2.DLL"})
-      std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
+    installEngines();
     int status = 0;
     std::string out = shell("cd '" + data + "' && seq 1 4000 > alpha.txt && seq 1 9000 > beta.txt && "
                             "head -c 3000 /dev/urandom > gamma.bin && zip -q -D t.zip alpha.txt beta.txt gamma.bin",

@@ -28,7 +28,7 @@ class Kx52Drag : public Kx52Program {
   void SetUp() override {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* engine : {"KXDLL1.DLL", "KXDLL2.DLL"}) fs::copy_file(kBin + "/" + engine, program + "/" + engine);
+    installEngines();
     int status = 0;
     std::string out = shell("cd '" + data + "' && mkdir -p stage sub && echo member text > stage/m.txt && "
                             "echo new file > new.txt && echo copied > a.txt && cd stage && zip -q ../t.zip m.txt",

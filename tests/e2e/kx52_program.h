@@ -128,6 +128,11 @@ class Kx52Program : public ::testing::Test {
     }
     return pid;
   }
+  // The internal engines beside the program, for tests that change archives.
+  void installEngines() {
+    for (const char* engine : {"KXDLL1.DLL", "KXDLL2.DLL"})
+      std::filesystem::copy_file(kBin + "/" + engine, program + "/" + engine);
+  }
   void start(const std::vector<std::string>& args) {
     pids.push_back(launch(args));
     ASSERT_EQ(kxauto("--wait 30 idle"), "");
