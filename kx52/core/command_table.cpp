@@ -63,7 +63,7 @@ constexpr CommandInfo kCommands[] = {
     {1022, 2009, 7070, PropertiesCommand}, {1023, 2032, 7092, ZipOptionsDialog}, {1025, 2078, 7010, TechSupportCommand}, {1026, 2002, 7058, NewItemCommand},
     {1027, 2003, 7057, NewGroupCommand}, {1028, 2073, 7087}, {1030, 2048, 7068, ScanArchiveCommand}, {1031, 2050, 7038},
     {1032, 2063, 7011, InstallFileManagerExtension}, {1033, 2064, 7011, RemoveFileManagerExtension}, {1052, 2080, 7087}, {1053, 0, 0, DefaultZipDialog},
-    {1100, 2100, 0, CommandHistoryCommand},
+    {1100, 2100, 0, CommandHistoryCommand}, {1101, 2102, 7031, ConvertOtherToZip},
     {4000, 2001, 7043, ExpressNewCommand}, {4002, 0, 0},       {4003, 2011, 7054, ExpressPrintListingCommand}, {4004, 2019, 2003},
     {4005, 2021, 7044, ExpressAddCommand}, {4006, 2022, 7046, ExpressMoveCommand}, {4007, 2023, 7047, ExpressDeleteCommand}, {4008, 2024, 7048},
     {4009, 2025, 7049}, {4010, 2027, 7050}, {4011, 0, 0},       {4012, 0, 0},

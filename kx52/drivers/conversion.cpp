@@ -15,6 +15,7 @@
 #include "kx52/drivers/archive_choice.h"
 #include "kx52/drivers/command_words.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
@@ -27,7 +28,8 @@ namespace {
 
 constexpr char kConversionDirectory[] = "tmp41720";
 
-enum class Source { Zip, Arj, Arc, Lzh };
+// Other: the read-only formats, which the internal engine extracts.
+enum class Source { Zip, Arj, Arc, Lzh, Other };
 
 struct Conversion {
   int id;
@@ -39,7 +41,7 @@ constexpr Conversion kConversions[] = {
     {kConvertZipToZip2, Source::Zip, false}, {kConvertZipToArj, Source::Zip, true},
     {kConvertArjToZip, Source::Arj, false},  {kConvertArcToArj, Source::Arc, true},
     {kConvertArcToZip, Source::Arc, false},  {kConvertLzhToArj, Source::Lzh, true},
-    {kConvertLzhToZip, Source::Lzh, false},
+    {kConvertLzhToZip, Source::Lzh, false},  {kConvertOtherToZip, Source::Other, false},
 };
 
 // The ZIP extraction's 2.x group, and the ZIP move's.
@@ -73,8 +75,20 @@ bool IsSourceKind(const std::string& path, Source from) {
     case Source::Arj: return KindOfFile(path) == FileKind::ArjArchive;
     case Source::Arc: return MatchFileMask(path, "*.ARC") != 0;
     case Source::Lzh: return MatchFileMask(path, "*.LZH") != 0;
+    case Source::Other: return KindOfFile(path) == FileKind::OtherArchive;
   }
   return false;
+}
+
+// The new archive's name beside the source: its extension replaced, and a tar's too, so that
+// DATA.TAR.GZ gives DATA.ZIP.
+std::string TargetName(const std::string& source, const Conversion& c) {
+  std::string target = WithExtension(source, c.toArj ? "ARJ" : "ZIP");
+  if (c.from != Source::Other) return target;
+  size_t dot = target.rfind('.');
+  std::string stem = target.substr(0, dot);
+  if (MatchFileMask(stem, "*.TAR") != 1) return target;
+  return stem.substr(0, stem.rfind('.')) + target.substr(dot);
 }
 
 std::string TempWithSeparator() { return std::string(Paths.tempDirectory) + "\\"; }
@@ -159,6 +173,7 @@ bool ComposeExtraction(const Conversion& c, const std::string& source, const std
       if (!StartUserProgram(Paths.lzhProgram, command)) return false;
       AppendSwitch(command, " e");
       return AppendOperand(command, " ", source) && AppendOperand(command, " ", into);
+    case Source::Other: break;
   }
   return false;
 }
@@ -210,17 +225,21 @@ std::string AsideName(const std::string& path) {
 
 // Runs the conversion once its source is known; the current directory is the caller's to restore.
 bool Convert(const Conversion& c, const std::string& source, const std::string& directory) {
-  std::string target = ExactDosPath(WithExtension(source, c.toArj ? "ARJ" : "ZIP"));
+  std::string target = ExactDosPath(TargetName(source, c));
   bool replacing = target == source;
   if (!replacing && IsExistingFile(target) &&
       ShowMessage(Owner(), WithArgument(kTextConversionTargetExists, target).c_str(), kTextCaption,
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
-  bool passes = Switches.extractWithPassword;
+  // The read-only formats are read without a password.
+  bool passes = Switches.extractWithPassword && c.from != Source::Other;
   if (passes && !PasswordDialog(Owner())) return false;
   EngineCommand command{};
-  if (!ComposeExtraction(c, source, directory + "\\", passes, command)) return false;
-  if (!Run(command, "KXDLL2.DLL", "unzip")) {
+  if (c.from != Source::Other && !ComposeExtraction(c, source, directory + "\\", passes, command)) return false;
+  // The read-only formats are extracted by the internal engine, which says what it refused.
+  bool extracted = c.from == Source::Other ? ExtractOtherMembers(Owner(), source, directory, {}, true, false)
+                                           : Run(command, "KXDLL2.DLL", "unzip");
+  if (!extracted) {
     Tell(kTextConversionNotExtracted, source);
     return false;
   }
@@ -258,6 +277,15 @@ bool Convert(const Conversion& c, const std::string& source, const std::string& 
   return false;
 }
 
+// The first selected file of the directory pane; for the read-only formats, with the archive
+// pane focused, the archive the window shows.
+std::string ChosenSource(const Conversion& c, const WindowSlot& slot) {
+  if (c.from == Source::Other && slot.focusList == slot.archiveList && !slot.archiveFile.empty() &&
+      ReadArchiveWord(slot.childWindow, WW_KIND) == KIND_OTHER)
+    return slot.archiveFile;
+  return SelectedPaneFile(slot, 3045, false);
+}
+
 }  // namespace
 
 bool ConvertArchive(int id) {
@@ -268,7 +296,7 @@ bool ConvertArchive(int id) {
   if (!operation.granted) return false;
   PasswordUse passwordUse;
   std::string directory = TempWithSeparator() + kConversionDirectory;
-  std::string source = SelectedPaneFile(*slot, 3045, false);
+  std::string source = ChosenSource(*c, *slot);
   bool converted = false;
   if (!source.empty()) {
     if (!IsSourceKind(source, c->from)) ShowStringMessage(slot->childWindow, 3039);
@@ -293,3 +321,4 @@ void ConvertArcToArj(HWND) { ConvertArchive(kConvertArcToArj); }
 void ConvertArcToZip(HWND) { ConvertArchive(kConvertArcToZip); }
 void ConvertLzhToArj(HWND) { ConvertArchive(kConvertLzhToArj); }
 void ConvertLzhToZip(HWND) { ConvertArchive(kConvertLzhToZip); }
+void ConvertOtherToZip(HWND) { ConvertArchive(kConvertOtherToZip); }

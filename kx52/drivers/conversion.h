@@ -12,8 +12,11 @@ constexpr int kConvertArcToArj = 985;
 constexpr int kConvertArcToZip = 986;
 constexpr int kConvertLzhToArj = 987;
 constexpr int kConvertLzhToZip = 988;
+// tar, 7z, cpio, ISO and the other read-only formats to ZIP.
+constexpr int kConvertOtherToZip = 1101;
 
-// Converts the first selected file of the active window's directory pane as command `id` asks.
+// Converts the first selected file of the active window's directory pane as command `id` asks
+// (kConvertOtherToZip: with the archive pane focused, the window's own archive of that kind).
 // True when the new archive holds every extracted file.
 bool ConvertArchive(int id);
 
@@ -25,3 +28,4 @@ void ConvertArcToArj(HWND frame);
 void ConvertArcToZip(HWND frame);
 void ConvertLzhToArj(HWND frame);
 void ConvertLzhToZip(HWND frame);
+void ConvertOtherToZip(HWND frame);

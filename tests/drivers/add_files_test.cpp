@@ -23,6 +23,8 @@
 
 namespace {
 
+using fixtures::Output;
+
 constexpr WPARAM kFreshenCommand = 911, kUpdateCommand = 912;
 constexpr int kPasswordEdit = 370;
 
@@ -44,16 +46,6 @@ class AddFiles : public fixtures::RealEngines {
   void SetUp() override {
     RealEngines::SetUp();
     Switches.pathStorage = PathStorage::Relative;  // the settings file's default
-  }
-
-  static std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-    return text;
   }
 
   // A fresh archive of the route's kind in C:\WORK holding old.txt, opened in a window with the

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <utility>
+
 #include "kx52/core/messages.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
@@ -16,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::Output;
 using fixtures::Tree;
 
 // Paths three levels deep, a dot-file in a directory, two files with one base name, a blank.
@@ -213,6 +217,107 @@ TEST_F(Convert, SelectionsThatAreNoSourceAreRefused) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTextNoConversionProgram});
   EXPECT_FALSE(fs::exists(Work("NEW.ZIP")));
   EXPECT_FALSE(LauncherStarted());
+}
+
+// Nested folders, names with spaces, two names differing only in case, a name without a dot and
+// random bytes.
+const Tree kOtherTree{{"top.txt", "top\n"},
+                      {"Dir One/Sub Dir/deep file.txt", "deep\n"},
+                      {"Dir One/Read.me", "small case\n"},
+                      {"Dir One/READ.ME", "capitals\n"},
+                      {"Makefile", "all:\n"}};
+
+class ConvertOther : public Convert {
+ protected:
+  // An archive of kOtherTree plus random bytes in C:\WORK, made by `make` run in the tree.
+  void MakeOther(const std::string& name, const std::string& make) {
+    MakeTree(root / "src", kOtherTree);
+    Shell("head -c 300000 /dev/urandom > '" + (root / "src" / "Dir One" / "random.bin").string() + "'");
+    fs::remove(Work(name));
+    Shell("cd '" + (root / "src").string() + "' && " + make + " '" + Work(name).string() + "' * > /dev/null");
+  }
+
+  // The members `unzip -Z1` lists, directories left out, each with the bytes `unzip -p` gives.
+  Tree ZipMembers(const fs::path& zip) {
+    Tree members;
+    std::istringstream names(Output("unzip -Z1 '" + zip.string() + "'"));
+    for (std::string name; std::getline(names, name);)
+      if (!name.empty() && name.back() != '/') members[name] = Output("unzip -p '" + zip.string() + "' '" + name + "'");
+    return members;
+  }
+};
+
+TEST_F(ConvertOther, EveryMemberArrivesInTheNewZipWithItsPath) {
+  struct Case {
+    const char* source;
+    const char* make;
+    const char* target;
+    bool fromWindow;  // the window shows the archive, its archive pane focused
+  };
+  const Case cases[] = {{"DATA.tar.gz", "tar -czf", "DATA.zip", false},
+                        {"Data Set.7z", "7z a -bd -bso0", "Data Set.zip", false},
+                        {"DATA.tar.gz", "tar -czf", "DATA.zip", true},
+                        {"Data Set.7z", "7z a -bd -bso0", "Data Set.zip", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.fromWindow ? " from its window" : " from the directory pane"));
+    fs::remove(Work(c.target));
+    MakeOther(c.source, c.make);
+    Tree expected = TreeOf(root / "src");
+    ASSERT_EQ(expected.size(), kOtherTree.size() + 1);
+    std::string before = Read(Work(c.source));
+    if (c.fromWindow) {
+      window = Open("C:\\WORK\\" + std::string(c.source), KIND_OTHER);
+      ASSERT_GE(StoredRowIndex(SlotOf(window).archiveList, "Dir One/READ.ME"), 0);
+      SelectInDirectoryPane({});
+      SlotOf(window).focusList = SlotOf(window).archiveList;
+    } else {
+      SelectInDirectoryPane({c.source});
+    }
+    Command(kConvertOtherToZip);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << Log();
+    EXPECT_EQ(ZipMembers(Work(c.target)), expected);
+    EXPECT_EQ(Read(Work(c.source)), before) << "the source stays as it was";
+    EXPECT_EQ(TreeOf(Conversion()), Tree{}) << "every file went into the new archive";
+    EXPECT_GE(StoredRowIndex(SlotOf(window).directoryList, c.target), 0) << "the pane shows the new archive";
+    window = 0;
+  }
+}
+
+TEST_F(ConvertOther, AnArchiveThatDoesNotExtractWholeGivesNoZip) {
+  // A cut tar.gz; a tar whose second member climbs out of the target, after a sound first one.
+  MakeOther("CUT.tar.gz", "tar -czf");
+  std::string whole = Read(Work("CUT.tar.gz"));
+  WriteFile(Work("CUT.tar.gz"), whole.substr(0, whole.size() / 2));
+  WriteFile(root / "src" / "good.txt", "good\n");
+  Shell("cd '" + (root / "src").string() + "' && bsdtar -P -cf '" + Work("CLIMB.tar").string() +
+        "' -s ',^top.txt$,../escaped.txt,' good.txt top.txt");
+  for (const char* source : {"CUT.tar.gz", "CLIMB.tar"}) {
+    SCOPED_TRACE(source);
+    std::string target = std::string(source).substr(0, std::string(source).find('.')) + ".zip";
+    std::string before = Read(Work(source));
+    SelectInDirectoryPane({source});
+    Command(kConvertOtherToZip);
+    ASSERT_EQ(BoxTexts().size(), 2u) << "the engine's reasons, then what the conversion did";
+    EXPECT_EQ(BoxTexts()[0].rfind(WithArgument(kTextOtherNotExtracted, "C:\\WORK\\" + std::string(source)), 0), 0u)
+        << BoxTexts()[0];
+    EXPECT_GT(BoxTexts()[0].size(), WithArgument(kTextOtherNotExtracted, "C:\\WORK\\" + std::string(source)).size())
+        << "the reason is given";
+    EXPECT_EQ(BoxTexts()[1], WithArgument(kTextConversionNotExtracted, "C:\\WORK\\" + std::string(source)));
+    EXPECT_FALSE(fs::exists(Work(target))) << "no partial zip";
+    EXPECT_EQ(Read(Work(source)), before);
+    EXPECT_FALSE(fs::exists(Conversion()));
+    EXPECT_FALSE(fs::exists(temp / "escaped.txt"));
+    EXPECT_FALSE(LauncherStarted()) << "no archiver ran";
+  }
+  // A ZIP is no source of this command, and the other commands take no read-only format.
+  MakeOther("DATA.tar.gz", "tar -czf");
+  MakeSource("OLD.ZIP", kFlat);
+  for (auto [id, source] : {std::pair{kConvertOtherToZip, "OLD.ZIP"}, std::pair{kConvertArjToZip, "DATA.tar.gz"}}) {
+    SelectInDirectoryPane({source});
+    Command(id);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{StringMessage(3039, "")});
+    EXPECT_FALSE(fs::exists(Work("DATA.zip")));
+  }
 }
 
 }  // namespace

@@ -14,15 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
+using fixtures::Output;
 
 // The members an archive holds, as zip's or arj's own listing gives them, sorted.
 std::vector<std::string> Members(const fs::path& archive) {
