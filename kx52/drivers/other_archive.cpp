@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <thread>
 
@@ -371,6 +372,15 @@ bool IsOtherArchiveName(std::string_view name) {
   for (const char* mask : kOtherMasks)
     if (MatchFileMask(name, mask) == 1) return true;
   return false;
+}
+
+std::string OtherArchivePatterns() {
+  std::string patterns;
+  for (std::string_view mask : kOtherMasks) {
+    if (!patterns.empty()) patterns += ';';
+    for (char c : mask) patterns += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return patterns;
 }
 
 bool ListOtherArchive(const std::string& hostArchive, const std::function<void(const OtherMember&)>& member,

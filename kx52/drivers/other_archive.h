@@ -11,6 +11,8 @@
 
 // True when the file name has one of the read-only formats' extensions.
 bool IsOtherArchiveName(std::string_view name);
+// Those extensions as a file chooser's patterns: "*.tar;*.tgz;...".
+std::string OtherArchivePatterns();
 
 struct OtherMember {
   std::string storedName;  // UTF-8, control characters replaced by '_'

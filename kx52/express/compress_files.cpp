@@ -53,7 +53,7 @@ void AddOrMove(HWND frame, int command) {
   if (!ChooseArchiveFile(frame, archive)) return;
   SetField(OpenArchiveName, archive);
   if (!IsZipOrArjName(archive)) {
-    ShowStringMessage(frame, kStringBadName);
+    if (!RefusedAsReadOnly(frame, archive)) ShowStringMessage(frame, kStringBadName);
     dialogCancelled = 1;
     return;
   }

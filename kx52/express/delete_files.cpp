@@ -8,6 +8,7 @@
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/settings.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/express/express_builders.h"
 #include "kx52/express/express_commands.h"
 #include "kx52/express/express_paths.h"
@@ -66,7 +67,7 @@ void ExpressDeleteCommand(HWND frame) {
   if (!ChooseArchiveFile(frame, archive)) return;
   SetField(OpenArchiveName, archive);
   PickingArchive chosen{archive, CheckedArchiveKind(frame, archive)};
-  if (!chosen.kind || !ArchiveFileExists(frame, archive)) return;
+  if (!chosen.kind || RefuseReadOnlyKind(frame, chosen.kind) || !ArchiveFileExists(frame, archive)) return;
   if (RunModalDialog(frame, "DELETEFILES", EXPRESSDELETEPROC, reinterpret_cast<LPARAM>(&chosen)) != IDOK)
     dialogCancelled = 1;
 }

@@ -9,6 +9,8 @@
 #include "kx52/drivers/add_switches.h"
 #include "kx52/drivers/engine_invocation.h"
 #include "kx52/drivers/extraction_steps.h"
+#include "kx52/drivers/other_archive.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/express/express_paths.h"
@@ -184,8 +186,13 @@ int ExpressArchiveKind(std::string_view archive) {
   std::string_view name = FileNameOf(archive);
   if (MatchFileMask(name, "*.ZIP")) return KIND_ZIP;
   if (MatchFileMask(name, "*.ARJ")) return KIND_ARJ;
+  if (IsOtherArchiveName(name)) return KIND_OTHER;
   if (MatchFileMask(name, "*.EXE") && FileHoldsZip(archive)) return KIND_ZIP;
   return 0;
+}
+
+bool RefusedAsReadOnly(HWND owner, std::string_view archive) {
+  return RefuseReadOnlyKind(owner, IsOtherArchiveName(FileNameOf(archive)) ? KIND_OTHER : 0);
 }
 
 int CheckedArchiveKind(HWND owner, std::string_view archive) {
@@ -196,7 +203,7 @@ int CheckedArchiveKind(HWND owner, std::string_view archive) {
 
 int ExpressAddBuilder(HWND dialog, const std::vector<std::string>& names, const std::string& archive, int command) {
   int kind = CheckedArchiveKind(dialog, archive);
-  if (!kind) return 0;
+  if (!kind || RefuseReadOnlyKind(dialog, kind)) return 0;
   dialogCancelled = 0;
   ArchiveOperation operation;
   PasswordUse passwordUse;
@@ -221,6 +228,11 @@ int ExpressExtractBuilder(HWND dialog, const std::vector<std::string>* members, 
   ArchiveOperation operation;
   PasswordUse passwordUse;
   if (!operation.granted || (members && members->empty())) return 0;
+  if (kind == KIND_OTHER) {
+    ExtractOtherMembers(dialog, archive, target, members ? *members : std::vector<std::string>{}, Switches.restoreSubdirs,
+                        false);
+    return 1;
+  }
   if (!WriteListFile(members ? *members : std::vector<std::string>{"*.*"})) return 0;
   EngineCommand engine{};
   if (!(kind == KIND_ZIP ? ComposeZipExtract(dialog, archive, target, engine)
@@ -237,7 +249,7 @@ int ExpressExtractBuilder(HWND dialog, const std::vector<std::string>* members, 
 
 int ExpressDeleteBuilder(HWND dialog, const std::vector<std::string>& members, const std::string& archive) {
   int kind = CheckedArchiveKind(dialog, archive);
-  if (!kind) return 0;
+  if (!kind || RefuseReadOnlyKind(dialog, kind)) return 0;
   dialogCancelled = 0;
   ArchiveOperation operation;
   PasswordUse passwordUse;

@@ -15,9 +15,12 @@ constexpr int kExpressMove = 4006;
 // True for a *.ZIP or *.ARJ name; only the file name is matched, however long the path.
 bool IsZipOrArjName(std::string_view archive);
 
-// KIND_ZIP for a *.ZIP name and a *.EXE file that holds a ZIP, KIND_ARJ for a *.ARJ name, 0 for
-// anything else.
+// KIND_ZIP for a *.ZIP name and a *.EXE file that holds a ZIP, KIND_ARJ for a *.ARJ name,
+// KIND_OTHER for a name of the read-only formats (tar, 7z, ISO...), 0 for anything else.
 int ExpressArchiveKind(std::string_view archive);
+// For a name of the read-only formats: says that the format is read-only here and returns true
+// (the command that would change the archive stops).
+bool RefusedAsReadOnly(HWND owner, std::string_view archive);
 // The same with 3039 shown (owned by `owner`) for 0.
 int CheckedArchiveKind(HWND owner, std::string_view archive);
 
@@ -27,7 +30,8 @@ int CheckedArchiveKind(HWND owner, std::string_view archive);
 int ExpressAddBuilder(HWND dialog, const std::vector<std::string>& names, const std::string& archive, int command);
 
 // The named members (by stored name), or with `members` null the whole archive, into the
-// existing directory `target`. 1 when the engine ran, 0 when it stopped.
+// existing directory `target`; the read-only formats by the internal engine, which shows what it
+// refused. 1 when the engine ran, 0 when it stopped.
 int ExpressExtractBuilder(HWND dialog, const std::vector<std::string>* members, const std::string& archive,
                           const std::string& target);
 

@@ -45,7 +45,7 @@ void Accept(HWND dialog) {
   if (name.find('.') == std::string::npos) name += ArjChecked(dialog) ? ".ARJ" : ".ZIP";
   std::string archive = AbsoluteDosPath(name, directory);
   if (!IsZipOrArjName(archive)) {
-    ShowStringMessage(dialog, kStringBadName);
+    if (!RefusedAsReadOnly(dialog, archive)) ShowStringMessage(dialog, kStringBadName);
     return;
   }
   SelectFilesToCompress(dialog, archive, kExpressNew);

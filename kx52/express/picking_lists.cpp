@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "kx52/catalogue/arj_reader.h"
+#include "kx52/catalogue/archive_catalogue.h"
 #include "kx52/catalogue/rows.h"
-#include "kx52/catalogue/zip_reader.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
@@ -143,7 +142,7 @@ bool ListArchiveMembers(HWND list, const std::string& archive, int kind, const s
     ShowMessage(dialog, StringMessage(id, argument).c_str(), kTextCaption, MB_OK | (icon ? icon : MB_ICONEXCLAMATION));
   };
   SendMessage(list, LB_RESETCONTENT, 0, 0);
-  int result = kind == KIND_ARJ ? ReadArjCatalogueFile(archive, sink, mask) : ReadZipCatalogueFile(archive, sink, mask);
+  int result = ReadArchiveCatalogueFile(kind, archive, sink, mask);
   SelectFirstRow(list);
   return result >= 0;
 }

@@ -2,17 +2,23 @@
 
 #include <array>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/records.h"
+#include "kx52/drivers/other_archive.h"
 #include "kx52/programs/open_file.h"
 #include "platform/commdlg.h"
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr char kTitle[] = "Select An Archive File";
-constexpr char kFilter[] = "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0";
+// The archives of every kind; the read-only formats are the second choice.
+const std::string kFilter = "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0"s +
+                            "Read-Only Archives *.Tar *.7z *.Iso...\0"s + OtherArchivePatterns() + '\0';
 constexpr int kBufferBytes = 514;
 // The chosen path is taken whole, as long as the host allows.
 constexpr int kFileBytes = PATH_MAX + 1;
@@ -31,7 +37,7 @@ void InitRecord(HWND owner) {
   OPENFILENAME& ofn = record.ofn;
   if (ofn.lStructSize == 0) {
     ofn.lStructSize = sizeof ofn;
-    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFilter = kFilter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrCustomFilter = record.customFilter.data();
     ofn.nMaxCustFilter = kBufferBytes;

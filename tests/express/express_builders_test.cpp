@@ -241,6 +241,9 @@ TEST(ExpressNames, KindsAreDecidedFromTheFileNameAlone) {
       {"C:\\ARC\\DATA.ZIP.TXT", false, 0},
       {"C:\\" + std::string(300, 'd') + "\\DATA.ARJ", true, KIND_ARJ},
       {"C:\\ARC\\MISSING.EXE", false, 0},
+      {"C:\\ARC\\Data.tar.gz", false, KIND_OTHER},
+      {"C:\\ARC\\DATA.7Z", false, KIND_OTHER},
+      {"C:\\ARC.TAR\\DATA.TXT", false, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsZipOrArjName(c.name), c.zipOrArj) << c.name;

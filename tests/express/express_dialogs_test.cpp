@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <set>
 
+#include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/settings.h"
+#include "kx52/core/texts.h"
 #include "kx52/express/picking_lists.h"
 #include "kx52/programs/new_archive.h"
 #include "tests/drivers/real_engines_fixture.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using fixtures::DialogStep;
+using fixtures::Output;
 using fixtures::ItemText;
 using fixtures::Press;
 using fixtures::WithSteps;
@@ -70,15 +73,6 @@ class ExpressDialogs : public fixtures::RealEngines {
 
   void Command(WPARAM id) { SendMessage(frameWindow, WM_COMMAND, id, 0); }
 
-  static std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-      pclose(pipe);
-    }
-    return text;
-  }
   static std::set<std::string> Lines(const std::string& text) {
     std::set<std::string> lines;
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
@@ -411,6 +405,83 @@ TEST_F(ExpressDialogs, SelectedMembersComeOutByTheirStoredNames) {
     EXPECT_EQ(ReadSettingText(Setting::ExpFileDir), "C:\\Part Out");
     std::filesystem::remove_all(root / "c" / "Part Out");
   }
+}
+
+// tar.gz and 7z archives, made by tar and 7z, are read in Express mode as in the Manager: they are
+// extracted whole or in part and tested, and every command that would change one says it is
+// read-only here and changes nothing.
+TEST_F(ExpressDialogs, AReadOnlyFormatIsReadButNeverChanged) {
+  MakeArchives();
+  Shell("cd '" + (root / "src3").string() + "' && tar -czf '" + Work("T.tar.gz").string() + "' a sub/a B.Txt && 7z a -bd -bso0 '" +
+        Work("T.7z").string() + "' a sub/a B.Txt");
+  WriteFile(Work("SRC/new.txt"), "new\n");
+  Switches.restoreSubdirs = true;
+  Paths.targetDirectory = "C:\\WORK";
+  const std::vector<std::string> readOnly = {kTextReadOnlyFormat};
+  for (const char* archive : {"T.tar.gz", "T.7z"}) {
+    SCOPED_TRACE(archive);
+    const std::string path = std::string("C:\\WORK\\") + archive;
+    const std::string before = Read(Work(archive));
+    // The whole archive, with its directories.
+    std::filesystem::remove_all(root / "c" / "Whole Out");
+    KxTestClearMessageBoxes();
+    KxTestQueueMessageBoxAnswer(IDYES);
+    WithSteps([&] { Command(kExtract); }, {Choose(path), [](HWND dialog) {
+                                            EXPECT_EQ(fixtures::WindowText(dialog), "Archive Extract Options");
+                                            SetDlgItemText(dialog, kExtractTarget, "C:\\Whole Out");
+                                            Press(dialog, IDOK);
+                                          }});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Question("C:\\Whole Out")});
+    EXPECT_EQ(FilesUnder(root / "c" / "Whole Out"), (std::set<std::string>{"a", "sub/a", "B.Txt"}));
+    EXPECT_EQ(Read(root / "c" / "Whole Out" / "sub" / "a"), "sub a\n");
+    // One member picked by its stored name from the list of the archive's members.
+    std::filesystem::remove_all(root / "c" / "Part Out");
+    std::filesystem::create_directories(root / "c" / "Part Out");
+    KxTestClearMessageBoxes();
+    WithSteps([&] { Command(kExtract); },
+              {Choose(path),
+               [](HWND dialog) {
+                 SetDlgItemText(dialog, kExtractTarget, "C:\\Part Out");
+                 Press(dialog, kExtractSelected);
+                 Press(dialog, IDOK);
+               },
+               [](HWND dialog) {
+                 std::vector<std::string> offered = ListTexts(GetDlgItem(dialog, IDC_PICK_OFFERED));
+                 EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()),
+                           (std::set<std::string>{"a", "sub/a", "B.Txt"}));
+                 HWND list = GetDlgItem(dialog, IDC_PICK_OFFERED);
+                 SendMessage(list, LB_SETSEL, FALSE, -1);
+                 for (size_t i = 0; i < offered.size(); ++i)
+                   if (offered[i] == "sub/a") SendMessage(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+                 Press(dialog, IDC_PICK_SELECT);
+                 Press(dialog, IDOK);
+               }});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(root / "c" / "Part Out"), std::set<std::string>{"sub/a"});
+    // Test.
+    KxTestClearMessageBoxes();
+    WithSteps([&] { Command(4010); }, {Choose(path)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextTestPassed, path)});
+    // Each command that would change the archive: Add, Move, Delete, Freshen and Update.
+    for (WPARAM command : {kAdd, WPARAM(4006), kDelete, WPARAM(4008), WPARAM(4009)}) {
+      SCOPED_TRACE(command);
+      KxTestClearMessageBoxes();
+      WithSteps([&] { Command(command); }, {Choose(path)});
+      EXPECT_EQ(BoxTexts(), readOnly);
+      EXPECT_EQ(Read(Work(archive)), before);
+      EXPECT_TRUE(std::filesystem::exists(Work("SRC/new.txt"))) << "nothing was moved";
+    }
+  }
+  // New with a name of these formats: said, and the dialog stays for another name.
+  KxTestClearMessageBoxes();
+  WithSteps([&] { Command(kNew); }, {[](HWND dialog) {
+                                      SetDlgItemText(dialog, IDC_NEW_DIRECTORY, "C:\\WORK");
+                                      SetDlgItemText(dialog, IDC_NEW_NAME, "Fresh.tar");
+                                      Press(dialog, IDOK);
+                                    },
+                                    PressStep(IDCANCEL)});
+  EXPECT_EQ(BoxTexts(), readOnly);
+  EXPECT_FALSE(std::filesystem::exists(Work("Fresh.tar")));
 }
 
 }  // namespace
