@@ -189,7 +189,9 @@ void ReopenSavedWindows() {
     std::string archive = saved.archive;  // as on disk
     const std::string lower = LowerCase(archive);
     int kind = 0;
-    if (lower.find(".zip") != std::string::npos) kind = KIND_ZIP;
+    // A read-only format first: DATA.ZIP.GZ is a gzip file.
+    if (IsOtherArchiveName(archive)) kind = KIND_OTHER;
+    else if (lower.find(".zip") != std::string::npos) kind = KIND_ZIP;
     else if (lower.find(".arj") != std::string::npos) kind = KIND_ARJ;
     else if (strcasecmp(saved.archive.c_str(), kEmptyArchiveName) == 0) {
       kind = KIND_ZIP;

@@ -19,6 +19,7 @@
 #include "kx52/drivers/add_switches.h"
 #include "kx52/drivers/archive_choice.h"
 #include "kx52/drivers/engine_invocation.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/express/archive_prompt.h"
@@ -333,7 +334,9 @@ void JoinArjFiles(HWND) {
 void RenameInArj(HWND) {
   WindowSlot* slot = ManagerSlot();
   if (!slot) return;
-  if (ReadArchiveWord(slot->childWindow, WW_KIND) != KIND_ARJ || slot->archiveFile.empty()) {
+  const int kind = static_cast<int>(ReadArchiveWord(slot->childWindow, WW_KIND));
+  if (RefuseReadOnlyKind(slot->childWindow, kind)) return;
+  if (kind != KIND_ARJ || slot->archiveFile.empty()) {
     ShowMessage(slot->childWindow, StringMessage(kStringNotArj, "").c_str(), kTextCaption, MB_OK | MB_ICONSTOP);
     return;
   }

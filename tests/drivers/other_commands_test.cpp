@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "kx52/core/frame.h"
 #include "kx52/core/records.h"
+#include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/switch_settings.h"
@@ -55,8 +57,8 @@ TEST_F(OtherCommands, EveryChangeIsRefusedAsReadOnly) {
     const char* name;
     WPARAM id;
   };
-  const Case cases[] = {{"delete", 910}, {"freshen", 911}, {"update", 912}, {"archive comment", 915},
-                        {"member comments", 918}};
+  const Case cases[] = {{"delete", 910},          {"freshen", 911},         {"update", 912},
+                        {"archive comment", 915}, {"member comments", 918}, {"rename in an arj", 914}};
   const auto before = std::filesystem::file_size(Work("T.TAR.GZ"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +111,31 @@ TEST_F(OtherCommands, TestTellsASoundArchiveFromADamagedOne) {
   // ... and says why, on a line of its own.
   const std::string& text = KxTestMessageBoxes()[0].text;
   EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
+// A window saved at the close comes back at the next start as the kind it was, with its rows.
+TEST_F(OtherCommands, ASavedWindowComesBackAsItsKind) {
+  SetIniPath("C:\\KX 52");
+  DeleteWindowSections();
+  SavedWindow saved;
+  saved.directory = "C:\\WORK";
+  std::filesystem::copy_file(Work("T.TAR.GZ"), Work("Saved.tar.gz"));
+  saved.archive = "C:\\WORK\\Saved.tar.gz";
+  saved.minMax = "Restored";
+  saved.x = saved.y = 10;
+  saved.width = 400;
+  saved.height = 250;
+  saved.split = 200;
+  saved.dirMask = saved.archiveMask = "*.*";
+  WriteWindowSection(1, saved);
+  ReopenSavedWindows();
+  HWND reopened = 0;
+  for (const WindowSlot& slot : WindowTable)
+    if (slot.inUse && slot.childWindow != window && slot.archiveFile == saved.archive) reopened = slot.childWindow;
+  ASSERT_NE(reopened, 0) << "the window came back";
+  EXPECT_EQ(ReadArchiveWord(reopened, WW_KIND), KIND_OTHER);
+  EXPECT_GE(StoredRowIndex(SlotOf(reopened).archiveList, "Docs/ReadMe.TXT"), 0);
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
 }
 
 }  // namespace
