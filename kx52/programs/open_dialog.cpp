@@ -18,7 +18,7 @@ using namespace std::string_literals;
 constexpr char kTitle[] = "Select An Archive File";
 // The archives of every kind; the read-only formats are the second choice.
 const std::string kFilter = "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0"s +
-                            "Read-Only Archives *.Tar *.7z *.Iso...\0"s + OtherArchivePatterns() + '\0';
+                            "Read-Only *.Tar *.7z...\0"s + OtherArchivePatterns() + '\0';
 constexpr int kBufferBytes = 514;
 // The chosen path is taken whole, as long as the host allows.
 constexpr int kFileBytes = PATH_MAX + 1;

@@ -90,4 +90,46 @@ TEST_F(Kx52Convert, ZipToArjShowsTheNewArchivesRows) {
   EXPECT_EQ(kxauto("shot " + frameHandle(t) + " '" + kBin + "/../convert-arj-rows.png'"), "");
 }
 
+// The menu item of `id` anywhere under a menu.
+const Json* MenuItem(const Json& items, int id) {
+  for (const Json& item : items.items) {
+    if (item["id"].asInt() == id) return &item;
+    if (const Json* inner = MenuItem(item["items"], id)) return inner;
+  }
+  return nullptr;
+}
+
+// Convert > Other Formats to Zip on the window of a tar.gz, its archive pane focused: the ZIP
+// beside it holds every member with its path and bytes, and the directory pane shows it.
+TEST_F(Kx52Convert, OtherFormatsToZipMakesTheZipOfTheWindowsArchive) {
+  int status = 0;
+  std::string out = shell("cd '" + data + "' && mkdir -p 'src/Dir One/Sub Dir' && cd src && seq 1 3000 > numbers.txt && "
+                          "echo deep > 'Dir One/Sub Dir/deep file.txt' && echo small > 'Dir One/Read.me' && "
+                          "echo capitals > 'Dir One/READ.ME' && tar -czf ../Data.tar.gz numbers.txt 'Dir One'",
+                          &status);
+  ASSERT_EQ(status, 0) << out;
+  start({"Data.tar.gz"});
+  Json t = tree();
+  ASSERT_TRUE(window(t));
+  const Json* pane = paneList(*window(t), 1000);
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(kxauto("click " + std::to_string((*pane)["handle"].asInt()) + " 20 8"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  const Json* item = MenuItem((*findClass(t, "Kestrix5"))["menu"], 1101);
+  ASSERT_TRUE(item) << "Convert has the item";
+  EXPECT_EQ((*item)["text"].text, "&Other Formats to Zip");
+  ASSERT_EQ(kxauto("menu " + frameHandle(t) + " 1101"), "");
+  t = await([&](const Json& j) { return window(j) && rowOf(*paneList(*window(j), 1032), "data.zip") >= 0; });
+  ASSERT_GE(rowOf(*paneList(*window(t), 1032), "data.zip"), 0) << shell("cat '" + dir + "'/kx52-*.log");
+  EXPECT_EQ(all(t, "#32770").size(), 0u) << "no message after a conversion that worked";
+  const std::string zip = data + "/Data.zip";
+  EXPECT_EQ(shell("unzip -Z1 '" + zip + "' | grep -v '/$' | LC_ALL=C sort"),
+            "Dir One/READ.ME\nDir One/Read.me\nDir One/Sub Dir/deep file.txt\nnumbers.txt\n");
+  for (const char* name : {"numbers.txt", "Dir One/Read.me", "Dir One/READ.ME", "Dir One/Sub Dir/deep file.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(shell("unzip -p '" + zip + "' '" + name + "' | cmp - '" + data + "/src/" + name + "' && echo same"), "same\n");
+  }
+  EXPECT_EQ(kxauto("shot " + std::to_string((*window(t))["handle"].asInt()) + " /work/notes/kinds32b-convert.png"), "");
+}
+
 }  // namespace

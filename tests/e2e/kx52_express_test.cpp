@@ -230,4 +230,70 @@ TEST_F(Kx52Express, AddWithThePasswordSwitchWritesWhatUnzipOpensWithIt) {
   Exit();
 }
 
+// A tar.gz: the chooser offers it among the read-only archives, one member picked from its list
+// is extracted, and Delete says that the format is read-only here.
+TEST_F(Kx52Express, ATarGzIsReadButNotChanged) {
+  Settings("");
+  // In the directory the chooser opens in, beside a zip.
+  const std::string archive = data + "/src/t.tar.gz";
+  ASSERT_EQ(shell("cd '" + data + "' && tar -czf src/t.tar.gz alpha.txt beta gamma.txt && cp t.zip src/ && echo made"),
+            "made\n");
+  const std::string before = shell("md5sum < '" + archive + "'");
+  start({});
+  Json t = tree();
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 4042"), "");
+  const Json* chooser = Await(t, "Select An Archive File");
+  ASSERT_TRUE(chooser);
+  const Json* types = Control(*chooser, 0x470);
+  ASSERT_TRUE(types);
+  ASSERT_EQ((*types)["items"].items.size(), 2u);
+  EXPECT_EQ((*types)["items"].items[1].text.rfind("Read-Only", 0), 0u);
+  ASSERT_EQ(kxauto("key " + Handle(*types) + " Down"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  t = tree();
+  chooser = WindowWithText(t, "Select An Archive File");
+  ASSERT_TRUE(chooser);
+  const Json* files = Control(*chooser, 0x460);
+  ASSERT_TRUE(files);
+  std::vector<std::string> offered;
+  for (const Json& item : (*files)["items"].items) offered.push_back(item.text);
+  EXPECT_EQ(offered, std::vector<std::string>{"t.tar.gz"}) << "the read-only archives, and no zip";
+  Shot(*chooser, "kinds32b-express-chooser.png");
+  Type(*chooser, 0x480, dosPath(archive));
+  Click(*chooser, kOk);
+  const Json* options = Await(t, "Archive Extract Options");
+  ASSERT_TRUE(options);
+  Type(*options, 334, dosPath(data + "/out"));
+  Click(*options, 336);  // Extract Selected
+  Click(*options, kOk);
+  const Json* question = Await(t, "Does not exist.");
+  ASSERT_TRUE(question);
+  ASSERT_EQ(kxauto("key " + Handle(*question) + " Enter"), "");
+  const Json* pick = Await(t, "Select Files To Extract");
+  ASSERT_TRUE(pick);
+  const Json* members = Control(*pick, 340);
+  ASSERT_TRUE(members);
+  ASSERT_EQ((*members)["items"].items.size(), 3u);
+  EXPECT_EQ((*members)["items"].items[2].text, "gamma.txt");
+  PickRow(*members, 2);
+  Click(*pick, 341);
+  t = tree();
+  pick = WindowWithText(t, "Select Files To Extract");
+  ASSERT_TRUE(pick);
+  Shot(*pick, "kinds32b-express-members.png");
+  Click(*pick, kOk);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(data + "/out/gamma.txt"); }));
+  EXPECT_EQ(shell("cmp '" + data + "/out/gamma.txt' '" + data + "/gamma.txt' && echo same"), "same\n");
+  EXPECT_FALSE(fs::exists(data + "/out/alpha.txt"));
+  // Delete: the read-only box, before any list of members.
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 4007"), "");
+  Choose(t, archive);
+  const Json* box = Await(t, "read-only here");
+  ASSERT_TRUE(box);
+  Shot(*box, "kinds32b-express-read-only.png");
+  ASSERT_EQ(kxauto("key " + Handle(*box) + " Enter"), "");
+  EXPECT_EQ(shell("md5sum < '" + archive + "'"), before);
+  Exit();
+}
+
 }  // namespace
