@@ -227,7 +227,8 @@ std::string AsideName(const std::string& path) {
 bool Convert(const Conversion& c, const std::string& source, const std::string& directory) {
   std::string target = ExactDosPath(TargetName(source, c));
   bool replacing = target == source;
-  if (!replacing && IsExistingFile(target) &&
+  bool joining = !replacing && IsExistingFile(target);
+  if (joining &&
       ShowMessage(Owner(), WithArgument(kTextConversionTargetExists, target).c_str(), kTextCaption,
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
@@ -268,11 +269,10 @@ bool Convert(const Conversion& c, const std::string& source, const std::string& 
     else if (c.id == kConvertZipToZip2) _unlink(source.c_str());
     return true;
   }
-  // The source stays: a half-made replacement goes and the source takes its name back.
-  if (replacing) {
-    if (IsExistingFile(target)) _unlink(target.c_str());
-    _rename(aside.c_str(), source.c_str());
-  }
+  // The source stays: a half-made archive goes (one the user chose to add to stays) and a
+  // replaced source takes its name back.
+  if (!joining && IsExistingFile(target)) _unlink(target.c_str());
+  if (replacing) _rename(aside.c_str(), source.c_str());
   Tell(left ? kTextConversionFilesLeft : kTextConversionNotArchived, left ? HostPathToDos(left->string()) : target);
   return false;
 }

@@ -309,6 +309,17 @@ TEST_F(ConvertOther, AnArchiveThatDoesNotExtractWholeGivesNoZip) {
     EXPECT_FALSE(fs::exists(temp / "escaped.txt"));
     EXPECT_FALSE(LauncherStarted()) << "no archiver ran";
   }
+  // The zip engine fails half-way: the ZIP it began goes too.
+  Switches.usePkzip = true;
+  WriteFile(program / "pkzip", "#!/bin/sh\necho PK half > '" + Work("DATA.zip").string() + "'\nexit 3\n");
+  MakeOther("DATA.tar.gz", "tar -czf");
+  SelectInDirectoryPane({"DATA.tar.gz"});
+  Command(kConvertOtherToZip);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_TRUE(BoxTexts()[0].ends_with(WithArgument(kTextConversionFilesLeft, ""))) << BoxTexts()[0];
+  EXPECT_FALSE(fs::exists(Work("DATA.zip"))) << "no partial zip";
+  EXPECT_FALSE(fs::exists(Conversion()));
+  Switches.usePkzip = false;
   // A ZIP is no source of this command, and the other commands take no read-only format.
   MakeOther("DATA.tar.gz", "tar -czf");
   MakeSource("OLD.ZIP", kFlat);
