@@ -4,9 +4,14 @@
 // another library's.
 #include <dlfcn.h>
 #include <string.h>
+#include <time.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
+// The system headers the library's headers rely on are read above, so that only the library's
+// own declarations are made hidden.
 #pragma GCC visibility push(hidden)
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
