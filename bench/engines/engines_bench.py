@@ -3,7 +3,8 @@
 Usage: engines_bench.py BIN_DIR WORK_DIR
 
 Environment: ROUNDS (default 3), ROWS (comma-separated row names, default all), CORES (the core
-counts of the cores table, default "2,4,8,15" capped at the cores this process may use).
+counts of the cores table, default "2,4,8,15" capped at the cores this process may use), STARTS
+(default 20: how often the start-up row starts each program a round).
 
 The corpus is made once in WORK_DIR from files of this machine (/usr/include and /usr/share, about
 15,000 files and 150 MB, with names that differ only in case), plus one 1 GiB file. Every row runs
@@ -75,6 +76,16 @@ def make_large(path, source):
     os.rename(path + '.part', path)
 
 
+def make_small(path):
+    """An archive of two small members, for the start-up row."""
+    if os.path.exists(path):
+        return
+    with zipfile.ZipFile(path + '.part', 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('readme.txt', b'a small archive\n' * 20)
+        z.writestr('docs/notes.txt', b'notes\n')
+    os.rename(path + '.part', path)
+
+
 def make_many(path, empty):
     """An archive of 100,000 members (empty ones for the test row)."""
     if os.path.exists(path):
@@ -103,6 +114,21 @@ def run(command, cwd, stdin=None):
     return wall, float(user) + float(system), int(kib)
 
 
+def started(command):
+    """Wall and CPU seconds of one short run, spawned and reaped here: GNU time's own start would
+    be most of the figure. The peak is not read here, as a spawned copy of this script starts with
+    the script's memory counted."""
+    with open(os.devnull, 'r+b') as null:
+        quiet = [(os.POSIX_SPAWN_DUP2, null.fileno(), fd) for fd in (0, 1, 2)]
+        start = time.perf_counter()
+        pid = os.posix_spawnp(command[0], command, os.environ, file_actions=quiet)
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit('%s failed (%d)' % (' '.join(command), os.waitstatus_to_exitcode(status)))
+    return wall, usage.ru_utime + usage.ru_stime
+
+
 def pinned(cores, command):
     return ['taskset', '-c', '0-%d' % (cores - 1)] + command
 
@@ -121,6 +147,8 @@ def main():
     many, empty = os.path.join(work, 'members100k.zip'), os.path.join(work, 'empty100k.zip')
     make_many(many, False)
     make_many(empty, True)
+    small = os.path.join(work, 'small.zip')
+    make_small(small)
     nfiles = sum(len(f) for _, _, f in os.walk(corpus))
     nbytes = sum(os.path.getsize(os.path.join(t, n)) for t, _, f in os.walk(corpus) for n in f)
     print('corpus: %d files, %.0f MB; %d cores usable; %d rounds' % (nfiles, nbytes / 1e6, usable, rounds))
@@ -161,6 +189,11 @@ def main():
                      ('kxlist', [kxlist, many], work, None)],
         'test-empty100k': [('unzip -t', ['unzip', '-tq', empty], work, None),
                            ('ours -t', [pkunzip, '-t', empty, '-q'], work, None)],
+        # Start-up: programs that read a two-member archive, each started STARTS times a round.
+        'startup': [('unzip -t', ['unzip', '-tq', small], work, None),
+                    ('ours -t', [pkunzip, '-t', small, '-q'], work, None),
+                    ('unzip -l', ['unzip', '-l', small], work, None),
+                    ('kxlist', [kxlist, small], work, None)],
         'delete': [('zip -d', ['zip', '-q', '-d', z('del-info.zip'), '-@'], work, copy_for_delete('info'), z('names.lst')),
                    ('ours -d', [pkzip, '-d', z('del-ours.zip'), '@' + z('names.lst'), '-q'], work, copy_for_delete('ours'))],
         'large': [('zip', ['zip', '-q', z('large-info.zip'), 'one.bin'], os.path.dirname(large), zip_gone('large-info.zip')),
@@ -184,12 +217,17 @@ def main():
     if any(w.startswith('large-test') for w in wanted) and not os.path.exists(z('large-info.zip')):
         run(['zip', '-q', z('large-info.zip'), 'one.bin'], os.path.dirname(large))
 
+    short_rows, starts = {'startup'}, int(os.environ.get('STARTS', '20'))
     results = {}  # (row, label) -> [(wall, cpu, kib)]
     for r in range(rounds):
         for name in wanted:
             for label, cmd, cwd, prep, *stdin in rows[name]:
                 if prep:
                     prep()
+                if name in short_rows:
+                    peak = run(cmd, cwd)[2]
+                    results.setdefault((name, label), []).extend(started(cmd) + (peak,) for _ in range(starts))
+                    continue
                 subprocess.run(['sync'])
                 results.setdefault((name, label), []).append(run(cmd, cwd, *stdin))
         print('round %d of %d done' % (r + 1, rounds), flush=True)
@@ -198,11 +236,12 @@ def main():
         return statistics.median(x[i] for x in results[(name, label)])
 
     for name in wanted:
-        print('\n%s (medians of %d rounds)' % (name, rounds))
+        print('\n%s (medians of %d %s)' % (name, rounds * starts if name in short_rows else rounds,
+                                           'starts' if name in short_rows else 'rounds'))
         print('  %-16s %9s %9s %7s %9s' % ('', 'wall s', 'CPU s', 'cores', 'peak MiB'))
         for label, *_ in rows[name]:
             w, c, k = (med(name, label, i) for i in range(3))
-            print('  %-16s %9.3f %9.3f %7.1f %9.1f' % (label, w, c, c / w, k / 1024))
+            print('  %-16s %9.4f %9.4f %7.1f %9.1f' % (label, w, c, c / w, k / 1024))
 
     def ratio(row, ours, peer):
         if (row, ours) in results and (row, peer) in results:
@@ -212,6 +251,7 @@ def main():
     for row, ours, peers in [('create', 'ours', ['zip', '7z']), ('create-max', 'ours -ex', ['zip -9']),
                              ('extract', 'ours', ['unzip', '7z']), ('test', 'ours -t', ['unzip -t', '7z t']),
                              ('list100k', 'kxlist', ['unzip -Z1']), ('test-empty100k', 'ours -t', ['unzip -t']),
+                             ('startup', 'ours -t', ['unzip -t']), ('startup', 'kxlist', ['unzip -l']),
                              ('delete', 'ours -d', ['zip -d']), ('large', 'ours', ['zip', '7z']), ('large-test', 'ours -t', ['unzip -t']),
                              ('create@cores', 'ours 2', ['zip 2']), ('extract@cores', 'ours 2', ['unzip 2']),
                              ('test@cores', 'ours -t 2', ['unzip -t 2'])]:

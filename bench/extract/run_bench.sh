@@ -22,7 +22,7 @@ echo "archive: $(du -m corpus.zip | cut -f1) MB, $(unzip -Z1 corpus.zip | grep -
 
 program=$work/program
 mkdir -p "$program"
-for f in kx52 libkxplatform.so libkxsdl.so kxkbdtrp.exe KXDLL2.DLL pkunzip; do cp "$bin/$f" "$program/"; done
+for f in kx52 libkxplatform.so libkxsdl.so libkxdraw.so kxkbdtrp.exe KXDLL2.DLL pkunzip; do cp "$bin/$f" "$program/"; done
 
 elapsed() { echo "$2 - $1" | bc; }
 

@@ -8,7 +8,7 @@ bin=$1 work=$2 runs=${3:-5}
 rm -rf "$work"
 mkdir -p "$work/program" "$work/data"
 chmod 700 "$work"
-cp "$bin/kx52" "$bin/libkxplatform.so" "$bin/libkxsdl.so" "$bin/kxkbdtrp.exe" "$work/program/"
+cp "$bin/kx52" "$bin/libkxplatform.so" "$bin/libkxsdl.so" "$bin/libkxdraw.so" "$bin/kxkbdtrp.exe" "$work/program/"
 python3 - "$work/data/big.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:

@@ -1,15 +1,13 @@
-// The Font dialog: the font families the system knows (through fontconfig), a style and a size,
+// The Font dialog: the font families the system knows, a style and a size,
 // with a sample of the choice.
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/commdlg/common.h"
+#include "platform/gdi/host_drawing.h"
 
 namespace kx {
 namespace {
@@ -41,21 +39,8 @@ const char* const kBadSize = "Size must be between %d and %d points.";
 const char* const kNoFonts = "No fonts are installed.";
 
 std::vector<std::string> families() {
-  std::set<std::string> names;
-  if (FcPattern* pattern = FcPatternCreate()) {
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-          names.insert(reinterpret_cast<const char*>(family));
-      }
-      FcFontSetDestroy(set);
-    }
-    if (objects) FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-  }
-  return {names.begin(), names.end()};
+  HostDrawing* drawing = hostDrawing();
+  return drawing ? drawing->fontFamilies() : std::vector<std::string>{};
 }
 
 struct Run {

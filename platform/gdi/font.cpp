@@ -1,13 +1,9 @@
-// Font matching and glyph rendering. Glyphs are hinted and drawn in one-bit mode, which keeps the
-// hard edges of an early-nineties screen while the hinting keeps small sizes readable.
+// Font matching and the glyph cache of each face; the host's font libraries answer through the
+// drawing module.
 #include "platform/gdi/font.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -15,19 +11,11 @@
 
 #include <unistd.h>
 
+#include "platform/gdi/host_drawing.h"
 #include "platform/gdi/objects.h"
 
 namespace kx {
 namespace {
-
-FT_Library library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -76,7 +64,7 @@ struct FileChoice {
   int index = 0;
 };
 
-// Asks fontconfig for a family; empty when it only offers a substitute of another name.
+// Asks the host for a family; empty when it only offers a substitute of another name.
 FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact) {
   static std::mutex m;
   static std::map<std::tuple<std::string, bool, bool, bool>, FileChoice> cache;
@@ -84,28 +72,8 @@ FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact)
   auto key = std::make_tuple(family, bold, italic, exact);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   FileChoice choice;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
-    FcChar8* file = nullptr;
-    FcChar8* got = nullptr;
-    int index = 0;
-    bool sameName = FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
-                    lower(reinterpret_cast<const char*>(got)) == lower(family);
-    if ((!exact || sameName) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      choice.file = reinterpret_cast<const char*>(file);
-      choice.index = index;
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
+  if (HostDrawing* drawing = hostDrawing())
+    if (!drawing->findFont(family, bold, italic, exact, choice.file, choice.index)) choice = FileChoice{};
   cache[key] = choice;
   return choice;
 }
@@ -137,54 +105,25 @@ std::string bitmapSansFile(const Strike& strike, bool bold, bool italic) {
 
 FontFace::FontFace(std::string file, int index, int emPixels, int cellPixels, bool fixedPitch)
     : fixedPitch(fixedPitch), file_(std::move(file)) {
-  FT_Face face = nullptr;
-  if (!library() || FT_New_Face(library(), file_.c_str(), index, &face) != 0) return;
-  face_ = face;
-  family_ = face->family_name ? face->family_name : "";
-  if (cellPixels > 0 && FT_IS_SCALABLE(face)) {
-    double span = double(face->ascender - face->descender);
-    emPixels = std::max(1, int(std::lround(cellPixels * face->units_per_EM / span)));
-  }
-  emPixels = std::clamp(emPixels, 1, 400);
-  FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels));
-  const FT_Size_Metrics& m = face->size->metrics;
-  ascent = int((m.ascender + 63) / 64);
-  descent = int((-m.descender + 63) / 64);
+  HostDrawing* drawing = hostDrawing();
+  if (drawing) face_ = drawing->openFace(file_, index, emPixels, cellPixels);
+  if (!face_) return;
+  const FaceMetrics& m = face_->metrics();
+  family_ = m.family;
+  ascent = m.ascent;
+  descent = m.descent;
   height = ascent + descent;
-  internalLeading = std::max(0, height - emPixels);
-  maxCharWidth = int((m.max_advance + 63) / 64);
+  internalLeading = std::max(0, height - m.emPixels);
+  maxCharWidth = m.maxAdvance;
   aveCharWidth = glyph('x').advance;
-  if (FT_IS_FIXED_WIDTH(face)) this->fixedPitch = true;
+  if (m.fixedWidth) this->fixedPitch = true;
 }
 
-FontFace::~FontFace() {
-  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
-}
+FontFace::~FontFace() = default;
 
 const Glyph& FontFace::glyph(uint32_t codepoint) {
   if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
-  Glyph g;
-  auto face = static_cast<FT_Face>(face_);
-  if (face) {
-    FT_UInt index = FT_Get_Char_Index(face, codepoint);
-    if (index == 0 && codepoint >= 0x20) index = FT_Get_Char_Index(face, '?');
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      g.width = int(bm.width);
-      g.height = int(bm.rows);
-      g.left = face->glyph->bitmap_left;
-      g.top = face->glyph->bitmap_top;
-      g.advance = int((face->glyph->advance.x + 32) / 64);
-      g.coverage.assign(size_t(g.width) * size_t(g.height), 0);
-      for (int y = 0; y < g.height; ++y) {
-        const unsigned char* src = bm.buffer + y * bm.pitch;
-        for (int x = 0; x < g.width; ++x)
-          if (src[x / 8] & (0x80 >> (x % 8))) g.coverage[size_t(y) * g.width + x] = 255;
-      }
-    }
-  }
-  return glyphs_.emplace(codepoint, std::move(g)).first->second;
+  return glyphs_.emplace(codepoint, face_ ? face_->glyph(codepoint) : Glyph{}).first->second;
 }
 
 std::shared_ptr<FontFace> matchFont(const LOGFONT& lf) {
@@ -254,8 +193,10 @@ const LOGFONT& contextLogFont(const DeviceContext& dc) {
 
 FontFace& contextFace(const DeviceContext& dc) {
   if (auto* f = gdiObjectAs<FontObject>(dc.s.font, GdiKind::Font)) return *f->face;
-  auto* sys = gdiObjectAs<FontObject>(GetStockObject(SYSTEM_FONT), GdiKind::Font);
-  return *sys->face;
+  if (auto* sys = gdiObjectAs<FontObject>(GetStockObject(SYSTEM_FONT), GdiKind::Font)) return *sys->face;
+  // No face at all (no fonts installed, or the drawing module missing): text draws nothing.
+  static FontFace none("", 0, 0, 0, false);
+  return none;
 }
 
 uint32_t nextCodepoint(std::string_view text, size_t& i) {

@@ -1,4 +1,4 @@
-// Logical fonts matched to host faces through fontconfig and drawn through FreeType.
+// Logical fonts matched to host faces, and the glyphs drawn from them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 namespace kx {
 
 struct DeviceContext;
+class HostFace;
 
 // A rendered glyph: one byte of coverage a pixel (0 or 255 in the one-bit mode).
 struct Glyph {
@@ -47,11 +48,11 @@ class FontFace {
  private:
   std::string file_;
   std::string family_;
-  void* face_ = nullptr;  // FT_Face
+  std::unique_ptr<HostFace> face_;
   std::unordered_map<uint32_t, Glyph> glyphs_;
 };
 
-// How a face name is read: the fixed table first, then fontconfig. Same answer on every run.
+// How a face name is read: the fixed table first, then the host's font configuration. Same answer on every run.
 std::shared_ptr<FontFace> matchFont(const LOGFONT& lf);
 const LOGFONT& stockFontLogFont(int stockIndex);
 // The font a context draws with (its selected font or the system font).

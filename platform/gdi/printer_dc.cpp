@@ -1,8 +1,6 @@
-// Printing contexts. Pages are drawn into a PDF through cairo at 300 dots an inch, text as text in
+// Printing contexts. Pages are drawn into a PDF at 300 dots an inch, text as text in
 // the printer font. The PDF is written under a temporary name and only takes its place (or goes to
 // the print queue through lp) when the document ends, so an aborted job leaves nothing behind.
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/commdlg.h"
 #include "platform/dos.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/host_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/printer.h"
 
@@ -77,25 +77,18 @@ struct PrinterDevice {
   int paperWidth = 0, paperHeight = 0;
   HFONT font = 0;
   ABORTPROC abort = nullptr;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  std::string partPath;   // what cairo writes
+  std::unique_ptr<PdfDocument> pdf;
+  std::string partPath;   // what the PDF is written to first
   std::string finalPath;  // where a PDF file goes
   std::string docName;
   bool inPage = false;
 
-  void closeSurface() {
-    if (cr) cairo_destroy(cr);
-    if (surface) {
-      cairo_surface_finish(surface);
-      cairo_surface_destroy(surface);
-    }
-    cr = nullptr;
-    surface = nullptr;
+  void closePdf() {
+    pdf.reset();
     inPage = false;
   }
   void discard() {
-    closeSurface();
+    closePdf();
     if (!partPath.empty()) unlink(partPath.c_str());
     partPath.clear();
   }
@@ -129,7 +122,7 @@ std::string defaultPrinterEntry() {
 
 void printerText(DeviceContext& dc, int x, int baseline, std::string_view s) {
   PrinterDevice& p = *dc.printer;
-  if (!p.cr || !p.inPage || s.empty()) return;
+  if (!p.pdf || !p.inPage || s.empty()) return;
   FontFace& f = contextFace(dc);
   const LOGFONT& lf = contextLogFont(dc);
   // Text goes in as UTF-8 so the PDF can be searched and copied.
@@ -140,13 +133,8 @@ void printerText(DeviceContext& dc, int x, int baseline, std::string_view s) {
     else if (c < 0x800) utf8 += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
     else utf8 += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
   }
-  COLORREF c = dc.s.textColour;
-  cairo_set_source_rgb(p.cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-  cairo_select_font_face(p.cr, f.family().c_str(), lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         lf.lfWeight >= FW_BOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(p.cr, f.height - f.internalLeading);
-  cairo_move_to(p.cr, x, baseline);
-  cairo_show_text(p.cr, utf8.c_str());
+  p.pdf->text(x, baseline, utf8, f.family(), lf.lfItalic != 0, lf.lfWeight >= FW_BOLD,
+              f.height - f.internalLeading, dc.s.textColour);
 }
 
 namespace {
@@ -273,7 +261,7 @@ int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc) {
 
 int WINAPI StartDoc(HDC hdc, const DOCINFO* info) {
   PrinterDevice* p = printerOf(hdc);
-  if (!p || p->surface) return SP_ERROR;
+  if (!p || p->pdf) return SP_ERROR;
   p->docName = info && info->lpszDocName ? info->lpszDocName : "";
   std::string out;
   if (info && info->lpszOutput && *info->lpszOutput) {
@@ -287,44 +275,41 @@ int WINAPI StartDoc(HDC hdc, const DOCINFO* info) {
     return SP_OUTOFDISK;
   p->finalPath = out;
   double pt = 72.0 / kDpi;
-  p->surface = cairo_pdf_surface_create(p->partPath.c_str(), p->paperWidth * pt, p->paperHeight * pt);
-  p->cr = cairo_create(p->surface);
-  if (cairo_status(p->cr) != CAIRO_STATUS_SUCCESS) {
+  HostDrawing* drawing = hostDrawing();
+  if (drawing) p->pdf = drawing->createPdf(p->partPath, p->paperWidth * pt, p->paperHeight * pt, pt,
+                                           kMarginDots, p->docName);
+  if (!p->pdf || !p->pdf->ok()) {
     p->discard();
     return SP_ERROR;
   }
-  cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->docName.c_str());
-  cairo_scale(p->cr, pt, pt);
-  cairo_translate(p->cr, kMarginDots, kMarginDots);
   return 1;
 }
 
 int WINAPI StartPage(HDC hdc) {
   PrinterDevice* p = printerOf(hdc);
-  if (!p || !p->cr || p->inPage) return SP_ERROR;
+  if (!p || !p->pdf || p->inPage) return SP_ERROR;
   p->inPage = true;
   return 1;
 }
 
 int WINAPI EndPage(HDC hdc) {
   PrinterDevice* p = printerOf(hdc);
-  if (!p || !p->cr || !p->inPage) return SP_ERROR;
-  cairo_show_page(p->cr);
+  if (!p || !p->pdf || !p->inPage) return SP_ERROR;
+  p->pdf->endPage();
   p->inPage = false;
   if (!callAbort(hdc, *p)) {
     p->discard();
     return SP_APPABORT;
   }
-  return cairo_status(p->cr) == CAIRO_STATUS_SUCCESS ? 1 : SP_OUTOFDISK;
+  return p->pdf->ok() ? 1 : SP_OUTOFDISK;
 }
 
 int WINAPI EndDoc(HDC hdc) {
   PrinterDevice* p = printerOf(hdc);
-  if (!p || !p->surface) return SP_ERROR;
-  if (p->inPage) cairo_show_page(p->cr);
-  cairo_surface_finish(p->surface);
-  bool ok = cairo_surface_status(p->surface) == CAIRO_STATUS_SUCCESS;
-  p->closeSurface();
+  if (!p || !p->pdf) return SP_ERROR;
+  if (p->inPage) p->pdf->endPage();
+  bool ok = p->pdf->finish();
+  p->closePdf();
   if (ok && p->queue.empty()) ok = rename(p->partPath.c_str(), p->finalPath.c_str()) == 0;
   else if (ok) ok = sendToQueue(*p);
   if (ok && p->queue.empty()) p->partPath.clear();

@@ -347,7 +347,7 @@ class RealRoad : public Road {
  protected:
   void SetUp() override {
     Road::SetUp();
-    InstallRealPrograms({"kxkbdtrp.exe", "pkunzip", "libkxplatform.so"});
+    InstallRealPrograms({"kxkbdtrp.exe", "pkunzip", "libkxplatform.so", "libkxdraw.so"});
   }
   // The files under the temp directory whose bytes hold `secret`.
   std::vector<std::string> TempFilesHolding(const std::string& secret) const {

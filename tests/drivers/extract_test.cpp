@@ -33,7 +33,7 @@ class Extraction : public fixtures::EngineRoad {
   void SetUp() override {
     EngineRoad::SetUp();
     for (const char* file : {"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL"}) fs::remove(program / file);
-    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so", "KXDLL1.DLL", "KXDLL2.DLL"})
+    for (const char* file : {"kxkbdtrp.exe", "pkunzip", "libkxplatform.so", "libkxdraw.so", "KXDLL1.DLL", "KXDLL2.DLL"})
       fs::copy_file(std::string(KX_BIN_DIR) + "/" + file, program / file);
     // No terminal window shows a run here: nobody would press its key.
     setenv("KX_TERMINAL", "/nonexistent/terminal", 1);

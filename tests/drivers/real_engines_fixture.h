@@ -17,7 +17,7 @@ class RealEngines : public EngineRoad {
  protected:
   void SetUp() override {
     EngineRoad::SetUp();
-    InstallRealPrograms({"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL", "pkunzip", "libkxplatform.so"});
+    InstallRealPrograms({"kxkbdtrp.exe", "KXDLL1.DLL", "KXDLL2.DLL", "pkunzip", "libkxplatform.so", "libkxdraw.so"});
     std::filesystem::create_directories(root / "real");
     std::filesystem::copy_file(std::string(KX_BIN_DIR) + "/pkzip", root / "real" / "pkzip");
     WriteRecorder(program / "pkzip", (root / "real" / "pkzip").string());

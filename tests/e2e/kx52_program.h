@@ -93,7 +93,7 @@ class Kx52Program : public ::testing::Test {
     // A program directory of its own: kx52.ini lives beside the program.
     program = dir + "/program";
     std::filesystem::create_directory(program);
-    for (const char* file : {"kx52", "libkxplatform.so", "libkxsdl.so", "kxkbdtrp.exe"})
+    for (const char* file : {"kx52", "libkxplatform.so", "libkxsdl.so", "libkxdraw.so", "kxkbdtrp.exe"})
       std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
     data = dir + "/data";
     std::filesystem::create_directory(data);
