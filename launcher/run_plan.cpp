@@ -19,10 +19,11 @@
 namespace {
 
 // Takes the password out of the arguments: for the ZIP stand-ins into the environment, for ARJ
-// into `secret` (the switches that must not appear in an argument list).
+// into `secret` (the switches that must not appear in an argument list). The ZIP stand-ins read
+// their switch letters in either case.
 void TakePassword(PasswordRoute route, RunPlan& plan, std::vector<std::string>& secret) {
   for (auto it = plan.args.begin(); it != plan.args.end();) {
-    if (route == PasswordRoute::ZipEnvironment && it->rfind("-s", 0) == 0) {
+    if (route == PasswordRoute::ZipEnvironment && (it->rfind("-s", 0) == 0 || it->rfind("-S", 0) == 0)) {
       plan.environment.emplace_back("KX_ZIP_PASSWORD", it->substr(2));
       *it++ = "-s";
     } else if (route == PasswordRoute::ArjResponseFile && it->rfind("-g", 0) == 0) {

@@ -1,10 +1,7 @@
 // KX5DLL.DLL: Program Manager groups and items as entries of the desktop's applications menu. The
 // program calls it with DOS paths; the menu files hold host paths, quoted by the Desktop Entry rules.
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,8 +13,6 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "progman/menu_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -106,21 +101,6 @@ std::string NameOf(const std::vector<std::string>& exec) {
   return name.empty() ? program : name;
 }
 
-// The menu caches are refreshed when the desktop's tool for it is installed; it is a cache only.
-void RefreshDesktopDatabase(const std::string& applications) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> words = {"update-desktop-database", "-q", applications};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
-  posix_spawn_file_actions_destroy(&actions);
-}
-
 void RememberGroup(const std::string& id) { WritePrivateProfileString(kSection, kLastKey, id.c_str(), kProfile); }
 
 // The last group made while its files are still ours, else the Kestrix group (made when needed).
@@ -159,6 +139,6 @@ extern "C" __attribute__((visibility("default"))) int KX5AddItem(const char* com
   if (item.name.empty()) item.name = NameOf(item.exec);
   item.icon = IconOf(iconFile);
   if (!kx5::WriteItem(dirs, id, item, path, error)) return Fail(kItemFailed, error);
-  RefreshDesktopDatabase(dirs.data + "/applications");
+  kx5::RefreshDesktopDatabase(dirs.data + "/applications");
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "progman/menu_files.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <sstream>
 
 #include "progman/desktop_entry.h"
+
+extern char** environ;
 
 namespace kx5 {
 
@@ -32,17 +36,6 @@ std::string FromEnvironment(const char* name, const char* fallback) {
 }
 
 std::string Category(std::string_view id) { return "X-" + std::string(id); }
-
-// True when nothing is at `path`, or a regular file of ours (a line starting with `mark`).
-bool OursOrAbsent(const std::string& path, std::string_view mark) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, mark.size(), mark) == 0) return true;
-  return false;
-}
 
 // Writes `text` whole at `path` through a file beside it that then takes its place.
 bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
@@ -87,6 +80,32 @@ std::string LastPart(std::string_view path) {
 }
 
 }  // namespace
+
+bool OursOrAbsent(const std::string& path, std::string_view mark) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, mark.size(), mark) == 0) return true;
+  return false;
+}
+
+void RefreshDesktopDatabase(const std::string& applications) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(applications, ec)) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = {"update-desktop-database", "-q", applications};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
 
 UserDirs CurrentUserDirs() {
   return {FromEnvironment("XDG_CONFIG_HOME", "/.config"), FromEnvironment("XDG_DATA_HOME", "/.local/share")};

@@ -37,4 +37,11 @@ struct Item {
 // group while a file of that name is not ours). False with `error` set.
 bool WriteItem(const UserDirs& dirs, std::string_view id, const Item& item, std::string& path, std::string& error);
 
+// True when nothing is at `path`, or a regular file of ours: one of its lines starts with `mark`.
+bool OursOrAbsent(const std::string& path, std::string_view mark);
+// Refreshes the desktop's cache of the application entries in `applications` when that directory
+// exists and the desktop's tool for it is installed; the cache is only a cache, so nothing else is
+// done when either is missing.
+void RefreshDesktopDatabase(const std::string& applications);
+
 }  // namespace kx5

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kxengine {
 
@@ -35,5 +36,9 @@ class EngineUi {
   // Asks for the next medium of a removable drive; false when the user gives up.
   virtual bool AskNextMedium(std::string_view text) = 0;
 };
+
+// Report lines for one message box: the first ones and the last (the summary), so that the box
+// stays on the screen.
+std::string ShortReport(const std::vector<std::string>& lines);
 
 }  // namespace kxengine

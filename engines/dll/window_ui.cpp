@@ -161,29 +161,14 @@ std::optional<std::string> WindowUi::AskPassword(std::string_view prompt) {
   return AskText(owner_, caption_, std::string(prompt) + ":", "", true, 64);
 }
 
-namespace {
-
-// The first lines and the last one (the summary), so that a box stays on the screen.
-std::string Shorten(const std::vector<std::string>& lines) {
-  constexpr size_t kLines = 16;
-  std::string text;
-  for (size_t i = 0; i < lines.size(); i++) {
-    if (i < kLines || i + 1 == lines.size()) text += lines[i] + "\n";
-    else if (i == kLines) text += "... " + std::to_string(lines.size() - kLines - 1) + " more\n";
-  }
-  return text;
-}
-
-}  // namespace
-
 void WindowUi::ShowReport(int result) {
   if (!listing_.empty()) {
     std::vector<std::string> all = listing_;
     if (result == KX_ENGINE_OK) all.insert(all.end(), report_.begin(), report_.end());
-    MessageBox(owner_, Shorten(all).c_str(), caption_, MB_OK);
+    MessageBox(owner_, ShortReport(all).c_str(), caption_, MB_OK);
   }
   if (result == KX_ENGINE_OK || report_.empty()) return;
-  MessageBox(owner_, Shorten(report_).c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(owner_, ShortReport(report_).c_str(), caption_, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int16_t RunEntry(HWND owner, const char* command, DWORD caller, bool zip) {

@@ -92,6 +92,8 @@ void InitSwitches(HWND dialog, SwitchesKind kind) {
   Check(dialog, kNewestDate, Switches.setToNewestDate);
   if (kind == SwitchesKind::Zip && !Switches.usePkzip)
     for (int id : kPkzipOnly) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  // An old PKZIP gets none of the newer switches: it could never write AES.
+  if (kind == SwitchesKind::Zip && Switches.oldPkzip) EnableWindow(GetDlgItem(dialog, kAesEncryption), FALSE);
 }
 
 void SaveSwitches(HWND dialog, SwitchesKind kind) {

@@ -99,6 +99,40 @@ TEST_F(SwitchDialogs, TheAesBoxShowsAndWritesItsKey) {
   }
 }
 
+// Every encrypted add runs on the DOS route; only an old PKZIP there is never given the AES switch.
+TEST_F(SwitchDialogs, TheAesBoxIsGreyedOnlyWhereAesCannotBeWritten) {
+  struct Case {
+    const char* loaded;
+    bool oldPkzip;
+    bool enabled;
+  } cases[] = {
+      {"aes_encryption=On\n", false, true},
+      {"aes_encryption=On\nuse_pkzip=On\n", false, true},
+      {"aes_encryption=On\nuse_pkzip=On\n", true, false},
+      {"aes_encryption=On\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.loaded) + (c.oldPkzip ? " old PKZIP" : ""));
+    std::error_code ec;
+    std::filesystem::remove(program / "PKZIP.EXE", ec);
+    if (c.oldPkzip) {
+      // Dated where an old PKZIP carries its copyright years.
+      std::string image(29348, '\0');
+      WriteFile(program / "PKZIP.EXE", image + "1989-1990 PKWARE");
+    }
+    Load(c.loaded);
+    ASSERT_EQ(Switches.oldPkzip, c.oldPkzip);
+    bool enabled = !c.enabled, checked = false;
+    Run(kZip, [&](HWND d) {
+      enabled = IsWindowEnabled(GetDlgItem(d, 1051));
+      checked = IsDlgButtonChecked(d, 1051) == BST_CHECKED;
+    });
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_TRUE(checked) << "a greyed box still shows the key";
+    EXPECT_EQ(Key(Setting::AesEncryption), "On") << "OK keeps the key";
+  }
+}
+
 TEST_F(SwitchDialogs, PathStorageIsAppliedOnlyAtASwitchesDialogsOk) {
   Load("store_pathnames=Relative\n");
   auto choose = [&](int radio, int end) {

@@ -146,6 +146,9 @@ const std::vector<std::string> kHostileNames = {
     "-leading-dash.txt", "*?[x] 100% %F.txt", "@list",
 };
 
+// The desktop's cache of the application entries, made by update-desktop-database.
+const std::string kCache = "applications/mimeinfo.cache";
+
 class DesktopActions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,10 +156,15 @@ class DesktopActions : public ::testing::Test {
     work = fs::path(dir.path()) / "work here";
     fs::create_directories(work);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // No box for a failing kxaction here: its report is read from its errors.
+    setenv("KX_HEADLESS", "1", 1);
     program = std::string(KX_BIN_DIR) + "/kx52";
     action = std::string(KX_BIN_DIR) + "/kxaction";
   }
-  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("KX_HEADLESS");
+  }
   std::string Exec(const std::string& file, const std::string& group) {
     return Groups(Read(data / file))[group]["Exec"];
   }
@@ -377,8 +385,8 @@ TEST_F(DesktopActions, InstallTwiceLeavesOneSetAndRemoveDeletesOnlyOurs) {
   std::set<std::string> files = {"file-manager/actions/mine.desktop"}, found;
   for (const std::string& f : kxfm::DesktopActionFiles()) files.insert(fs::relative(f, data).string());
   for (const auto& [path, bytes] : first)
-    if (path.back() != '/') found.insert(path);
-  EXPECT_EQ(found, files) << "our files and the user's, nothing else";
+    if (path.back() != '/' && path != kCache) found.insert(path);
+  EXPECT_EQ(found, files) << "our files and the user's, nothing else (beside the desktop's cache)";
 
   // A file of ours the user replaced is theirs now.
   const fs::path replaced = data / "file-manager/actions/kestrix-open-with.desktop";
@@ -386,11 +394,35 @@ TEST_F(DesktopActions, InstallTwiceLeavesOneSetAndRemoveDeletesOnlyOurs) {
   ASSERT_TRUE(kxfm::RemoveDesktopActions(error)) << error;
   std::map<std::string, std::string> left;
   for (const auto& [path, bytes] : Tree(data))
-    if (path.back() != '/') left[path] = bytes;
+    if (path.back() != '/' && path != kCache) left[path] = bytes;
   EXPECT_EQ(left, (std::map<std::string, std::string>{
                       {"file-manager/actions/mine.desktop", "[Desktop Entry]\nmine\n"},
                       {"file-manager/actions/kestrix-open-with.desktop", "[Desktop Entry]\nedited\n"}}));
   EXPECT_TRUE(kxfm::RemoveDesktopActions(error)) << "removing when nothing is ours: " << error;
+}
+
+TEST_F(DesktopActions, TheDesktopsCacheFollowsInstallAndRemove) {
+  // The entries of one type in the cache's only group.
+  auto handlers = [&](const std::string& type) { return Groups(Read(data / kCache))["MIME Cache"][type]; };
+  Install();
+  ASSERT_TRUE(fs::exists(data / kCache)) << "update-desktop-database ran (package desktop-file-utils)";
+  for (const char* type : {"application/zip", "application/x-arj"})
+    EXPECT_NE(handlers(type).find("kestrix-archives.desktop;"), std::string::npos) << type;
+  std::string error;
+  ASSERT_TRUE(kxfm::RemoveDesktopActions(error)) << error;
+  EXPECT_EQ(handlers("application/zip").find("kestrix-archives.desktop"), std::string::npos) << Read(data / kCache);
+
+  // Without the tool the actions are still installed and removed.
+  fs::remove(data / kCache);
+  const char* path = getenv("PATH");
+  std::string saved = path ? path : "";
+  setenv("PATH", (fs::path(dir.path()) / "no tools here").c_str(), 1);
+  error.clear();
+  bool installed = kxfm::WriteDesktopActions(program, action, error);
+  bool removed = kxfm::RemoveDesktopActions(error);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_TRUE(installed && removed) << error;
+  EXPECT_FALSE(fs::exists(data / kCache));
 }
 
 }  // namespace

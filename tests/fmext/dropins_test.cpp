@@ -205,4 +205,49 @@ TEST_F(DropIns, RemoveDeletesExactlyTheWrittenFiles) {
   EXPECT_TRUE(kxfm::RemoveDropIns(error)) << "removing when nothing is written: " << error;
 }
 
+TEST_F(DropIns, AUsersFileUnderOurNameIsNeverWrittenNorDeleted) {
+  // One of each kind under our names: a script, the service menu, a Nemo action, and a link.
+  const fs::path script = data / "nautilus/scripts/Kestrix/About Kestrix";
+  const fs::path menu = data / "kio/servicemenus/kestrix-fm-extension.desktop";
+  const fs::path nemo = data / "nemo/actions/kestrix-run.nemo_action";
+  const fs::path link = data / "nemo/actions/kestrix-about.nemo_action";
+  const fs::path target = fs::path(dir.path()) / "linked";
+  const std::map<fs::path, std::string> users = {
+      {script, "#!/bin/sh\necho my own about\n"}, {menu, "[Desktop Entry]\nmine\n"}, {nemo, "[Nemo Action]\nmine\n"},
+      {target, "target\n"}};
+  for (const auto& [path, text] : users) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  fs::create_symlink(target, link);
+  std::string error;
+  EXPECT_FALSE(kxfm::WriteDropIns(host, extension, error));
+  for (const fs::path& p : {script, menu, nemo, link})
+    EXPECT_NE(error.find(p.string() + " was not written by Kestrix and is left as it is"), std::string::npos)
+        << p << "\n" << error;
+  for (const auto& [path, text] : users) EXPECT_EQ(Read(path), text) << path;
+  EXPECT_TRUE(fs::is_symlink(link));
+  // The others are written all the same, and each carries our mark.
+  size_t written = 0;
+  for (const std::string& f : kxfm::DropInFiles()) {
+    if (users.count(f) || f == link) continue;
+    ++written;
+    EXPECT_NE(Read(f).find("X-Kestrix-Written=true\n"), std::string::npos) << f;
+  }
+  EXPECT_EQ(written, kxfm::DropInFiles().size() - 4);
+
+  // A file of ours the user edited (the mark gone) is theirs now.
+  const fs::path edited = data / "nemo/actions/kestrix-calculator.nemo_action";
+  std::ofstream(edited) << "[Nemo Action]\nedited\n";
+  error.clear();
+  EXPECT_TRUE(kxfm::RemoveDropIns(error)) << error;
+  for (const auto& [path, text] : users) EXPECT_EQ(Read(path), text) << path;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Read(edited), "[Nemo Action]\nedited\n");
+  for (const std::string& f : kxfm::DropInFiles())
+    if (!users.count(f) && f != link && f != edited) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
+    }
+}
+
 }  // namespace

@@ -182,13 +182,19 @@ TEST_F(Programs, PasswordsNeverReachTheArgumentList) {
   Executable(dir / "pkunzip");
   LaunchOptions options{Dos(temp_), false, true, false};
 
-  RunPlan zip;
   std::string message;
-  ASSERT_TRUE(BuildRunPlan("C:\\KX\\pkunzip -t C:\\W\\A.ZIP -ssecret", options, dir.string(), temp_.string(), zip,
-                           message));
-  EXPECT_EQ(zip.args, (Words{"-t", "C:\\W\\A.ZIP", "-s"}));
-  ASSERT_EQ(zip.environment.size(), 1u);
-  EXPECT_EQ(zip.environment[0], std::make_pair(std::string("KX_ZIP_PASSWORD"), std::string("secret")));
+  // The stand-ins take the switch in either case and a quoted password with blanks.
+  for (const char* sw : {"-ssecret", "-Ssecret", "-s\"sec ret\""}) {
+    SCOPED_TRACE(sw);
+    RunPlan zip;
+    ASSERT_TRUE(BuildRunPlan(std::string("C:\\KX\\pkunzip -t C:\\W\\A.ZIP ") + sw, options, dir.string(),
+                             temp_.string(), zip, message));
+    EXPECT_EQ(zip.args, (Words{"-t", "C:\\W\\A.ZIP", "-s"}));
+    EXPECT_EQ(zip.title.find("ret"), std::string::npos) << zip.title;
+    ASSERT_EQ(zip.environment.size(), 1u);
+    EXPECT_EQ(zip.environment[0],
+              std::make_pair(std::string("KX_ZIP_PASSWORD"), std::string(sw[2] == '"' ? "sec ret" : "secret")));
+  }
 
   RunPlan arj;
   ASSERT_TRUE(BuildRunPlan("C:\\KX\\ARJ T " + Dos(work_) + "\\A.ARJ -gsecret -w" + Dos(temp_) + "\\", options,
@@ -201,7 +207,7 @@ TEST_F(Programs, PasswordsNeverReachTheArgumentList) {
   ASSERT_EQ(stat(arj.args[0].c_str() + 1, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(arj.tempFiles, Words{arj.args[0].substr(1)});
-  for (const RunPlan* plan : {&zip, &arj}) EXPECT_EQ(plan->title.find("secret"), std::string::npos) << plan->title;
+  EXPECT_EQ(arj.title.find("secret"), std::string::npos) << arj.title;
 }
 
 class Pending : public LauncherTest {};

@@ -1,8 +1,13 @@
 // zip2exe, pkzipfix and the ZIP stand-ins, run by the launcher from the program's command lines.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "kx52/catalogue/zip_reader.h"
 #include "launcher_fixture.h"
@@ -11,6 +16,27 @@ namespace {
 
 const std::string P = "C:\\KESTRIX";
 const std::map<std::string, std::string> kNoDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+std::string ProcFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every process below `parent`, children before their own children.
+std::vector<pid_t> Descendants(pid_t parent) {
+  std::vector<pid_t> found;
+  std::istringstream children(ProcFile(parent, ("task/" + std::to_string(parent) + "/children").c_str()));
+  for (pid_t child; children >> child;) {
+    found.push_back(child);
+    for (pid_t below : Descendants(child)) found.push_back(below);
+  }
+  return found;
+}
+
+std::string ExeName(pid_t pid) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename().string();
+}
 
 }  // namespace
 
@@ -121,4 +147,61 @@ TEST_F(ToolRuns, ZipPasswordGoesThroughTheEnvironment) {
       << Log();
   EXPECT_EQ(ReadFile(target / "Read Me.txt"), "read me\n");
   EXPECT_EQ(Log().find("sesame"), std::string::npos) << Log();
+}
+
+// The list file is a pipe, so the stand-in waits at its open while every process of the run is
+// looked at: the password is in none of their argument lists, and reaches the stand-in only in its
+// environment (which only its own user can read).
+TEST_F(ToolRuns, NoProcessOfARunShowsThePasswordInItsArguments) {
+  const std::string password = "s3same pass";
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "in a terminal" : "in the background");
+    if (shown) {
+      ASSERT_TRUE(StartPrivateDisplay()) << "Xvfb is needed (package xvfb)";
+    }
+    fs::path locked = work_ / (shown ? "Shown.zip" : "Background.zip");
+    fs::remove(list_);
+    ASSERT_EQ(mkfifo(list_.c_str(), 0600), 0);
+    WriteCommand(P + "\\pkzip -a " + Dos(locked) + " -b" + Dos(temp_) + "\\ -ya -s\"" + password + "\" @" + Dos(list_));
+    pid_t launcher = StartLauncher(shown ? std::vector<std::string>{} : std::vector<std::string>{"-B"}, work_ / "src",
+                                   shown ? std::map<std::string, std::string>{} : kNoDisplay);
+    ASSERT_GT(launcher, 0);
+    pid_t zip = 0;
+    std::vector<pid_t> run;
+    for (int i = 0; i < 1500 && !zip; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      run = Descendants(launcher);
+      for (pid_t p : run)
+        if (ExeName(p) == "pkzip") zip = p;
+    }
+    ASSERT_GT(zip, 0) << "the stand-in never started: " << Log();
+    // Its arguments and environment are readable once its exec has set them up.
+    std::string zipArgs, environment;
+    for (int i = 0; i < 500 && (zipArgs.empty() || environment.empty()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      zipArgs = ProcFile(zip, "cmdline");
+      environment = ProcFile(zip, "environ");
+    }
+    EXPECT_NE(zipArgs.find(std::string("\0-ya\0-s\0@", 9)), std::string::npos) << "a bare -s: " << zipArgs;
+    run.push_back(launcher);
+    EXPECT_GE(run.size(), shown ? 4u : 2u) << "launcher, terminal, launcher inside it, stand-in";
+    for (pid_t p : run) {
+      std::string argv = ProcFile(p, "cmdline");
+      EXPECT_EQ(argv.find("s3same"), std::string::npos) << ExeName(p) << ": " << argv;
+    }
+    EXPECT_NE(environment.find(std::string("KX_ZIP_PASSWORD=") + password + '\0'), std::string::npos);
+    {
+      std::ofstream names(list_);
+      names << "Read Me.txt\r\n";
+    }
+    EXPECT_TRUE(WaitForCommandFileGone());
+    int status = WaitLauncher(launcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    std::string out;
+    EXPECT_EQ(RunTool({"7z", "t", "-p" + password, locked.string()}, work_, &out), 0) << out;
+    RunTool({"7z", "l", "-slt", "-p" + password, locked.string()}, work_, &out);
+    EXPECT_NE(out.find("Method = AES-256"), std::string::npos) << out;
+    EXPECT_NE(RunTool({"7z", "t", "-pwrong", locked.string()}, work_, &out), 0) << "it is encrypted";
+    EXPECT_EQ(Log().find("s3same"), std::string::npos) << Log();
+  }
 }

@@ -23,10 +23,11 @@ constexpr int kNotAnArchive = 2;
 const struct {
   const char* word;
   Action action;
+  const char* title;  // as the desktop's menus name it
 } kActionWords[] = {
-    {"extract-here", Action::ExtractHere},
-    {"extract-to-folder", Action::ExtractToFolder},
-    {"add-to-zip", Action::AddToZip},
+    {"extract-here", Action::ExtractHere, "Extract Here"},
+    {"extract-to-folder", Action::ExtractToFolder, "Extract To Folder"},
+    {"add-to-zip", Action::AddToZip, "Add To Zip Archive"},
 };
 
 enum class Kind { None, Zip, Arj };
@@ -165,6 +166,12 @@ bool ActionNamed(const std::string& word, Action& action) {
       return true;
     }
   return false;
+}
+
+std::string ActionTitle(Action action) {
+  for (const auto& a : kActionWords)
+    if (a.action == action) return a.title;
+  return {};
 }
 
 std::string FreeName(const std::string& directory, const std::string& stem, const std::string& suffix) {

@@ -13,6 +13,8 @@ enum class Action { ExtractHere, ExtractToFolder, AddToZip };
 // The action a command word names ("extract-here", "extract-to-folder", "add-to-zip"); false for
 // any other word.
 bool ActionNamed(const std::string& word, Action& action);
+// The action's name as the desktop's menus show it ("Extract Here").
+std::string ActionTitle(Action action);
 
 // Runs `action` on `paths`, each line of report going to `ui`. 0 when everything was done, else the
 // first KX_ENGINE_* failure (or 2 for a file that is no archive); nothing that existed is replaced.

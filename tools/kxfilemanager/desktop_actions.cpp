@@ -1,7 +1,6 @@
 #include "tools/kxfilemanager/desktop_actions.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "progman/desktop_entry.h"
@@ -14,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every file we write carries this line; a file without it is the user's.
-constexpr char kOwnerLine[] = "X-Kestrix-Written=true";
+const std::string kOwnerLine(kWrittenMark);
 
 constexpr char kArchiveTypes[] =
     "application/zip;application/x-arj;application/x-msdos-program;application/x-ms-dos-executable;";
@@ -70,18 +69,6 @@ std::string ActionList(Take take) {
   return list;
 }
 
-// True when `path` is absent or holds our line.
-bool Ours(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec))) return true;
-  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line))
-    if (line == kOwnerLine) return true;
-  return false;
-}
-
 struct File {
   fs::path path;
   std::string text;
@@ -129,6 +116,9 @@ std::vector<File> Files(const std::string& program, const std::string& action, b
   return files;
 }
 
+// The application entries' cache follows a change of ours.
+void RefreshCache() { kx5::RefreshDesktopDatabase((DataHome() / "applications").string()); }
+
 }  // namespace
 
 std::vector<std::string> DesktopActionFiles() {
@@ -146,26 +136,15 @@ bool WriteDesktopActions(const std::string& program, const std::string& action, 
     return false;
   }
   bool ok = true;
-  for (const File& f : files) {
-    std::string one;
-    if (!Ours(f.path)) one = f.path.string() + " was not written by Kestrix and is left as it is";
-    else if (WriteActionFile(f.path, f.text, f.executable, one)) continue;
-    error += (error.empty() ? "" : "\n") + one;
-    ok = false;
-  }
+  for (const File& f : files) ok = WriteOwnFile(f.path, f.text, f.executable, kOwnerLine, error) && ok;
+  RefreshCache();
   return ok;
 }
 
 bool RemoveDesktopActions(std::string& error) {
   bool ok = true;
-  for (const std::string& f : DesktopActionFiles()) {
-    std::error_code ec;
-    if (!Ours(f)) continue;
-    fs::remove(f, ec);
-    if (!ec) continue;
-    error += (error.empty() ? "" : "\n") + ("cannot delete " + f + ": " + ec.message());
-    ok = false;
-  }
+  for (const std::string& f : DesktopActionFiles()) ok = RemoveOwnFile(f, kOwnerLine, error) && ok;
+  RefreshCache();
   return ok;
 }
 
