@@ -76,15 +76,10 @@ struct FileChoice {
   int index = 0;
 };
 
-// Asks fontconfig for a family; empty when it only offers a substitute of another name.
-FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact) {
-  static std::mutex m;
-  static std::map<std::tuple<std::string, bool, bool, bool>, FileChoice> cache;
-  std::lock_guard<std::mutex> lock(m);
-  auto key = std::make_tuple(family, bold, italic, exact);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  FileChoice choice;
+// fontconfig's best face for a family and style, covering `charset` when one is given.
+FcPattern* bestMatch(const std::string& family, bool bold, bool italic, FcCharSet* charset) {
   FcPattern* pat = FcPatternCreate();
+  if (charset) FcPatternAddCharSet(pat, FC_CHARSET, charset);
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
@@ -92,22 +87,62 @@ FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact)
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
-    FcChar8* file = nullptr;
-    FcChar8* got = nullptr;
-    int index = 0;
-    bool sameName = FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
-                    lower(reinterpret_cast<const char*>(got)) == lower(family);
-    if ((!exact || sameName) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      choice.file = reinterpret_cast<const char*>(file);
-      choice.index = index;
-    }
-    FcPatternDestroy(match);
-  }
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
-  cache[key] = choice;
+  return match;
+}
+
+FileChoice fileOf(FcPattern* match) {
+  FileChoice choice;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return choice;
+  FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
+  choice.file = reinterpret_cast<const char*>(file);
   return choice;
+}
+
+// fontconfig's answer for `key`, asked once: `ask` runs only for a key not seen before.
+template <typename Key, typename Ask>
+FileChoice remembered(const Key& key, Ask ask) {
+  static std::mutex m;
+  static std::map<Key, FileChoice> cache;
+  std::lock_guard<std::mutex> lock(m);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  return cache[key] = ask();
+}
+
+// Asks fontconfig for a family; empty when it only offers a substitute of another name.
+FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact) {
+  return remembered(std::make_tuple(family, bold, italic, exact), [&] {
+    FileChoice choice;
+    if (FcPattern* match = bestMatch(family, bold, italic, nullptr)) {
+      FcChar8* got = nullptr;
+      bool sameName = FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
+                      lower(reinterpret_cast<const char*>(got)) == lower(family);
+      if (!exact || sameName) choice = fileOf(match);
+      FcPatternDestroy(match);
+    }
+    return choice;
+  });
+}
+
+// The face fontconfig gives for a character, as near to `family` and the style as it has: names
+// are shown as they are on disk, whatever script they are in. Empty when no installed face has it.
+FileChoice coveringFace(const std::string& family, bool bold, bool italic, uint32_t codepoint) {
+  return remembered(std::make_tuple(family, bold, italic, codepoint), [&] {
+    FileChoice choice;
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, codepoint);
+    if (FcPattern* match = bestMatch(family, bold, italic, wanted)) {
+      FcCharSet* has = nullptr;
+      // The best match still lacks the character when no face has it.
+      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, codepoint))
+        choice = fileOf(match);
+      FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(wanted);
+    return choice;
+  });
 }
 
 // Small sans text takes a face drawn for its size when one is installed: an outline drawn in one
@@ -146,6 +181,7 @@ FontFace::FontFace(std::string file, int index, int emPixels, int cellPixels, bo
     emPixels = std::max(1, int(std::lround(cellPixels * face->units_per_EM / span)));
   }
   emPixels = std::clamp(emPixels, 1, 400);
+  emPixels_ = emPixels;
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels));
   const FT_Size_Metrics& m = face->size->metrics;
   ascent = int((m.ascender + 63) / 64);
@@ -161,12 +197,28 @@ FontFace::~FontFace() {
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
+bool FontFace::has(uint32_t codepoint) const {
+  return face_ && FT_Get_Char_Index(static_cast<FT_Face>(face_), codepoint) != 0;
+}
+
+FontFace* FontFace::fallbackFor(uint32_t codepoint) {
+  auto face = static_cast<FT_Face>(face_);
+  FileChoice choice = coveringFace(family_, face->style_flags & FT_STYLE_FLAG_BOLD,
+                                   face->style_flags & FT_STYLE_FLAG_ITALIC, codepoint);
+  if (choice.file.empty()) return nullptr;
+  std::unique_ptr<FontFace>& other = fallbacks_[choice.file + "#" + std::to_string(choice.index)];
+  if (!other) other = std::make_unique<FontFace>(choice.file, choice.index, emPixels_, 0, fixedPitch);
+  return other->has(codepoint) ? other.get() : nullptr;
+}
+
 const Glyph& FontFace::glyph(uint32_t codepoint) {
   if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
   Glyph g;
   auto face = static_cast<FT_Face>(face_);
   if (face) {
     FT_UInt index = FT_Get_Char_Index(face, codepoint);
+    if (index == 0 && codepoint >= 0x20)
+      if (FontFace* other = fallbackFor(codepoint)) return glyphs_.emplace(codepoint, other->glyph(codepoint)).first->second;
     if (index == 0 && codepoint >= 0x20) index = FT_Get_Char_Index(face, '?');
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0 &&
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {

@@ -34,6 +34,8 @@ class FontFace {
   bool ok() const { return face_ != nullptr; }
   const std::string& file() const { return file_; }
   const std::string& family() const { return family_; }
+  // The face's own glyph, or, for a character it lacks, one from the face that fontconfig gives
+  // for it at the same size; '?' only when no installed face has it.
   const Glyph& glyph(uint32_t codepoint);
 
   int ascent = 0;
@@ -47,8 +49,14 @@ class FontFace {
  private:
   std::string file_;
   std::string family_;
+  int emPixels_ = 0;
   void* face_ = nullptr;  // FT_Face
   std::unordered_map<uint32_t, Glyph> glyphs_;
+  std::unordered_map<std::string, std::unique_ptr<FontFace>> fallbacks_;  // by file and index
+
+  bool has(uint32_t codepoint) const;
+  // The face, at this one's size, that draws a character this one lacks; null when none does.
+  FontFace* fallbackFor(uint32_t codepoint);
 };
 
 // How a face name is read: the fixed table first, then fontconfig. Same answer on every run.
