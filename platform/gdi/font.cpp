@@ -329,7 +329,8 @@ uint32_t nextCodepoint(std::string_view text, size_t& i) {
       if ((byte(i + k) & 0xC0) != 0x80) valid = false;
       else cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
-    if (valid && cp <= 0x10FFFF) {
+    // A surrogate's code is no character: such bytes are taken one by one, as any bad sequence.
+    if (valid && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
       i += size_t(extra) + 1;
       return cp;
     }
