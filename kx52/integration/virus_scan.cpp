@@ -66,17 +66,16 @@ void StartDesktopScanner(const std::string& argument) {
   if (WinExec(line.c_str(), SW_SHOW) < 32) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
 }
 
-// The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory.
+// The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory. Like every
+// engine run it shows in the status bar and goes into the command history with its outcome. The
+// scanner setting may carry the scanner's own switches, so it is passed as the user wrote it.
 void RunDosScanner(const std::string& target, DWORD pauseMs) {
-  std::optional<std::string> word = QuoteCommandWord(target);
-  if (!word) {
-    Show(WithArgument(kTextCannotPassName, target));
-    return;
-  }
+  EngineCommand command{EngineRoute::Dos, Paths.virusProgram, Paths.virusProgram};
+  if (!AppendOperand(command, " ", target)) return;
   DosRunOptions options;
   options.scanner = true;
   options.pauseMs = pauseMs;
-  RunDosCommand(Paths.virusProgram + " " + *word, options);
+  RunEngine(command, "", "", options);
 }
 
 void ScanDirectory(const std::string& directory, DWORD pauseMs) {
