@@ -20,6 +20,7 @@
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
+#include "kx52/windows/command_history.h"
 #include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
@@ -63,7 +64,10 @@ void StartDesktopScanner(const std::string& argument) {
     }
     line += " " + *word;
   }
-  if (WinExec(line.c_str(), SW_SHOW) < 32) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
+  bool started = WinExec(line.c_str(), SW_SHOW) >= 32;
+  // Kept in the command history like the DOS runs; a desktop program is not waited for.
+  RecordStartedCommand(Paths.virusProgram, line, TerminalCommand({EngineRoute::Dos, line, line}, ""), started);
+  if (!started) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
 }
 
 // The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory. Like every

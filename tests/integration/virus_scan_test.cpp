@@ -106,6 +106,10 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
     SendMessage(frameWindow, WM_COMMAND, kScanDirectory, 0);
     EXPECT_EQ(AwaitMarker(marker), Work("Scan Me").string() + "\n") << "no argument, in the directory";
     EXPECT_FALSE(LauncherRan());
+    // Both starts are in the command history.
+    ASSERT_GE(CommandHistory().size(), 2u);
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().end()[-2]), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram + " D:\\");
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().back()), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram);
   }
   SetWinEnv("False");
   Paths.virusProgram = "C:\\KX 52\\no such scanner";
@@ -113,6 +117,8 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
   KxTestClearMessageBoxes();
   SendMessage(frameWindow, WM_COMMAND, kScanDirectory, 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextScannerNotStarted, Paths.virusProgram)});
+  ASSERT_FALSE(CommandHistory().empty());
+  EXPECT_EQ(CommandHistory().back().outcome, "Not started");
 }
 
 TEST_F(ScanCommands, ASelectedFileThatIsNoArchiveIsSaidAndNothingSelectedScansNothing) {
