@@ -109,6 +109,8 @@
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST 0x0209
 #define WM_PARENTNOTIFY 0x0210
+// Sent to the window that loses the mouse capture; lParam is the window that takes it (0: none).
+#define WM_CAPTURECHANGED 0x0215
 #define WM_MDICREATE 0x0220
 #define WM_MDIDESTROY 0x0221
 #define WM_MDIACTIVATE 0x0222

@@ -34,6 +34,9 @@ constexpr int kStringNotZip = 3007;
 constexpr char kZipOverwrite[] = " -o";
 constexpr char kArjOverwrite[] = " -jyo";
 constexpr char kArjPathMatch[] = " -p1";
+// The list names members by their whole stored names: without it ARJ takes "a.txt" for every
+// a.txt in the archive, and a flat extraction writes one over another.
+constexpr char kArjWholeNameMatch[] = " -p";
 
 int SlotIndex(const WindowSlot& slot) { return static_cast<int>(&slot - WindowTable.data()); }
 
@@ -78,6 +81,7 @@ bool ComposeMemberExtract(HWND owner, const WindowSlot& slot, int kind, EngineCo
   AppendSettings(command, SwitchColumn::Arj,
                  {Setting::OverwriteExistingFiles, Setting::ExtractOnlyNewerFiles, Setting::ExtractVolumeLabel,
                   Setting::MultiVolumeSupport});
+  AppendSwitch(command, kArjWholeNameMatch);
   if ((Switches.extractWithPassword || Encrypted(slot)) && !AppendAskedPassword(owner, command, " -g")) return false;
   return AppendOperand(command, " !", ListFilePath());
 }
@@ -102,7 +106,7 @@ bool ComposeDragExtract(HWND owner, const WindowSlot& slot, int kind, bool intoP
   if (Switches.overwriteExistingFiles || !intoPane) AppendSwitch(command, kArjOverwrite);
   AppendSettings(command, SwitchColumn::Arj,
                  {Setting::ExtractOnlyNewerFiles, Setting::ExtractVolumeLabel, Setting::MultiVolumeSupport});
-  if (Switches.restoreSubdirs) AppendSwitch(command, kArjPathMatch);
+  AppendSwitch(command, Switches.restoreSubdirs ? kArjPathMatch : kArjWholeNameMatch);
   if (!AppendOperand(command, " -w", ArjWorkSwitchValue())) return false;
   return !password || AppendAskedPassword(owner, command, " -g");
 }

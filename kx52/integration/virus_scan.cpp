@@ -20,6 +20,7 @@
 #include "kx52/drivers/password_dialog.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/open_file.h"
+#include "kx52/windows/command_history.h"
 #include "kx52/windows/list_control.h"
 #include "platform/dos.h"
 #include "platform/kernel.h"
@@ -63,20 +64,22 @@ void StartDesktopScanner(const std::string& argument) {
     }
     line += " " + *word;
   }
-  if (WinExec(line.c_str(), SW_SHOW) < 32) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
+  bool started = WinExec(line.c_str(), SW_SHOW) >= 32;
+  // Kept in the command history like the DOS runs; a desktop program is not waited for.
+  RecordStartedCommand(Paths.virusProgram, line, TerminalCommand({EngineRoute::Dos, line, line}, ""), started);
+  if (!started) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
 }
 
-// The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory.
+// The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory. Like every
+// engine run it shows in the status bar and goes into the command history with its outcome. The
+// scanner setting may carry the scanner's own switches, so it is passed as the user wrote it.
 void RunDosScanner(const std::string& target, DWORD pauseMs) {
-  std::optional<std::string> word = QuoteCommandWord(target);
-  if (!word) {
-    Show(WithArgument(kTextCannotPassName, target));
-    return;
-  }
+  EngineCommand command{EngineRoute::Dos, Paths.virusProgram, Paths.virusProgram};
+  if (!AppendOperand(command, " ", target)) return;
   DosRunOptions options;
   options.scanner = true;
   options.pauseMs = pauseMs;
-  RunDosCommand(Paths.virusProgram + " " + *word, options);
+  RunEngine(command, "", "", options);
 }
 
 void ScanDirectory(const std::string& directory, DWORD pauseMs) {

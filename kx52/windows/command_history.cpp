@@ -17,8 +17,10 @@ constexpr int kListExtent = 4000;  // pixels the list scrolls sideways, for long
 std::deque<CommandRecord> history;
 uint64_t runsStarted = 0;
 
+constexpr char kNotStarted[] = "Not started";
+
 std::string OutcomeText(const EngineResult& result) {
-  if (!result.ran) return "Not started";
+  if (!result.ran) return kNotStarted;
   if (result.status < 0) return "Ended without a status";
   if (result.succeeded) return "Succeeded";
   return "Failed (status " + std::to_string(result.status) + ")";
@@ -89,6 +91,11 @@ uint64_t StartCommandRecord(std::string engine, std::string line, std::string te
 void FinishCommandRecord(uint64_t number, const EngineResult& result) {
   for (CommandRecord& record : history)
     if (record.number == number) record.outcome = OutcomeText(result);
+}
+
+void RecordStartedCommand(std::string engine, std::string line, std::string terminal, bool started) {
+  StartCommandRecord(std::move(engine), std::move(line), std::move(terminal));
+  history.back().outcome = started ? "Started" : kNotStarted;
 }
 
 const std::deque<CommandRecord>& CommandHistory() { return history; }

@@ -25,6 +25,8 @@ struct CommandRecord {
 uint64_t StartCommandRecord(std::string engine, std::string line, std::string terminal);
 // Sets the outcome of that command, unless it has been dropped meanwhile.
 void FinishCommandRecord(uint64_t number, const EngineResult& result);
+// A program started and not waited for (a desktop virus scanner): its outcome is whether it started.
+void RecordStartedCommand(std::string engine, std::string line, std::string terminal, bool started);
 // Oldest first.
 const std::deque<CommandRecord>& CommandHistory();
 // The line the window shows for a record.

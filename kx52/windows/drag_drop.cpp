@@ -383,16 +383,32 @@ bool DragListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_KEYUP:
       if (!Drag.dragging) return false;
+      if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        ReleaseCapture();  // which ends the drag
+        return true;
+      }
       if (message == WM_KEYDOWN) Drag.keyMove = wParam == VK_SHIFT;
       else if (wParam == VK_SHIFT) Drag.keyMove = false;
       SendMessage(list, WM_MOUSEMOVE, 0, PointerInList(list));
       return true;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+      const bool dragging = Drag.dragging;
+      // Releasing the capture here is the drag's own end, not a lost capture.
+      Drag.buttonDown = Drag.dragging = false;
       if (GetCapture() == list) ReleaseCapture();
-      Drag.buttonDown = false;
-      if (!Drag.dragging) return false;
+      if (!dragging) return false;
       Release(list, lParam);
       return true;
+    }
+    case WM_CAPTURECHANGED:
+      // Another window took the capture, or it went with Escape, a message box or the window's
+      // deactivation: the drag ends where it is, with the arrow back and nothing dropped.
+      if (Drag.buttonDown || Drag.dragging) {
+        if (Drag.commandDrag) ShowStatusString(kStringReady);
+        EndDragging();
+        dragMode = DragCopy;
+      }
+      return false;
     default: return false;
   }
 }

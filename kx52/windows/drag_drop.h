@@ -14,8 +14,9 @@
 enum DragModeValue : int { DragDelete = 0, DragCopy = 347, DragMove = 348 };
 extern int dragMode;
 
-// The list control's share of a drag (LISTBOXPROC hands it every left-button, mouse-move and key
-// message): true when the message was taken, false when it goes on to the system list box.
+// The list control's share of a drag (LISTBOXPROC hands it every left-button, mouse-move, key and
+// capture-change message): true when the message was taken, false when it goes on to the system
+// list box. A drag whose capture is lost, or ended with Escape, drops nothing.
 bool DragListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The pointer picture for a copy or move of `selected` rows over a valid target, or over anything

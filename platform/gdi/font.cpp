@@ -64,18 +64,35 @@ struct FileChoice {
   int index = 0;
 };
 
+// The host's answer for `key`, asked once: `ask` runs only for a key not seen before.
+template <typename Key, typename Ask>
+FileChoice remembered(const Key& key, Ask ask) {
+  static std::mutex m;
+  static std::map<Key, FileChoice> cache;
+  std::lock_guard<std::mutex> lock(m);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  return cache[key] = ask();
+}
+
 // Asks the host for a family; empty when it only offers a substitute of another name.
 FileChoice lookUp(const std::string& family, bool bold, bool italic, bool exact) {
-  static std::mutex m;
-  static std::map<std::tuple<std::string, bool, bool, bool>, FileChoice> cache;
-  std::lock_guard<std::mutex> lock(m);
-  auto key = std::make_tuple(family, bold, italic, exact);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  FileChoice choice;
-  if (HostDrawing* drawing = hostDrawing())
-    if (!drawing->findFont(family, bold, italic, exact, choice.file, choice.index)) choice = FileChoice{};
-  cache[key] = choice;
-  return choice;
+  return remembered(std::make_tuple(family, bold, italic, exact), [&] {
+    FileChoice choice;
+    if (HostDrawing* drawing = hostDrawing())
+      if (!drawing->findFont(family, bold, italic, exact, choice.file, choice.index)) choice = FileChoice{};
+    return choice;
+  });
+}
+
+// The face the host gives for a character a face lacks; empty when no installed face has it.
+FileChoice coveringFace(const std::string& family, bool bold, bool italic, uint32_t codepoint) {
+  return remembered(std::make_tuple(family, bold, italic, codepoint), [&] {
+    FileChoice choice;
+    if (HostDrawing* drawing = hostDrawing())
+      if (!drawing->findFontCovering(family, bold, italic, codepoint, choice.file, choice.index))
+        choice = FileChoice{};
+    return choice;
+  });
 }
 
 // Small sans text takes a face drawn for its size when one is installed: an outline drawn in one
@@ -121,8 +138,20 @@ FontFace::FontFace(std::string file, int index, int emPixels, int cellPixels, bo
 
 FontFace::~FontFace() = default;
 
+FontFace* FontFace::fallbackFor(uint32_t codepoint) {
+  const FaceMetrics& m = face_->metrics();
+  FileChoice choice = coveringFace(family_, m.bold, m.italic, codepoint);
+  if (choice.file.empty()) return nullptr;
+  std::unique_ptr<FontFace>& other = fallbacks_[choice.file + "#" + std::to_string(choice.index)];
+  if (!other) other = std::make_unique<FontFace>(choice.file, choice.index, m.emPixels, 0, fixedPitch);
+  return other->face_ && other->face_->has(codepoint) ? other.get() : nullptr;
+}
+
 const Glyph& FontFace::glyph(uint32_t codepoint) {
   if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
+  if (face_ && codepoint >= 0x20 && !face_->has(codepoint))
+    if (FontFace* other = fallbackFor(codepoint))
+      return glyphs_.emplace(codepoint, other->glyph(codepoint)).first->second;
   return glyphs_.emplace(codepoint, face_ ? face_->glyph(codepoint) : Glyph{}).first->second;
 }
 
@@ -218,7 +247,8 @@ uint32_t nextCodepoint(std::string_view text, size_t& i) {
       if ((byte(i + k) & 0xC0) != 0x80) valid = false;
       else cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
-    if (valid && cp <= 0x10FFFF) {
+    // A surrogate's code is no character: such bytes are taken one by one, as any bad sequence.
+    if (valid && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
       i += size_t(extra) + 1;
       return cp;
     }

@@ -35,6 +35,8 @@ class FontFace {
   bool ok() const { return face_ != nullptr; }
   const std::string& file() const { return file_; }
   const std::string& family() const { return family_; }
+  // The face's own glyph, or, for a character it lacks, one from the face that the host gives
+  // for it at the same size; '?' only when no installed face has it.
   const Glyph& glyph(uint32_t codepoint);
 
   int ascent = 0;
@@ -50,6 +52,10 @@ class FontFace {
   std::string family_;
   std::unique_ptr<HostFace> face_;
   std::unordered_map<uint32_t, Glyph> glyphs_;
+  std::unordered_map<std::string, std::unique_ptr<FontFace>> fallbacks_;  // by file and index
+
+  // The face, at this one's size, that draws a character this one lacks; null when none does.
+  FontFace* fallbackFor(uint32_t codepoint);
 };
 
 // How a face name is read: the fixed table first, then the host's font configuration. Same answer on every run.

@@ -22,12 +22,15 @@ struct FaceMetrics {
   int descent = 0;
   int maxAdvance = 0;
   bool fixedWidth = false;
+  bool bold = false;
+  bool italic = false;
 };
 
 class HostFace {
  public:
   virtual ~HostFace() = default;
   virtual const FaceMetrics& metrics() const = 0;
+  virtual bool has(uint32_t codepoint) const = 0;
   // The glyph of a character, '?' in place of one the face lacks; empty when none can be drawn.
   virtual Glyph glyph(uint32_t codepoint) = 0;
 };
@@ -51,6 +54,10 @@ class HostDrawing {
   // `exact`, only a face of another family.
   virtual bool findFont(const std::string& family, bool bold, bool italic, bool exact,
                         std::string& file, int& index) = 0;
+  // The face the host gives for a character, as near to `family` and the style as it has: names
+  // are shown as they are on disk, whatever script they are in. False when no installed face has it.
+  virtual bool findFontCovering(const std::string& family, bool bold, bool italic, uint32_t codepoint,
+                                std::string& file, int& index) = 0;
   // Every family installed, each once.
   virtual std::vector<std::string> fontFamilies() = 0;
   // The face `index` of `file` at `emPixels` an em, or, when cellPixels > 0, at the size whose

@@ -131,7 +131,8 @@ void printerText(DeviceContext& dc, int x, int baseline, std::string_view s) {
     uint32_t c = nextCodepoint(s, i);
     if (c < 0x80) utf8 += char(c);
     else if (c < 0x800) utf8 += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-    else utf8 += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    else if (c < 0x10000) utf8 += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    else utf8 += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
   }
   p.pdf->text(x, baseline, utf8, f.family(), lf.lfItalic != 0, lf.lfWeight >= FW_BOLD,
               f.height - f.internalLeading, dc.s.textColour);

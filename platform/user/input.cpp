@@ -355,10 +355,13 @@ HWND WINAPI SetCapture(HWND hwnd) {
   UserState& st = userState();
   HWND old = st.capture;
   st.capture = window(hwnd) ? hwnd : 0;
+  // The window that loses the capture learns of it, so that it ends what it was tracking.
+  if (old && old != st.capture)
+    if (Window* w = window(old); w && !w->destroying) SendMessage(old, WM_CAPTURECHANGED, 0, st.capture);
   return old;
 }
 
-void WINAPI ReleaseCapture(void) { userState().capture = 0; }
+void WINAPI ReleaseCapture(void) { SetCapture(0); }
 
 HWND WINAPI GetFocus(void) { return userState().focus; }
 
@@ -391,6 +394,8 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
   if (!hwnd || hwnd == old) return old;
   Window* w = window(hwnd);
   if (!w || (w->style & WS_DISABLED)) return old;
+  // The capture does not outlive its window's activation.
+  if (st.capture && topLevelOf(st.capture) == old) ReleaseCapture();
   if (old && window(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, IsIconic(old)));

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
+
 #include "kx52/core/associations.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/texts.h"
+#include "kx52/drivers/command_words.h"
 #include "kx52/drivers/member_view.h"
 #include "kx52/drivers/password_dialog.h"
+#include "kx52/windows/command_history.h"
 #include "kx52/windows/target_directory.h"
 #include "tests/drivers/engine_road_fixture.h"
 
@@ -146,6 +151,69 @@ TEST_F(Extraction, SelectedMembersComeOutAsTheOutsideToolsGiveThem) {
     EXPECT_EQ(BoxTexts().size(), 1u) << testing::PrintToString(BoxTexts()) << Read(temp / "kxkbdtrp.log");
     ASSERT_TRUE(fs::is_directory(Host(target)));
     ExpectSameFiles(Host(target), Reference(c.kind, c.restore));
+    SendMessage(window, WM_CLOSE, 0, 0);
+  }
+}
+
+// An ARJ archive whose members share their last names at several depths: only the member chosen
+// comes out, by Edit > Extract and by a drag, flat or with its directories. arj itself takes a bare
+// name in every directory: the command asks it to match whole stored names, so that it does not
+// rely on the launcher's exclusions (the command history's line is what arj gets).
+TEST_F(Extraction, AnArjMemberComesOutAloneBesideOthersOfTheSameName) {
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"same.txt", "top\n"}, {"a/same.txt", "in a\n"}, {"a/b/same.txt", "in a/b\n"}, {"a/b/other.txt", "other\n"}})
+    WriteFile(root / "nest" / name, bytes);
+  Shell("cd '" + (root / "nest").string() + "' && arj a -r '" + Work("nest.arj").string() + "' '*' -y >/dev/null");
+  HWND pane = Open("");
+  ASSERT_NE(pane, 0);
+  struct Case {
+    const char* name;
+    bool drag, restore;
+    std::vector<std::string> chosen;
+    std::map<std::string, std::string> files;  // what the target then holds
+  };
+  const Case cases[] = {
+      {"Extract with directories, the top one", false, true, {"same.txt"}, {{"same.txt", "top\n"}}},
+      {"Extract with directories, a middle one", false, true, {"a/same.txt"}, {{"a/same.txt", "in a\n"}}},
+      {"Extract flat, the top one", false, false, {"same.txt"}, {{"same.txt", "top\n"}}},
+      {"Extract flat, the deepest and another", false, false, {"a/b/same.txt", "a/b/other.txt"},
+       {{"same.txt", "in a/b\n"}, {"other.txt", "other\n"}}},
+      {"drag with directories, the top one", true, true, {"same.txt"}, {{"same.txt", "top\n"}}},
+      {"drag flat, the top one", true, false, {"same.txt"}, {{"same.txt", "top\n"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switches.restoreSubdirs = c.restore;
+    const std::string target = "C:\\OUT\\nest " + std::to_string(++n);
+    fs::create_directories(Host(target));
+    HWND window = Open("C:\\WORK\\NEST.ARJ", KIND_ARJ);
+    ASSERT_NE(window, 0);
+    HWND list = SlotOf(window).archiveList;
+    SlotOf(window).focusList = list;
+    SendMessage(list, LB_SETSEL, FALSE, -1);
+    for (const std::string& name : c.chosen) {
+      ASSERT_GE(StoredRowIndex(list, name), 0) << name << testing::PrintToString(Rows(list));
+      SendMessage(list, LB_SETSEL, TRUE, StoredRowIndex(list, name));
+    }
+    KxTestClearMessageBoxes();
+    if (c.drag) {
+      SlotOf(pane).directory = target;
+      EXPECT_EQ(ArjExtractByDrag(window, {DragTarget::DirectoryPane, SlotOf(pane).directoryList, 0}),
+                DragExtraction::Complete);
+    } else {
+      Paths.targetDirectory = target;
+      Command(kExtract);
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts()) << Read(temp / "kxkbdtrp.log");
+    std::map<std::string, std::string> got;
+    for (auto& e : fs::recursive_directory_iterator(Host(target)))
+      if (e.is_regular_file()) got[fs::relative(e.path(), Host(target)).string()] = Read(e.path());
+    EXPECT_EQ(got, c.files);
+    ASSERT_FALSE(CommandHistory().empty());
+    std::vector<std::string> words = SplitCommandLine(CommandHistory().back().line);
+    EXPECT_NE(std::find(words.begin(), words.end(), c.drag && c.restore ? "-p1" : "-p"), words.end())
+        << CommandHistory().back().line;
     SendMessage(window, WM_CLOSE, 0, 0);
   }
 }

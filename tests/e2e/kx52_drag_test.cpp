@@ -249,6 +249,38 @@ TEST_F(Kx52Drag, TheAutomationsDragWithShiftMovesAFile) {
   EXPECT_EQ(text, "copied\n");
 }
 
+// Escape with the button still down ends the drag: the display's pointer is the arrow again, and
+// the release over the other pane drops nothing.
+TEST_F(Kx52Drag, EscapeEndsADragWithTheArrowAndNoDrop) {
+  StartTwoWindows();
+  std::string shots = kBin + "/../screenshots";
+  fs::create_directories(shots);
+  Json before = tree();
+  const Json* source = Pane(before, zipWindow, 1032);
+  ASSERT_TRUE(source);
+  const Json& rest = (*source)["rect"];
+  ASSERT_EQ(Run("xdotool mousemove " + std::to_string(rest["left"].asInt() + 40) + " " +
+                std::to_string(rest["bottom"].asInt() - 10) + " sleep 0.3").status, 0);
+  ASSERT_EQ(Run(std::string(KX_CURSOR_SHOT) + " '" + shots + "/escape-arrow-before.png'").status, 0);
+  Drag(zipWindow, 1032, "a.txt", plainWindow, 1032, [&] {
+    ASSERT_EQ(Run("sleep 0.3; " + std::string(KX_CURSOR_SHOT) + " '" + shots + "/escape-dragging.png'").status, 0);
+    ASSERT_EQ(kxauto("key " + Handle(*source) + " Escape"), "");
+    ASSERT_EQ(kxauto("idle"), "");
+    ASSERT_EQ(Run("sleep 0.3; " + std::string(KX_CURSOR_SHOT) + " '" + shots + "/escape-after.png'").status, 0);
+  });
+  Picture arrow, dragging, after;
+  ASSERT_TRUE(ReadPng(shots + "/escape-arrow-before.png", arrow));
+  ASSERT_TRUE(ReadPng(shots + "/escape-dragging.png", dragging));
+  ASSERT_TRUE(ReadPng(shots + "/escape-after.png", after));
+  EXPECT_NE(dragging.rgb, arrow.rgb) << "the drag showed its picture";
+  EXPECT_EQ(after.width, arrow.width);
+  EXPECT_EQ(after.rgb, arrow.rgb) << "the arrow is back while the button is still down";
+  ASSERT_EQ(Run("sleep 0.5").status, 0);
+  ASSERT_EQ(kxauto("idle"), "");
+  EXPECT_FALSE(fs::exists(data + "/sub/a.txt")) << Shown();
+  EXPECT_TRUE(Shown().empty()) << Shown();
+}
+
 TEST_F(Kx52DragConfirmed, ConfirmMouseActionShowsTheRowAndTheTarget) {
   StartTwoWindows();
   std::string shots = kBin + "/../screenshots";

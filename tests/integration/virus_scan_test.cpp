@@ -10,6 +10,7 @@
 #include "kx52/core/texts.h"
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
+#include "kx52/windows/command_history.h"
 #include "tests/drivers/real_engines_fixture.h"
 
 namespace {
@@ -64,9 +65,14 @@ TEST_F(ScanCommands, TheLauncherGetsTheDriveOrDirectoryWholeAsAScannerRun) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(root / "launcher.args");
     ASSERT_EQ(ChangeToDirectory("C:\\TOOLS"), 0);
+    size_t runs = CommandHistory().size();
     if (c.typed) EXPECT_FALSE(ScanDrive(c.typed));
     else SendMessage(frameWindow, WM_COMMAND, c.command, 0);
     EXPECT_EQ(Launcher("cmndargs"), c.cmndargs);
+    ASSERT_EQ(CommandHistory().size(), runs + 1) << "the scan is in the command history";
+    EXPECT_EQ(CommandHistory().back().engine, "clamscan");
+    EXPECT_EQ(CommandHistory().back().line, c.cmndargs);
+    EXPECT_EQ(CommandHistory().back().outcome, "Succeeded");
     EXPECT_EQ(Launcher("args"), temp.string() + "\n-V\n") << "a shown scanner run";
     EXPECT_EQ(CurrentDosDirectory(), "C:\\TOOLS") << "the directory is restored";
     EXPECT_TRUE(KxTestMessageBoxes().empty());
@@ -100,6 +106,10 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
     SendMessage(frameWindow, WM_COMMAND, kScanDirectory, 0);
     EXPECT_EQ(AwaitMarker(marker), Work("Scan Me").string() + "\n") << "no argument, in the directory";
     EXPECT_FALSE(LauncherRan());
+    // Both starts are in the command history.
+    ASSERT_GE(CommandHistory().size(), 2u);
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().end()[-2]), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram + " D:\\");
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().back()), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram);
   }
   SetWinEnv("False");
   Paths.virusProgram = "C:\\KX 52\\no such scanner";
@@ -107,6 +117,8 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
   KxTestClearMessageBoxes();
   SendMessage(frameWindow, WM_COMMAND, kScanDirectory, 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithArgument(kTextScannerNotStarted, Paths.virusProgram)});
+  ASSERT_FALSE(CommandHistory().empty());
+  EXPECT_EQ(CommandHistory().back().outcome, "Not started");
 }
 
 TEST_F(ScanCommands, ASelectedFileThatIsNoArchiveIsSaidAndNothingSelectedScansNothing) {
@@ -165,6 +177,10 @@ TEST_F(RealScans, ADirectoryHoldingAnInfectedFileIsReported) {
   std::string log = Scan(kScanDirectory);
   EXPECT_NE(log.find(Work("Scan Me/sub/eicar.com").string() + ": eicar.com.UNOFFICIAL FOUND"), std::string::npos) << log;
   EXPECT_NE(log.find("clamscan: infected files found."), std::string::npos) << log;
+  // clamscan's status 1: something was found.
+  ASSERT_FALSE(CommandHistory().empty());
+  EXPECT_EQ(CommandHistoryLine(CommandHistory().back()),
+            "[Failed (status 1)] clamscan:" + Paths.virusProgram + " \"C:\\WORK\\Scan Me\\*.*\"");
 }
 
 TEST_F(RealScans, EveryMemberOfAnArchiveIsScannedWithItsPath) {
@@ -204,6 +220,13 @@ TEST_F(RealScans, EveryMemberOfAnArchiveIsScannedWithItsPath) {
     EXPECT_NE(log.find(Found("b/x.com")), std::string::npos) << log;
     EXPECT_EQ(log.find(Found("old/x.com")), std::string::npos) << log;
     EXPECT_NE(log.find("Infected files: 2"), std::string::npos) << log;
+    // The extraction and then the scan of what came out, each with its outcome.
+    ASSERT_GE(CommandHistory().size(), c.kind == KIND_OTHER ? 1u : 2u);
+    EXPECT_EQ(CommandHistory().back().line, Paths.virusProgram + " \"" + ScanFolder() + "\\*.*\"");
+    EXPECT_EQ(CommandHistory().back().outcome, "Failed (status 1)");
+    if (c.kind != KIND_OTHER) {
+      EXPECT_EQ(CommandHistory().end()[-2].outcome, "Succeeded");
+    }
     EXPECT_EQ(Read(temp / "KX5SCAN" / "cmndargs"), "a member named like the command file\n");
     EXPECT_FALSE(std::filesystem::exists(temp / "cmndargs"));
     SendMessage(window, WM_CLOSE, 0, 0);

@@ -77,6 +77,45 @@ TEST_F(Input, CaptureTakesTheMouseEverywhereUntilReleased) {
   EXPECT_EQ(mouse(b).size(), 1u);
 }
 
+TEST_F(Input, TheWindowThatLosesTheCaptureIsToldWhoTookIt) {
+  // (window told, the window that took it)
+  auto changes = [] {
+    std::vector<std::pair<HWND, HWND>> out;
+    for (const Seen& s : seen())
+      if (s.msg == WM_CAPTURECHANGED) out.emplace_back(s.hwnd, HWND(s.lParam));
+    seen().clear();
+    return out;
+  };
+  using Changes = std::vector<std::pair<HWND, HWND>>;
+  SetCapture(a);
+  SetCapture(a);
+  EXPECT_EQ(changes(), Changes{}) << "taking it, or taking it again, tells no one";
+  SetCapture(b);
+  EXPECT_EQ(changes(), (Changes{{a, b}}));
+  ReleaseCapture();
+  EXPECT_EQ(changes(), (Changes{{b, 0}}));
+  ReleaseCapture();
+  EXPECT_EQ(changes(), Changes{});
+  // A disabled window, and a window whose top-level window loses the activation, lose it too.
+  SetCapture(a);
+  EnableWindow(a, FALSE);
+  EXPECT_EQ(changes(), (Changes{{a, 0}}));
+  EXPECT_EQ(GetCapture(), 0);
+  EnableWindow(a, TRUE);
+  SetCapture(a);
+  HWND second = track(CreateWindow("kxinputplain", "2", WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, 0, 0, 0, nullptr));
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(changes(), (Changes{{a, 0}}));
+  EXPECT_EQ(GetCapture(), 0);
+  // Activating the capture's own top-level window keeps it.
+  SetCapture(b);
+  SetActiveWindow(top);
+  EXPECT_EQ(GetCapture(), b) << "b's window is the one activated";
+  DestroyWindow(b);
+  EXPECT_EQ(GetCapture(), 0);
+  EXPECT_EQ(changes(), Changes{}) << "a window being destroyed is not sent it";
+}
+
 TEST_F(Input, DisabledWindowsTakeNoClicks) {
   EnableWindow(a, FALSE);
   KxTestClick(a, 5, 5);

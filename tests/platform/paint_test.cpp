@@ -1,4 +1,5 @@
 // Painting: invalid areas, WM_PAINT and WM_ERASEBKGND, clipping of children, GDI drawing and text.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -303,6 +304,36 @@ TEST_F(Paint, SmallSansTextTakesAFaceDrawnForItsSizeAndStaysLegible) {
     int inkRows = 0;
     for (int y = 4; y < 4 + tm.tmHeight; ++y) inkRows += InkRuns(pixels, w, 0, y, 4 + size.cx + 2, y + 1) > 0;
     EXPECT_GE(inkRows, 7) << "the capital keeps its height";
+  }
+}
+
+// The ink of `text` drawn alone in black on white with a font of the face and height.
+std::vector<DWORD> InkOf(HWND top, const char* face, int height, const char* text) {
+  HFONT f = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, face);
+  EXPECT_NE(f, 0);
+  HDC dc = GetDC(top);
+  RECT all{0, 0, 200, 100};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ old = SelectObject(dc, f);
+  DrawWordAndRelease(top, dc, old, f, text);
+  int w = 0, h = 0;
+  return KxTestWindowPixels(top, &w, &h);
+}
+
+TEST_F(Paint, CharactersAFaceLacksAreDrawnFromAFaceThatHasThem) {
+  // The small sizes take a Latin-1 bitmap face: the euro sign and CJK are not in it.
+  const struct {
+    const char* face;
+    int height;
+  } fonts[] = {{"MS Sans Serif", -8}, {"MS Sans Serif", -11}, {"Courier", 13}};
+  for (const auto& font : fonts) {
+    std::vector<DWORD> unknown = InkOf(top, font.face, font.height, "?");
+    for (const char* text : {"\xE2\x82\xAC", "\xC3\xAF", "\xE6\x97\xA5", "\xE6\x9C\xAC"}) {
+      SCOPED_TRACE(std::string(font.face) + " " + std::to_string(font.height) + " " + text);
+      std::vector<DWORD> ink = InkOf(top, font.face, font.height, text);
+      EXPECT_NE(ink, unknown) << "drawn as itself, not as the unknown character";
+      EXPECT_GT(std::count(ink.begin(), ink.end(), DWORD(0)), 5);
+    }
   }
 }
 

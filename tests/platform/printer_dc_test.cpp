@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,25 @@ TEST_F(PrinterDC, PagesBecomeSearchablePdf) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_NE(commandOutput("pdffonts '" + pdf() + "' 2>/dev/null").find("Mono"), std::string::npos);
   EXPECT_EQ(leftovers(dir.path()), 0);
+}
+
+// A name with a character beyond the first 65,536, or with bytes that are no UTF-8, is printed
+// and so is everything after it: text the PDF cannot take would end the page's drawing.
+TEST_F(PrinterDC, TextOfAnyBytesPrintsAndWhatFollowsItToo) {
+  HDC dc = CreateDC("kxprint", "PDF file", "FILE:", nullptr);
+  ASSERT_NE(dc, HDC(0));
+  std::string dos = dosPdf();
+  DOCINFO di{sizeof(DOCINFO), "Archive Listing", dos.c_str()};
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  StartPage(dc);
+  const char* lines[] = {"smile \xF0\x9F\x98\x80.txt", "half \xED\xA0\x80.txt", "tail line"};
+  for (int i = 0; i < 3; ++i) TextOut(dc, 0, 100 * (i + 1), lines[i], int(std::strlen(lines[i])));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string text = pdfText(pdf());
+  for (const char* want : {"smile", ".txt", "half", "tail line"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
 // Text drawn at the printable area's corner lands half an inch in from the sheet's edges, and the

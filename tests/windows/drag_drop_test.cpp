@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "kx52/catalogue/rows.h"
 #include "kx52/core/texts.h"
@@ -213,6 +214,58 @@ TEST_F(DragDrop, ShiftDuringTheDragTurnsTheImageToAMoveAndBack) {
   }
   Mouse(list, RowPoint(list, 0), WM_MOUSEMOVE);
   Mouse(list, RowPoint(list, 0), WM_LBUTTONUP);
+}
+
+TEST_F(DragDrop, ADragThatLosesTheCaptureEndsWithTheArrowAndDropsNothing) {
+  HWND list = DirList(one);
+  SlotOf(one).focusList = list;
+  HWND elsewhere = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 900, 500, 50, 50, 0, 0, 0, nullptr);
+  struct Case {
+    const char* what;
+    bool command;  // started by Edit > Move rather than by the mouse
+    std::function<void()> lose;
+  };
+  const Case cases[] = {
+      {"another window takes the capture", false, [&] { SetCapture(DirList(two)); }},
+      {"Escape", false, [&] { SendMessage(list, WM_KEYDOWN, VK_ESCAPE, 0); }},
+      {"a message box", false, [&] { MessageBox(one, "mid-drag", "Kestrix", MB_OK); }},
+      {"another window is activated", false, [&] { SetActiveWindow(elsewhere); }},
+      {"Escape in a command drag", true, [&] { SendMessage(list, WM_KEYDOWN, VK_ESCAPE, 0); }},
+      {"a message box in a command drag", true, [&] { MessageBox(one, "mid-drag", "Kestrix", MB_OK); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveWindow(frameWindow);
+    SetFocus(list);
+    Select(list, {"a.txt"});
+    POINT over = Over(list, DirList(two));
+    if (c.command) {
+      SendMessage(frameWindow, WM_COMMAND, 909, 0);
+      KxTestRunUntilIdle();
+    } else {
+      Mouse(list, RowPoint(list, StoredRowIndex(list, "a.txt")), WM_LBUTTONDOWN);
+    }
+    Mouse(list, over, WM_MOUSEMOVE);
+    ASSERT_EQ(ShownDragImage(), c.command ? "FILEMOV" : "COPY");
+    c.lose();
+    KxTestRunUntilIdle();
+    EXPECT_EQ(ShownDragImage(), "");
+    EXPECT_TRUE(ArrowIsStandard());
+    EXPECT_NE(GetCapture(), list);
+    if (c.command) {
+      EXPECT_STREQ(CurrentStatusText(), StringText(2000).c_str()) << "the request is gone";
+    }
+    // Nothing is tracked any more: a move starts no drag and a press and release over the other
+    // pane drop nothing there.
+    ReleaseCapture();
+    Mouse(list, over, WM_MOUSEMOVE);
+    EXPECT_EQ(ShownDragImage(), "");
+    Mouse(list, over, WM_LBUTTONUP);
+    EXPECT_FALSE(fs::exists(root / "c/OTHER/a.txt"));
+    EXPECT_TRUE(fs::exists(Work("a.txt")));
+    EXPECT_EQ(dragMode, DragCopy);
+  }
+  DestroyWindow(elsewhere);
 }
 
 TEST_F(DragDrop, DirectoryToDirectoryCopiesOrMovesWithProgress) {

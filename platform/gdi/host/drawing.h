@@ -9,6 +9,8 @@ class ModuleDrawing final : public HostDrawing {
  public:
   bool findFont(const std::string& family, bool bold, bool italic, bool exact, std::string& file,
                 int& index) override;
+  bool findFontCovering(const std::string& family, bool bold, bool italic, uint32_t codepoint,
+                        std::string& file, int& index) override;
   std::vector<std::string> fontFamilies() override;
   std::unique_ptr<HostFace> openFace(const std::string& file, int index, int emPixels,
                                      int cellPixels) override;

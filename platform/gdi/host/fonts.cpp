@@ -45,12 +45,15 @@ class FreeTypeFace final : public HostFace {
     m_.descent = int((-sm.descender + 63) / 64);
     m_.maxAdvance = int((sm.max_advance + 63) / 64);
     m_.fixedWidth = FT_IS_FIXED_WIDTH(face);
+    m_.bold = face->style_flags & FT_STYLE_FLAG_BOLD;
+    m_.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
   }
   ~FreeTypeFace() override { FT_Done_Face(face_); }
   FreeTypeFace(const FreeTypeFace&) = delete;
   FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 
   const FaceMetrics& metrics() const override { return m_; }
+  bool has(uint32_t codepoint) const override { return FT_Get_Char_Index(face_, codepoint) != 0; }
 
   Glyph glyph(uint32_t codepoint) override {
     Glyph g;
@@ -79,13 +82,11 @@ class FreeTypeFace final : public HostFace {
   FaceMetrics m_;
 };
 
-}  // namespace
-
-bool ModuleDrawing::findFont(const std::string& family, bool bold, bool italic, bool exact,
-                             std::string& file, int& index) {
-  bool found = false;
+// fontconfig's best face for a family and style, covering `charset` when one is given.
+FcPattern* bestMatch(const std::string& family, bool bold, bool italic, FcCharSet* charset) {
   FcPattern* pat = FcPatternCreate();
-  if (!pat) return false;
+  if (!pat) return nullptr;
+  if (charset) FcPatternAddCharSet(pat, FC_CHARSET, charset);
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
@@ -93,20 +94,49 @@ bool ModuleDrawing::findFont(const std::string& family, bool bold, bool italic, 
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
-    FcChar8* path = nullptr;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  return match;
+}
+
+bool fileOf(FcPattern* match, std::string& file, int& index) {
+  FcChar8* path = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch) return false;
+  index = 0;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  file = reinterpret_cast<const char*>(path);
+  return true;
+}
+
+}  // namespace
+
+bool ModuleDrawing::findFont(const std::string& family, bool bold, bool italic, bool exact,
+                             std::string& file, int& index) {
+  bool found = false;
+  if (FcPattern* match = bestMatch(family, bold, italic, nullptr)) {
     FcChar8* got = nullptr;
     bool same = FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
                 sameName(reinterpret_cast<const char*>(got), family);
-    if ((!exact || same) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-      index = 0;
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      file = reinterpret_cast<const char*>(path);
-      found = true;
-    }
+    if (!exact || same) found = fileOf(match, file, index);
     FcPatternDestroy(match);
   }
-  FcPatternDestroy(pat);
+  return found;
+}
+
+bool ModuleDrawing::findFontCovering(const std::string& family, bool bold, bool italic,
+                                     uint32_t codepoint, std::string& file, int& index) {
+  bool found = false;
+  FcCharSet* wanted = FcCharSetCreate();
+  if (!wanted) return false;
+  FcCharSetAddChar(wanted, codepoint);
+  if (FcPattern* match = bestMatch(family, bold, italic, wanted)) {
+    FcCharSet* has = nullptr;
+    // The best match still lacks the character when no face has it.
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, codepoint))
+      found = fileOf(match, file, index);
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(wanted);
   return found;
 }
 

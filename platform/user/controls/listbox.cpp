@@ -795,6 +795,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (lb->host) SendMessage(lb->host, KXCB_LISTDONE, TRUE, 0);
       }
       return 0;
+    case WM_CAPTURECHANGED:
+      lb->tracking = false;
+      return 0;
     case WM_LBUTTONDBLCLK:
       notify(hwnd, *lb, LBN_DBLCLK);
       return 0;
