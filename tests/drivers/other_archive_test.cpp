@@ -181,6 +181,57 @@ TEST_F(OtherArchive, DamagedAndForeignFilesAreReportedNotPassed) {
   }
 }
 
+// The compressed stream's own check is damaged while every member's bytes stay whole. The tar is
+// written in 1 MiB records, so the check lies past a long run of padding that the tar reader never
+// needs: only a stream read through to its end shows the damage. Like a zip member whose CRC fails,
+// nothing the check covers is kept, and a file already in the target is left as it was.
+TEST_F(OtherArchive, ADamagedStreamCheckFailsAndKeepsNothing) {
+  MakeTree();
+  ASSERT_EQ(Shell(work, "tar -b 2048 -cf t.tar tree"), 0);
+  struct Damage {
+    const char* file;
+    const char* compress;
+    long fromEnd;  // the byte changed, counted from the end
+    const char* needs;
+  };
+  const Damage kDamages[] = {
+      {"t.tar.gz", "gzip -c", 8, nullptr},        // the CRC-32 of the data
+      {"t.tar.gz", "gzip -c", 4, nullptr},        // the length of the data
+      {"t.tar.bz2", "bzip2 -c", 2, nullptr},      // the stream's combined CRC (only padding bits follow it)
+      {"t.tar.xz", "xz -c", 12, nullptr},         // the stream footer's CRC-32
+      {"t.tar.zst", "zstd -q -c", 1, "zstd"},     // the frame's content checksum
+  };
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(std::string(damage.file) + " byte -" + std::to_string(damage.fromEnd));
+    if (damage.needs && !HaveProgram(damage.needs)) continue;
+    ASSERT_EQ(Shell(work, std::string(damage.compress) + " t.tar > " + damage.file), 0);
+    ASSERT_TRUE(TestOtherArchive(Host(damage.file)).succeeded);
+    std::string bytes = Read(work / damage.file);
+    bytes[bytes.size() - static_cast<size_t>(damage.fromEnd)] ^= 0x5a;
+    Write(work / damage.file, bytes);
+
+    OtherOutcome tested = TestOtherArchive(Host(damage.file));
+    EXPECT_FALSE(tested.succeeded);
+    ASSERT_FALSE(tested.problems.empty());
+    EXPECT_NE(tested.problems.back().find("damaged"), std::string::npos) << tested.problems.back();
+
+    const fs::path out = work / "out";
+    Write(out / "tree/Read Me.TXT", "an earlier file\n");
+    OtherOutcome extracted = ExtractOtherArchive(Host(damage.file), out.string(), {}, true);
+    EXPECT_FALSE(extracted.succeeded);
+    EXPECT_EQ(extracted.files, 0);
+    ASSERT_FALSE(extracted.problems.empty());
+    EXPECT_NE(extracted.problems.back().find("was kept"), std::string::npos) << extracted.problems.back();
+    EXPECT_EQ(Read(out / "tree/Read Me.TXT"), "an earlier file\n");
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.path() != out / "tree/Read Me.TXT") {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+      }
+    }
+    fs::remove_all(out);
+  }
+}
+
 // Traversal archives: "../", an absolute name, a link out and a file through it, a relative link
 // that climbs out, and a file through a link already in the target.
 TEST_F(OtherArchive, TraversalIsRefusedInEveryFormat) {
