@@ -585,6 +585,8 @@ OtherOutcome TestOtherArchive(const std::string& hostArchive, const OtherLimits&
   Run run(limits, FileBytes(hostArchive));
   const bool sound = Walk(hostArchive, run, [](const std::string&) { return true; },
                           [&](archive* reader, archive_entry* entry) {
+                            // A directory has no data, and some readers (rar 5) refuse to read it.
+                            if (archive_entry_filetype(entry) == AE_IFDIR) return Step::Done;
                             return CopyData(reader, -1, run, StoredName(entry));
                           });
   run.outcome.succeeded = sound && run.outcome.problems.empty();

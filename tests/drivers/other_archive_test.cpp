@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/drivers/rar_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -271,6 +274,81 @@ TEST_F(OtherArchive, TraversalIsRefusedInEveryFormat) {
     EXPECT_FALSE(fs::exists(outside / "x.txt"));
     EXPECT_FALSE(fs::is_symlink(target / "out"));
     EXPECT_FALSE(fs::is_symlink(target / "up"));
+    fs::remove_all(work / "target");
+  }
+}
+
+// RAR 5 and 4.x archives written here (stored members, a directory, an empty file): listed as
+// bsdtar lists them, extracted byte for byte and tested; a changed byte in a member's header fails
+// the header's CRC.
+TEST_F(OtherArchive, RarArchivesListExtractAndTest) {
+  std::mt19937 random(32);
+  std::string binary(70000, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  const std::vector<rar::Entry> entries = {
+      {"docs", "", true}, {"docs/Read Me.txt", "hello, rar\n"}, {"bin/Data.BIN", binary}, {"empty", ""}};
+  const std::map<std::string, int64_t> files = {{"docs/Read Me.txt", 11}, {"bin/Data.BIN", 70000}, {"empty", 0}};
+  const std::pair<const char*, std::string> kArchives[] = {{"t5.rar", rar::Rar5(entries)}, {"t4.rar", rar::Rar4(entries)}};
+  for (const auto& [file, bytes] : kArchives) {
+    SCOPED_TRACE(file);
+    Write(work / file, bytes);
+    std::map<std::string, int64_t> listed;
+    std::string problem;
+    ASSERT_TRUE(ListOtherArchive(Host(file), [&](const OtherMember& m) {
+      if (!m.directory) listed[m.storedName] = m.size;
+    }, problem)) << problem;
+    EXPECT_EQ(listed, files);
+    if (HaveProgram("bsdtar")) {
+      EXPECT_EQ(BsdtarFiles(file), files);
+    }
+
+    const fs::path out = work / "out";
+    fs::create_directories(out);
+    OtherOutcome extracted = ExtractOtherArchive(Host(file), out.string(), {}, true);
+    EXPECT_TRUE(extracted.succeeded) << (extracted.problems.empty() ? "" : extracted.problems[0]);
+    EXPECT_EQ(extracted.files, 3);
+    EXPECT_EQ(Read(out / "docs/Read Me.txt"), "hello, rar\n");
+    EXPECT_EQ(Read(out / "bin/Data.BIN"), binary);
+    EXPECT_TRUE(fs::is_regular_file(out / "empty"));
+    EXPECT_EQ(fs::file_size(out / "empty"), 0u);
+    OtherOutcome tested = TestOtherArchive(Host(file));
+    EXPECT_TRUE(tested.succeeded) << (tested.problems.empty() ? "" : tested.problems[0]);
+    EXPECT_EQ(tested.files, 3);
+    fs::remove_all(out);
+
+    std::string damaged = bytes;
+    damaged[damaged.find("bin/Data.BIN")] ^= 0x5a;
+    Write(work / file, damaged);
+    EXPECT_FALSE(TestOtherArchive(Host(file)).succeeded);
+    fs::create_directories(out);
+    EXPECT_FALSE(ExtractOtherArchive(Host(file), out.string(), {}, true).succeeded);
+    EXPECT_FALSE(fs::exists(out / "bin/Data.BIN"));
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      EXPECT_EQ(entry.path().filename().string().find(".kxpart"), std::string::npos) << entry.path();
+    }
+    fs::remove_all(out);
+  }
+}
+
+// RAR members named to climb out of the target or from the root are refused as in the other formats.
+TEST_F(OtherArchive, RarNamesThatLeaveTheTargetAreRefused) {
+  const fs::path target = work / "target" / "in";
+  const std::vector<rar::Entry> entries = {{"good.txt", "good\n"},
+                                           {"../climb.txt", "climb\n"},
+                                           {"sub/../../up.txt", "up\n"},
+                                           {(work / "abs.txt").string(), "absolute\n"}};
+  for (const auto& [file, bytes] : {std::pair{"trav5.rar", rar::Rar5(entries)}, std::pair{"trav4.rar", rar::Rar4(entries)}}) {
+    SCOPED_TRACE(file);
+    Write(work / file, bytes);
+    fs::create_directories(target);
+    OtherOutcome outcome = ExtractOtherArchive(Host(file), target.string(), {}, true);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.problems.size(), 3u);
+    for (const std::string& problem : outcome.problems) EXPECT_NE(problem.find("leaves the target"), std::string::npos) << problem;
+    EXPECT_EQ(Read(target / "good.txt"), "good\n");
+    EXPECT_FALSE(fs::exists(work / "target" / "climb.txt"));
+    EXPECT_FALSE(fs::exists(work / "target" / "up.txt"));
+    EXPECT_FALSE(fs::exists(work / "abs.txt"));
     fs::remove_all(work / "target");
   }
 }
