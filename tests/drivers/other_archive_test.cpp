@@ -353,6 +353,37 @@ TEST_F(OtherArchive, RarNamesThatLeaveTheTargetAreRefused) {
   }
 }
 
+// ISO 9660 images whose directory "qq" is renamed ".." in place (the same length, so the image
+// stays sound): in its Rock Ridge name, its Joliet name and its plain identifier, so the reader
+// gives "../evil.txt" whichever name set it reads.
+TEST_F(OtherArchive, IsoNamesThatClimbOutAreRefused) {
+  if (!HaveProgram("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  Write(work / "stage/good.txt", "good\n");
+  Write(work / "stage/qq/evil.txt", "evil\n");
+  const fs::path target = work / "target" / "in";
+  const char* kMakers[][2] = {{"rr.iso", ""}, {"joliet.iso", "--options '!rockridge'"}};
+  for (const auto& [file, options] : kMakers) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Shell(work / "stage", std::string("bsdtar -cf ../") + file + " --format iso9660 " + options + " good.txt qq"), 0);
+    std::string image = Read(work / file);
+    const std::pair<std::string, std::string> kRenames[] = {
+        {"qq", ".."}, {"QQ", ".."}, {std::string("\0q\0q", 4), std::string("\0.\0.", 4)}};
+    for (const auto& [from, to] : kRenames)
+      for (size_t at = image.find(from); at != std::string::npos; at = image.find(from, at)) image.replace(at, from.size(), to);
+    Write(work / file, image);
+    ASSERT_NE(Output(work, std::string("bsdtar -tf ") + file).find("../evil.txt"), std::string::npos);
+
+    fs::create_directories(target);
+    OtherOutcome outcome = ExtractOtherArchive(Host(file), target.string(), {}, true);
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_EQ(outcome.problems.size(), 2u);
+    EXPECT_EQ(outcome.problems[1], "../evil.txt: refused, its name leaves the target directory.");
+    EXPECT_EQ(Read(target / "good.txt"), "good\n");
+    EXPECT_FALSE(fs::exists(work / "target" / "evil.txt"));
+    fs::remove_all(work / "target");
+  }
+}
+
 // A member far past the size limit, and one whose expansion passes the ratio, in each format;
 // the test refuses them as extraction does, and nothing of them is left on disk.
 TEST_F(OtherArchive, BombsAreRefusedInEveryFormat) {
