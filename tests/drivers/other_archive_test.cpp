@@ -85,6 +85,8 @@ class OtherArchive : public ::testing::Test {
     std::string deep = "tree";
     for (int i = 0; i < 12; ++i) deep += "/level_" + std::to_string(i) + "_with_a_long_directory_name";
     Write(work / deep / "deep file.txt", "deep\n");
+    // As long as a name may be: no name of the engine's own beside it may be longer.
+    Write(work / "tree/data" / (std::string(251, 'n') + ".txt"), "long\n");
   }
 
   // Regular members and their sizes, as `bsdtar -tv` lists them.
