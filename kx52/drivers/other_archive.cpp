@@ -72,14 +72,6 @@ class Stream {
   virtual ~Stream() = default;
   // The next bytes and their count; 0 at the sound end of the stream, -1 with the reason in `why`.
   virtual ssize_t Next(const void** block) = 0;
-  // Reads the rest of the stream; false with the reason in `why` when it is damaged.
-  bool Finish() {
-    const void* block;
-    ssize_t n;
-    while ((n = Next(&block)) > 0) {
-    }
-    return n == 0;
-  }
   std::string why;
 };
 
@@ -516,9 +508,18 @@ bool Walk(const std::string& hostArchive, Run& run, const std::function<bool(con
     if (step == Step::Done && archive_entry_filetype(entry) != AE_IFDIR) ++run.outcome.files;
     if (step == Step::Stop) return false;
   }
-  if (source.stream && !source.stream->Finish()) {
-    run.outcome.problems.push_back(Damaged(source.stream->why));
-    return false;
+  // What follows the members in a compressed stream is decompressed too, up to the stream's check:
+  // it counts against the limits as a member's data does.
+  if (source.stream) {
+    const void* block;
+    ssize_t n;
+    int64_t rest = 0;
+    while ((n = source.stream->Next(&block)) > 0)
+      if (!run.Count(rest += n, static_cast<size_t>(n), "The data after the last member")) return false;
+    if (n < 0) {
+      run.outcome.problems.push_back(Damaged(source.stream->why));
+      return false;
+    }
   }
   if (archive_read_close(source.reader.get()) != ARCHIVE_OK) {
     run.outcome.problems.push_back(ReadProblem(source.reader.get()));

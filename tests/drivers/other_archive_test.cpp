@@ -420,6 +420,26 @@ TEST_F(OtherArchive, BombsAreRefusedInEveryFormat) {
   }
 }
 
+// A small tar followed, inside its gzip stream, by 64 MiB of zeros that no member holds: reading the
+// stream through to its check counts them against the limits as well.
+TEST_F(OtherArchive, ABombAfterTheLastMemberIsRefused) {
+  Write(work / "tree/small.txt", "small\n");
+  ASSERT_EQ(Shell(work, "(tar -cf - tree; head -c 64M /dev/zero) | gzip -c > padded.tar.gz"), 0);
+  OtherLimits byRatio;
+  byRatio.ratioFloor = int64_t(1) << 20;
+  byRatio.ratio = 100;
+  const fs::path out = work / "out";
+  fs::create_directories(out);
+  for (const OtherOutcome& outcome : {TestOtherArchive(Host("padded.tar.gz"), byRatio),
+                                      ExtractOtherArchive(Host("padded.tar.gz"), out.string(), {}, true, byRatio)}) {
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_FALSE(outcome.problems.empty());
+    EXPECT_NE(outcome.problems[0].find("archive bomb"), std::string::npos) << outcome.problems[0];
+  }
+  EXPECT_FALSE(fs::exists(out / "tree/small.txt"));
+  EXPECT_TRUE(TestOtherArchive(Host("padded.tar.gz")).succeeded);
+}
+
 TEST(OtherArchiveNames, TheReadOnlyFormatsByName) {
   for (const char* name : {"a.tar", "A.TAR.GZ", "a.tgz", "a.tar.bz2", "a.tar.xz", "a.tar.zst", "a.7z", "a.rar",
                            "a.cpio", "disc.iso"})
