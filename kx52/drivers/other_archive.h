@@ -43,10 +43,12 @@ bool ListOtherArchive(const std::string& hostArchive, const std::function<void(c
 // Writes the members named (stored names; all when empty) under hostTarget, with their stored
 // directories when withPaths, else each file directly in the target. Names that are absolute or
 // climb out, links that point out of the target and writes through links are refused; a bomb
-// stops the run and leaves no partial file.
+// stops the run and leaves no partial file. The members of a compressed stream (tar.gz, ...) take
+// their places only once the stream has been read to its end and its check has passed.
 OtherOutcome ExtractOtherArchive(const std::string& hostArchive, const std::string& hostTarget,
                                  const std::vector<std::string>& members, bool withPaths,
                                  const OtherLimits& limits = {});
 
-// Reads every member's data through (checksums checked where the format has them).
+// Reads every member's data through, and a compressed stream to its end (checksums checked where
+// the format has them).
 OtherOutcome TestOtherArchive(const std::string& hostArchive, const OtherLimits& limits = {});

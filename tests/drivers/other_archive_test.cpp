@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/drivers/rar_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +85,8 @@ class OtherArchive : public ::testing::Test {
     std::string deep = "tree";
     for (int i = 0; i < 12; ++i) deep += "/level_" + std::to_string(i) + "_with_a_long_directory_name";
     Write(work / deep / "deep file.txt", "deep\n");
+    // As long as a name may be: no name of the engine's own beside it may be longer.
+    Write(work / "tree/data" / (std::string(251, 'n') + ".txt"), "long\n");
   }
 
   // Regular members and their sizes, as `bsdtar -tv` lists them.
@@ -181,6 +186,57 @@ TEST_F(OtherArchive, DamagedAndForeignFilesAreReportedNotPassed) {
   }
 }
 
+// The compressed stream's own check is damaged while every member's bytes stay whole. The tar is
+// written in 1 MiB records, so the check lies past a long run of padding that the tar reader never
+// needs: only a stream read through to its end shows the damage. Like a zip member whose CRC fails,
+// nothing the check covers is kept, and a file already in the target is left as it was.
+TEST_F(OtherArchive, ADamagedStreamCheckFailsAndKeepsNothing) {
+  MakeTree();
+  ASSERT_EQ(Shell(work, "tar -b 2048 -cf t.tar tree"), 0);
+  struct Damage {
+    const char* file;
+    const char* compress;
+    long fromEnd;  // the byte changed, counted from the end
+    const char* needs;
+  };
+  const Damage kDamages[] = {
+      {"t.tar.gz", "gzip -c", 8, nullptr},        // the CRC-32 of the data
+      {"t.tar.gz", "gzip -c", 4, nullptr},        // the length of the data
+      {"t.tar.bz2", "bzip2 -c", 2, nullptr},      // the stream's combined CRC (only padding bits follow it)
+      {"t.tar.xz", "xz -c", 12, nullptr},         // the stream footer's CRC-32
+      {"t.tar.zst", "zstd -q -c", 1, "zstd"},     // the frame's content checksum
+  };
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(std::string(damage.file) + " byte -" + std::to_string(damage.fromEnd));
+    if (damage.needs && !HaveProgram(damage.needs)) continue;
+    ASSERT_EQ(Shell(work, std::string(damage.compress) + " t.tar > " + damage.file), 0);
+    ASSERT_TRUE(TestOtherArchive(Host(damage.file)).succeeded);
+    std::string bytes = Read(work / damage.file);
+    bytes[bytes.size() - static_cast<size_t>(damage.fromEnd)] ^= 0x5a;
+    Write(work / damage.file, bytes);
+
+    OtherOutcome tested = TestOtherArchive(Host(damage.file));
+    EXPECT_FALSE(tested.succeeded);
+    ASSERT_FALSE(tested.problems.empty());
+    EXPECT_NE(tested.problems.back().find("damaged"), std::string::npos) << tested.problems.back();
+
+    const fs::path out = work / "out";
+    Write(out / "tree/Read Me.TXT", "an earlier file\n");
+    OtherOutcome extracted = ExtractOtherArchive(Host(damage.file), out.string(), {}, true);
+    EXPECT_FALSE(extracted.succeeded);
+    EXPECT_EQ(extracted.files, 0);
+    ASSERT_FALSE(extracted.problems.empty());
+    EXPECT_NE(extracted.problems.back().find("was kept"), std::string::npos) << extracted.problems.back();
+    EXPECT_EQ(Read(out / "tree/Read Me.TXT"), "an earlier file\n");
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.path() != out / "tree/Read Me.TXT") {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+      }
+    }
+    fs::remove_all(out);
+  }
+}
+
 // Traversal archives: "../", an absolute name, a link out and a file through it, a relative link
 // that climbs out, and a file through a link already in the target.
 TEST_F(OtherArchive, TraversalIsRefusedInEveryFormat) {
@@ -224,6 +280,112 @@ TEST_F(OtherArchive, TraversalIsRefusedInEveryFormat) {
   }
 }
 
+// RAR 5 and 4.x archives written here (stored members, a directory, an empty file): listed as
+// bsdtar lists them, extracted byte for byte and tested; a changed byte in a member's header fails
+// the header's CRC.
+TEST_F(OtherArchive, RarArchivesListExtractAndTest) {
+  std::mt19937 random(32);
+  std::string binary(70000, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  const std::vector<rar::Entry> entries = {
+      {"docs", "", true}, {"docs/Read Me.txt", "hello, rar\n"}, {"bin/Data.BIN", binary}, {"empty", ""}};
+  const std::map<std::string, int64_t> files = {{"docs/Read Me.txt", 11}, {"bin/Data.BIN", 70000}, {"empty", 0}};
+  const std::pair<const char*, std::string> kArchives[] = {{"t5.rar", rar::Rar5(entries)}, {"t4.rar", rar::Rar4(entries)}};
+  for (const auto& [file, bytes] : kArchives) {
+    SCOPED_TRACE(file);
+    Write(work / file, bytes);
+    std::map<std::string, int64_t> listed;
+    std::string problem;
+    ASSERT_TRUE(ListOtherArchive(Host(file), [&](const OtherMember& m) {
+      if (!m.directory) listed[m.storedName] = m.size;
+    }, problem)) << problem;
+    EXPECT_EQ(listed, files);
+    if (HaveProgram("bsdtar")) {
+      EXPECT_EQ(BsdtarFiles(file), files);
+    }
+
+    const fs::path out = work / "out";
+    fs::create_directories(out);
+    OtherOutcome extracted = ExtractOtherArchive(Host(file), out.string(), {}, true);
+    EXPECT_TRUE(extracted.succeeded) << (extracted.problems.empty() ? "" : extracted.problems[0]);
+    EXPECT_EQ(extracted.files, 3);
+    EXPECT_EQ(Read(out / "docs/Read Me.txt"), "hello, rar\n");
+    EXPECT_EQ(Read(out / "bin/Data.BIN"), binary);
+    EXPECT_TRUE(fs::is_regular_file(out / "empty"));
+    EXPECT_EQ(fs::file_size(out / "empty"), 0u);
+    OtherOutcome tested = TestOtherArchive(Host(file));
+    EXPECT_TRUE(tested.succeeded) << (tested.problems.empty() ? "" : tested.problems[0]);
+    EXPECT_EQ(tested.files, 3);
+    fs::remove_all(out);
+
+    std::string damaged = bytes;
+    damaged[damaged.find("bin/Data.BIN")] ^= 0x5a;
+    Write(work / file, damaged);
+    EXPECT_FALSE(TestOtherArchive(Host(file)).succeeded);
+    fs::create_directories(out);
+    EXPECT_FALSE(ExtractOtherArchive(Host(file), out.string(), {}, true).succeeded);
+    EXPECT_FALSE(fs::exists(out / "bin/Data.BIN"));
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      EXPECT_EQ(entry.path().filename().string().find(".kxpart"), std::string::npos) << entry.path();
+    }
+    fs::remove_all(out);
+  }
+}
+
+// RAR members named to climb out of the target or from the root are refused as in the other formats.
+TEST_F(OtherArchive, RarNamesThatLeaveTheTargetAreRefused) {
+  const fs::path target = work / "target" / "in";
+  const std::vector<rar::Entry> entries = {{"good.txt", "good\n"},
+                                           {"../climb.txt", "climb\n"},
+                                           {"sub/../../up.txt", "up\n"},
+                                           {(work / "abs.txt").string(), "absolute\n"}};
+  for (const auto& [file, bytes] : {std::pair{"trav5.rar", rar::Rar5(entries)}, std::pair{"trav4.rar", rar::Rar4(entries)}}) {
+    SCOPED_TRACE(file);
+    Write(work / file, bytes);
+    fs::create_directories(target);
+    OtherOutcome outcome = ExtractOtherArchive(Host(file), target.string(), {}, true);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.problems.size(), 3u);
+    for (const std::string& problem : outcome.problems) EXPECT_NE(problem.find("leaves the target"), std::string::npos) << problem;
+    EXPECT_EQ(Read(target / "good.txt"), "good\n");
+    EXPECT_FALSE(fs::exists(work / "target" / "climb.txt"));
+    EXPECT_FALSE(fs::exists(work / "target" / "up.txt"));
+    EXPECT_FALSE(fs::exists(work / "abs.txt"));
+    fs::remove_all(work / "target");
+  }
+}
+
+// ISO 9660 images whose directory "qq" is renamed ".." in place (the same length, so the image
+// stays sound): in its Rock Ridge name, its Joliet name and its plain identifier, so the reader
+// gives "../evil.txt" whichever name set it reads.
+TEST_F(OtherArchive, IsoNamesThatClimbOutAreRefused) {
+  if (!HaveProgram("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  Write(work / "stage/good.txt", "good\n");
+  Write(work / "stage/qq/evil.txt", "evil\n");
+  const fs::path target = work / "target" / "in";
+  const char* kMakers[][2] = {{"rr.iso", ""}, {"joliet.iso", "--options '!rockridge'"}};
+  for (const auto& [file, options] : kMakers) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Shell(work / "stage", std::string("bsdtar -cf ../") + file + " --format iso9660 " + options + " good.txt qq"), 0);
+    std::string image = Read(work / file);
+    const std::pair<std::string, std::string> kRenames[] = {
+        {"qq", ".."}, {"QQ", ".."}, {std::string("\0q\0q", 4), std::string("\0.\0.", 4)}};
+    for (const auto& [from, to] : kRenames)
+      for (size_t at = image.find(from); at != std::string::npos; at = image.find(from, at)) image.replace(at, from.size(), to);
+    Write(work / file, image);
+    ASSERT_NE(Output(work, std::string("bsdtar -tf ") + file).find("../evil.txt"), std::string::npos);
+
+    fs::create_directories(target);
+    OtherOutcome outcome = ExtractOtherArchive(Host(file), target.string(), {}, true);
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_EQ(outcome.problems.size(), 2u);
+    EXPECT_EQ(outcome.problems[1], "../evil.txt: refused, its name leaves the target directory.");
+    EXPECT_EQ(Read(target / "good.txt"), "good\n");
+    EXPECT_FALSE(fs::exists(work / "target" / "evil.txt"));
+    fs::remove_all(work / "target");
+  }
+}
+
 // A member far past the size limit, and one whose expansion passes the ratio, in each format;
 // the test refuses them as extraction does, and nothing of them is left on disk.
 TEST_F(OtherArchive, BombsAreRefusedInEveryFormat) {
@@ -256,6 +418,26 @@ TEST_F(OtherArchive, BombsAreRefusedInEveryFormat) {
     // Within the default limits the same archive is sound.
     EXPECT_TRUE(TestOtherArchive(Host(format.file)).succeeded);
   }
+}
+
+// A small tar followed, inside its gzip stream, by 64 MiB of zeros that no member holds: reading the
+// stream through to its check counts them against the limits as well.
+TEST_F(OtherArchive, ABombAfterTheLastMemberIsRefused) {
+  Write(work / "tree/small.txt", "small\n");
+  ASSERT_EQ(Shell(work, "(tar -cf - tree; head -c 64M /dev/zero) | gzip -c > padded.tar.gz"), 0);
+  OtherLimits byRatio;
+  byRatio.ratioFloor = int64_t(1) << 20;
+  byRatio.ratio = 100;
+  const fs::path out = work / "out";
+  fs::create_directories(out);
+  for (const OtherOutcome& outcome : {TestOtherArchive(Host("padded.tar.gz"), byRatio),
+                                      ExtractOtherArchive(Host("padded.tar.gz"), out.string(), {}, true, byRatio)}) {
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_FALSE(outcome.problems.empty());
+    EXPECT_NE(outcome.problems[0].find("archive bomb"), std::string::npos) << outcome.problems[0];
+  }
+  EXPECT_FALSE(fs::exists(out / "tree/small.txt"));
+  EXPECT_TRUE(TestOtherArchive(Host("padded.tar.gz")).succeeded);
 }
 
 TEST(OtherArchiveNames, TheReadOnlyFormatsByName) {

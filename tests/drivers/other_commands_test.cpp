@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kx52/core/frame.h"
@@ -136,6 +137,32 @@ TEST_F(OtherCommands, ASavedWindowComesBackAsItsKind) {
   EXPECT_EQ(ReadArchiveWord(reopened, WW_KIND), KIND_OTHER);
   EXPECT_GE(StoredRowIndex(SlotOf(reopened).archiveList, "Docs/ReadMe.TXT"), 0);
   EXPECT_TRUE(KxTestMessageBoxes().empty());
+}
+
+// Edit > Extract of a tar.gz whose gzip CRC is damaged: the box says it failed and why, and no
+// member is left in the target.
+TEST_F(OtherCommands, ExtractOfAStreamWhoseCheckFailsKeepsNothing) {
+  std::string bytes = Read(Work("T.TAR.GZ"));
+  bytes[bytes.size() - 8] ^= 0x5a;  // the CRC-32 in the gzip trailer
+  std::ofstream(Work("BADCRC.TAR.GZ"), std::ios::binary) << bytes;
+  HWND damaged = Open("C:\\WORK\\BADCRC.TAR.GZ", KIND_OTHER);
+  ASSERT_NE(damaged, 0);
+  Paths.targetDirectory = "C:\\OUT\\BAD";
+  HWND list = SlotOf(damaged).archiveList;
+  SendMessage(list, LB_SETSEL, TRUE, -1);
+  SlotOf(damaged).focusList = list;
+  Command(907, IDYES);
+  ASSERT_FALSE(KxTestMessageBoxes().empty());
+  const std::string& text = KxTestMessageBoxes().back().text;
+  EXPECT_NE(text.find("Not every member was extracted"), std::string::npos) << text;
+  EXPECT_NE(text.find("incorrect data check"), std::string::npos) << text;
+  EXPECT_NE(text.find("was kept"), std::string::npos) << text;
+  const std::filesystem::path out = root / "c" / "OUT" / "BAD";
+  if (std::filesystem::exists(out)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+      EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+  }
 }
 
 }  // namespace

@@ -15,21 +15,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Kx52OtherFormats : public Kx52Program {};
+class Kx52OtherFormats : public Kx52Program {
+ protected:
+  // Runs `make` in the data directory and starts the program on the archive it made: `t` holds the
+  // tree, `window` its one archive window and `pane` that window's list.
+  void OpenMade(const std::string& make, const std::string& archive) {
+    int status = 0;
+    std::string out = shell("cd '" + data + "' && " + make, &status);
+    ASSERT_EQ(status, 0) << out;
+    start({archive});
+    t = tree();
+    auto windows = all(t, "MDICHILD");
+    ASSERT_EQ(windows.size(), 1u);
+    window = windows[0];
+    pane = paneList(*window, 1000);
+    ASSERT_TRUE(pane);
+  }
+  Json t;
+  const Json* window = nullptr;
+  const Json* pane = nullptr;
+};
 
 TEST_F(Kx52OtherFormats, ATarGzOpensWithItsRowsAndRefusesADelete) {
-  int status = 0;
-  std::string out = shell("cd '" + data + "' && mkdir -p src/Docs && cd src && seq 1 3000 > numbers.txt && "
-                          "echo read me > Docs/ReadMe.TXT && touch -d '2021-06-07 08:09' numbers.txt Docs Docs/ReadMe.TXT . && "
-                          "tar -czf ../t.tar.gz numbers.txt Docs",
-                          &status);
-  ASSERT_EQ(status, 0) << out;
-  start({"t.tar.gz"});
-  Json t = tree();
-  auto windows = all(t, "MDICHILD");
-  ASSERT_EQ(windows.size(), 1u);
-  const Json* pane = paneList(*windows[0], 1000);
-  ASSERT_TRUE(pane);
+  OpenMade("mkdir -p src/Docs && cd src && seq 1 3000 > numbers.txt && echo read me > Docs/ReadMe.TXT && "
+           "touch -d '2021-06-07 08:09' numbers.txt Docs Docs/ReadMe.TXT . && tar -czf ../t.tar.gz numbers.txt Docs",
+           "t.tar.gz");
+  if (HasFatalFailure()) return;
   std::vector<std::string> rows;
   for (const Json& item : (*pane)["items"].items) rows.push_back(item.text);
   const std::vector<std::string> expected = {
@@ -38,7 +49,7 @@ TEST_F(Kx52OtherFormats, ATarGzOpensWithItsRowsAndRefusesADelete) {
   };
   EXPECT_EQ(rows, expected);
   fs::create_directories("/work/notes");
-  EXPECT_EQ(kxauto("shot " + std::to_string((*windows[0])["handle"].asInt()) + " /work/notes/formats32.png"), "");
+  EXPECT_EQ(kxauto("shot " + std::to_string((*window)["handle"].asInt()) + " /work/notes/formats32.png"), "");
 
   // Delete on a selected row: the read-only box, and the archive as it was.
   const auto before = fs::file_size(data + "/t.tar.gz");
@@ -57,6 +68,28 @@ TEST_F(Kx52OtherFormats, ATarGzOpensWithItsRowsAndRefusesADelete) {
   ASSERT_TRUE(box) << "no read-only box";
   ASSERT_EQ(kxauto("key " + std::to_string((*box)["handle"].asInt()) + " Enter"), "");
   EXPECT_EQ(fs::file_size(data + "/t.tar.gz"), before);
+  t = tree();
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 906"), "");
+  EXPECT_EQ(waitExit(pids.back(), 30), 0);
+}
+
+// Test of a tar.gz whose gzip CRC is damaged, on a real display: the box says the test failed and why.
+TEST_F(Kx52OtherFormats, ATestOfAStreamWhoseCheckFailsSaysWhy) {
+  OpenMade("mkdir -p src && cd src && seq 1 3000 > numbers.txt && tar -czf ../bad.tar.gz numbers.txt && cd .. && "
+           "python3 -c \"b = bytearray(open('bad.tar.gz', 'rb').read()); b[-8] ^= 0x5a; "
+           "open('bad.tar.gz', 'wb').write(b)\"",
+           "bad.tar.gz");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(kxauto("click " + std::to_string((*pane)["handle"].asInt()) + " 20 8"), "");
+  ASSERT_EQ(kxauto("idle"), "");
+  ASSERT_EQ(kxauto("command " + frameHandle(t) + " 919"), "");  // Test
+  const Json* box = Await(t, "The test found errors");
+  ASSERT_TRUE(box);
+  std::string text;
+  for (const Json& c : (*box)["children"].items) text += c["text"].text + "\n";
+  EXPECT_NE(text.find("incorrect data check"), std::string::npos) << text;
+  EXPECT_EQ(kxauto("shot " + std::to_string((*box)["handle"].asInt()) + " /work/notes/stream32.png"), "");
+  ASSERT_EQ(kxauto("key " + std::to_string((*box)["handle"].asInt()) + " Enter"), "");
   t = tree();
   ASSERT_EQ(kxauto("command " + frameHandle(t) + " 906"), "");
   EXPECT_EQ(waitExit(pids.back(), 30), 0);
