@@ -30,10 +30,15 @@ constexpr Key kKeys[] = {
 Settings Read() {
   Settings settings;
   for (const Key& key : kKeys) {
-    std::string value(kValueSize, '\0');
-    int n = GetPrivateProfileString(kSection, key.name, key.fallback, value.data(), kValueSize, kFile);
-    value.resize(static_cast<size_t>(n > 0 ? n : 0));
-    settings.*key.field = value;
+    // Read whole: a full buffer may hold a cut value, so it grows until the value fits.
+    for (int size = kValueSize;; size *= 2) {
+      std::string value(static_cast<size_t>(size), '\0');
+      int n = GetPrivateProfileString(kSection, key.name, key.fallback, value.data(), size, kFile);
+      if (n >= size - 1) continue;
+      value.resize(static_cast<size_t>(n > 0 ? n : 0));
+      settings.*key.field = value;
+      break;
+    }
   }
   return settings;
 }

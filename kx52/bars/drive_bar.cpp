@@ -232,7 +232,7 @@ void OpenWindowOnDrive(HWND button) {
     std::string remembered(DriveDirectory(*slot, letter));
     if (!remembered.empty()) _chdir(remembered.c_str());
   }
-  char untitled[kPathField] = "";
+  char untitled[] = "";
   if (OpenArchiveWindowWithDefaults(untitled, KIND_ZIP, "*.*", "*.*") == kNoArchiveWindow) return;
   SendDriveCommand(button);
 }
@@ -275,10 +275,8 @@ DrivePicture DrivePictureKind(char letter) {
   switch (DriveClass(drive)) {
     case DRIVE_REMOVABLE: return drive < 2 ? kPictureFloppy : kPictureHardDisk;
     case DRIVE_REMOTE: {
-      const char local[3] = {Upper(letter), ':', 0};
-      char remote[kPathField] = {};
-      UINT size = sizeof remote;
-      return WNetGetConnection(local, remote, &size) == WN_NET_ERROR ? kPictureNetworkDown : kPictureNetwork;
+      std::string remote;
+      return DriveConnection(letter, remote) == WN_NET_ERROR ? kPictureNetworkDown : kPictureNetwork;
     }
     case DRIVE_CDROM: return kPictureCdRom;
     case DRIVE_RAMDISK:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kx52/core/messages.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/texts.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -53,12 +54,6 @@ void DropFontCopy(HWND window) {
   SetWindowLong(window, kFontWord, 0);
 }
 
-std::string WindowTextOf(HWND window) {
-  char text[256];
-  int n = GetWindowText(window, text, sizeof text);
-  return std::string(text, n > 0 ? n : 0);
-}
-
 void PaintPanel(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
@@ -68,7 +63,7 @@ void PaintPanel(HWND window) {
   LONG style = GetWindowLong(window, GWL_STYLE);
   if (style & kPanelRaised) Draw3DFrame(window, dc, &r, 1, kGrey, kWhite, kSilver);
   else if (style & kPanelSunken) Draw3DFrame(window, dc, &r, 1, kWhite, kGrey, kSilver);
-  std::string text = WindowTextOf(window);
+  std::string text = WholeWindowText(window);
   if (!text.empty()) {
     SIZE size;
     GetTextExtentPoint(dc, text.c_str(), int(text.size()), &size);
@@ -105,7 +100,7 @@ void PaintGauge(HWND window) {
     if (raised) Draw3DFrame(window, dc, &filled, 1, kGrey, kWhite, kSilver);
     else Draw3DFrame(window, dc, &filled, 1, kWhite, kGrey, kSilver);
   }
-  std::string text = WindowTextOf(window);
+  std::string text = WholeWindowText(window);
   if (!text.empty()) {
     SIZE size;
     GetTextExtentPoint(dc, text.c_str(), int(text.size()), &size);
@@ -286,7 +281,7 @@ void LayoutStatusPanes() {
 
 void ShowStatusText(const char* text) {
   statusText = text;
-  if (statusMessagePane && WindowTextOf(statusMessagePane) != statusText) SetWindowText(statusMessagePane, text);
+  if (statusMessagePane && WholeWindowText(statusMessagePane) != statusText) SetWindowText(statusMessagePane, text);
 }
 
 void ShowStatusString(int stringId) {

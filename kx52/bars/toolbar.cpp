@@ -219,7 +219,7 @@ void DriveChosen() {
   if (index < 0) return;
   const std::string row = ListRowText(Combo(), static_cast<int>(index), true);
   if (!activeChild) {
-    char untitled[kPathField] = "";
+    char untitled[] = "";
     if (OpenArchiveWindowWithDefaults(untitled, KIND_ARJ, "*.*", "*.*") == kNoArchiveWindow || !activeChild) return;
   }
   WindowSlot* slot = SlotOfWindow(activeChild);

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <vector>
 
 #include "kx52/core/records.h"
@@ -18,15 +18,12 @@ namespace {
 constexpr int kKeyListChars = 16384;
 
 void AddRegistryRecords() {
-  std::array<char, kPathField> name{};
-  for (DWORD index = 0;; ++index) {
-    name.fill('\0');
-    if (RegEnumKey(HKEY_CLASSES_ROOT, index, name.data(), kPathChars + 1) != ERROR_SUCCESS) break;
+  std::string name;
+  for (DWORD index = 0; RootKeyName(index, name); ++index) {
     if (name[0] != '.') continue;
-    std::string className = RootValue(name.data());
+    std::string className = RootValue(name);
     if (className.empty()) continue;
-    AssociationTable.push_back({std::string(FieldText(name).substr(1)), RootValue(className.c_str()), className,
-                                ASSOCIATION_REGISTRY});
+    AssociationTable.push_back({name.substr(1), RootValue(className), className, ASSOCIATION_REGISTRY});
   }
 }
 
@@ -61,6 +58,16 @@ bool FromDesktop(const AssociationRecord& record) {
 }
 
 }  // namespace
+
+bool RootKeyName(unsigned long index, std::string& name) {
+  for (DWORD size = 256;; size *= 2) {
+    name.assign(size, '\0');
+    LONG answer = RegEnumKey(HKEY_CLASSES_ROOT, static_cast<DWORD>(index), name.data(), size);
+    if (answer == ERROR_MORE_DATA) continue;
+    name.resize(answer == ERROR_SUCCESS ? std::strlen(name.c_str()) : 0);
+    return answer == ERROR_SUCCESS;
+  }
+}
 
 std::string RootValue(const std::string& key) {
   LONG size = 0;

@@ -26,5 +26,8 @@ extern std::vector<AssociationRecord> AssociationTable;
 // and add new extensions. At most kMaxAssociations records.
 void BuildAssociationTable();
 
+// The name of the root key at `index` of the registration database, whole; false past the last.
+bool RootKeyName(unsigned long index, std::string& name);
+
 // The value of a key below the root of the registration database, whole; "" when it has none.
 std::string RootValue(const std::string& key);

@@ -199,13 +199,13 @@ bool DispatchFrameCommand(HWND frame, WPARAM command, LPARAM) {
     case kArchiveProgressManager:
     case kArchiveProgressExpress: Toggle(frame, command); break;
     case CMD_NEW_WINDOW: {
-      char untitled[kPathField] = "";
+      char untitled[] = "";
       OpenArchiveWindowWithDefaults(untitled, KIND_ZIP, "*.*", "*.*");
       break;
     }
     case CMD_CLOSE_ALL: {
       DestroyArchiveWindows();
-      char untitled[kPathField] = "";
+      char untitled[] = "";
       OpenArchiveWindowWithDefaults(untitled, KIND_ZIP, "*.*", "*.*");
       break;
     }

@@ -1,10 +1,13 @@
 #include "kx52/core/messages.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "kx52/core/busy.h"
 #include "kx52/core/records.h"
 #include "kx52/core/texts.h"
+#include "platform/dos.h"
 #include "platform/user.h"
 
 namespace {
@@ -61,6 +64,20 @@ std::string WithArgument(const char* format, std::string_view argument) {
   std::string text(pattern.substr(0, at));
   text.append(argument).append(pattern.substr(at + 2));
   return text;
+}
+
+bool RefuseOverlongText(HWND owner, std::string_view text) {
+  if (text.size() <= static_cast<size_t>(kPathChars)) return false;
+  char message[sizeof kTextPathTooLong + 40];
+  std::snprintf(message, sizeof message, kTextPathTooLong, text.size(), kPathChars);
+  ShowMessage(owner, message, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
+bool RefuseOverlongPath(HWND owner, std::string_view dosPath) {
+  std::string host;
+  if (!DosPathToHost(dosPath, host) || host.size() < dosPath.size()) host = dosPath;
+  return RefuseOverlongText(owner, host);
 }
 
 int ShowStringMessage(HWND owner, int stringId) {

@@ -52,6 +52,12 @@ std::string WholeWindowText(HWND window) {
 
 std::string DialogItemText(HWND dialog, int id) { return WholeWindowText(GetDlgItem(dialog, id)); }
 
+bool RefuseOverlongField(HWND dialog, int id, std::string_view text, bool isPath) {
+  if (!(isPath ? RefuseOverlongPath(dialog, text) : RefuseOverlongText(dialog, text))) return false;
+  SetFocus(GetDlgItem(dialog, id));
+  return true;
+}
+
 void OpenDialogHelp(HWND dialog, int helpContext) {
   WinHelp(dialog, ProgramFilePath(kTextHelpFile).c_str(), HELP_CONTEXT, helpContext);
 }

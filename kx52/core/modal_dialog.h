@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/user.h"
 
@@ -12,6 +13,9 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
 // The text of a window or of a dialog's control, whole.
 std::string WholeWindowText(HWND window);
 std::string DialogItemText(HWND dialog, int id);
+// What a field gives (`text`, a DOS path unless `isPath` is false) is longer than the system takes:
+// true after the message of RefuseOverlongPath, the focus put back on the field, its text whole.
+bool RefuseOverlongField(HWND dialog, int id, std::string_view text, bool isPath = true);
 
 // F1 in any of the program's dialogs presses its Help button (id 374), from start-up to the end.
 void InstallDialogHelpKey();

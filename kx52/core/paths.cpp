@@ -1,5 +1,6 @@
 #include "kx52/core/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -50,6 +51,21 @@ std::string ExactDosPath(std::string_view path) {
   if (path.empty() || !DosPathToHost(path, host)) return std::string(path);
   std::string exact = HostPathToDos(host);
   return exact.empty() ? std::string(path) : exact;
+}
+
+unsigned DriveConnection(char letter, std::string& remote) {
+  const char local[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), ':', 0};
+  for (UINT size = 128;;) {
+    remote.assign(size, '\0');
+    const UINT given = size;
+    const UINT answer = WNetGetConnection(local, remote.data(), &size);
+    if (answer == WN_MORE_DATA) {
+      size = std::max(size, given * 2);
+      continue;
+    }
+    remote.resize(answer == WN_SUCCESS ? std::strlen(remote.c_str()) : 0);
+    return answer;
+  }
 }
 
 bool IsExistingFile(std::string_view dosPath) {

@@ -14,8 +14,8 @@ std::string ProgramFilePath(std::string_view fileName);
 // means its root. 0 on success, -1 when the drive cannot be selected or the directory cannot be
 // entered.
 int ChangeToDirectory(const char* path);
+inline int ChangeToDirectory(const std::string& path) { return ChangeToDirectory(path.c_str()); }
 
-// The current drive's current directory ("C:\\WORK", "C:\\"), whole; empty when it cannot be read.
 // The current directory of a drive (0: the current drive), whole at any length; empty when the
 // drive has none.
 std::string CurrentDosDirectory(char letter = 0);
@@ -23,6 +23,10 @@ std::string CurrentDosDirectory(char letter = 0);
 // The DOS path of the file `path` names with each existing name spelt as on disk, so that it names
 // that file and no other whose name differs only in case; `path` itself when it names none.
 std::string ExactDosPath(std::string_view path);
+
+// The share behind the network drive `letter` whole, with the platform's answer (WN_SUCCESS,
+// WN_NOT_CONNECTED, WN_NET_ERROR, ...); `remote` is empty unless the answer is WN_SUCCESS.
+unsigned DriveConnection(char letter, std::string& remote);
 
 // True when the DOS path names a file (not a directory).
 bool IsExistingFile(std::string_view dosPath);

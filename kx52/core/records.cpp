@@ -1,9 +1,11 @@
 #include "kx52/core/records.h"
 
 #include <cctype>
+#include <new>
 
 #include "kx52/core/letter_case.h"
 #include "kx52/core/paths.h"
+#include "platform/kernel.h"
 
 std::array<WindowSlot, kMaxWindows> WindowTable;
 PathSettings Paths;
@@ -84,6 +86,25 @@ std::string_view DriveDirectory(const WindowSlot& slot, char driveLetter) {
   int drive = DriveIndex(driveLetter);
   if (drive < 0) return {};
   return FieldText(slot.driveDirectories[drive]);
+}
+
+HGLOBAL NewArchiveInfo() {
+  // Fixed: the strings inside point into the block.
+  HGLOBAL block = GlobalAlloc(GPTR, sizeof(ArchiveInfo));
+  if (void* memory = block ? GlobalLock(block) : nullptr) {
+    new (memory) ArchiveInfo();
+    GlobalUnlock(block);
+  }
+  return block;
+}
+
+void FreeArchiveInfo(HGLOBAL block) {
+  if (!block) return;
+  if (auto* info = static_cast<ArchiveInfo*>(GlobalLock(block))) {
+    info->~ArchiveInfo();
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
 }
 
 void ResetSharedRecords() {

@@ -5,15 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/windef.h"
 
-// Widths of the text fields: 260 characters and a terminator, rounded up to an even size.
-constexpr int kPathChars = 260;
-constexpr int kPathField = 262;
+// The longest path the system takes, in characters: a path edit accepts this many, and a longer
+// text is refused with a message rather than cut.
+constexpr int kPathChars = PATH_MAX - 1;
 
 // Kind of a pane list or of an archive window.
 enum ArchiveKind : int {
@@ -38,8 +39,6 @@ constexpr int kSplitDefault = 280;
 constexpr int kSplitMinimum = 130;
 constexpr int kSplitNarrow = 125;
 
-using PathText = std::array<char, kPathField>;
-
 // One archive window's record.
 struct WindowSlot {
   WORD inUse;
@@ -56,8 +55,8 @@ struct WindowSlot {
   std::string directory;    // directory pane; a drive root reads "C:"
   std::string archivePath;  // lower case, for showing and comparing; empty for an untitled window
   std::string archiveFile;  // the same archive as on disk: what every operation opens
-  PathText directoryMask;  // one or more masks separated by ';'
-  PathText archiveMask;
+  std::string directoryMask;  // one or more masks separated by ';'
+  std::string archiveMask;
   DWORD directoryFileCount;  // rows of the directory pane: more than 16 bits count
   int64_t directoryBytes;  // sum of the file rows' sizes
   WORD splitX;
@@ -88,12 +87,16 @@ enum ArchiveWindowWord : int {
 };
 constexpr int kArchiveWindowBytes = 64;
 
-// The per-window block behind WW_INFO.
+// The per-window block behind WW_INFO, made by NewArchiveInfo and freed by FreeArchiveInfo.
 struct ArchiveInfo {
-  std::array<char, 266> archiveName;  // as given when the window was made
-  PathText headerText;                // column titles of the archive pane
-  std::array<char, 264> headerSecond;
+  std::string archiveName;  // as given when the window was made
+  std::string headerText;   // column titles of the archive pane
+  std::string headerSecond;
 };
+
+// A block holding an empty ArchiveInfo; 0 when there is no memory.
+HGLOBAL NewArchiveInfo();
+void FreeArchiveInfo(HGLOBAL block);
 
 // Directories and programs, filled from the settings file at start-up; held whole.
 struct PathSettings {
@@ -109,7 +112,6 @@ struct PathSettings {
   std::string sourceDirectory;
   std::string expressArchiveDirectory;
   std::string expressFileDirectory;
-  std::array<char, 264> expressScratch;
 };
 
 extern PathSettings Paths;
@@ -140,23 +142,9 @@ extern HWND frameWindow;
 extern HWND mdiClient;
 extern WORD dialogCancelled;  // 1 after a dialog ended by Cancel, 0 after OK
 
-// Copies text into a fixed field, cut to fit, always terminated.
-template <size_t N>
-void SetField(std::array<char, N>& field, std::string_view text) {
-  size_t n = std::min(text.size(), N - 1);
-  std::copy_n(text.data(), n, field.data());
-  field[n] = '\0';
-}
-
-// Fields held whole.
+// Fields are held whole.
 inline void SetField(std::string& field, std::string_view text) { field.assign(text); }
 inline std::string_view FieldText(const std::string& field) { return field; }
-
-// The text of a field, up to its terminator (or its full width when a writer forgot one).
-template <size_t N>
-std::string_view FieldText(const std::array<char, N>& field) {
-  return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
-}
 
 // Where the splitter of a window goes at a layout: an unset position (0) becomes 280, one under 130
 // becomes 125, and one wider than the client area half the client width.

@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kOnOffBuffer = 5;
 constexpr int kTrueFalseBuffer = 6;
-constexpr int kPathBuffer = 261;
-// A saved window's directory and archive are read whole: a cut path can name another file.
-constexpr int kWholePathBuffer = PATH_MAX + 1;
+// Paths, programs, masks and history entries are read whole, however long: a cut path can name
+// another file. Such a key's buffer size is kWholeText.
+constexpr int kWholeText = 0;
 constexpr int kShortBuffer = 11;  // numbers and short words: 10 characters
 constexpr int kFaceBuffer = 33;
 
@@ -94,17 +94,17 @@ constexpr SettingKey kKeys[] = {
     {Setting::ConfirmDragNDrop, kConfirmation, "drag_n_drop", T::TrueFalse, "True", kTrueFalseBuffer, D::Fixed},
     {Setting::ConfirmTargetDir, kConfirmation, "target_dir", T::TrueFalse, "True", kTrueFalseBuffer, D::Fixed},
 
-    {Setting::WorkingDirectory, kDefaults, "Working Directory", T::Path, "", kPathBuffer, D::ProgramDirectory},
-    {Setting::Target, kDefaults, "Target", T::Path, "", kPathBuffer, D::WorkDirectory},
-    {Setting::Source, kDefaults, "Source", T::Path, "", kPathBuffer, D::WorkDirectory},
+    {Setting::WorkingDirectory, kDefaults, "Working Directory", T::Path, "", kWholeText, D::ProgramDirectory},
+    {Setting::Target, kDefaults, "Target", T::Path, "", kWholeText, D::WorkDirectory},
+    {Setting::Source, kDefaults, "Source", T::Path, "", kWholeText, D::WorkDirectory},
 
-    {Setting::VirusDetector, kUtilities, "Virus Detector", T::Text, "clamscan -r", kPathBuffer, D::Fixed},
-    {Setting::ArcProgram, kUtilities, "ARC", T::Text, "None", kPathBuffer, D::Fixed},
-    {Setting::LzhProgram, kUtilities, "LZH", T::Text, "None", kPathBuffer, D::Fixed},
+    {Setting::VirusDetector, kUtilities, "Virus Detector", T::Text, "clamscan -r", kWholeText, D::Fixed},
+    {Setting::ArcProgram, kUtilities, "ARC", T::Text, "None", kWholeText, D::Fixed},
+    {Setting::LzhProgram, kUtilities, "LZH", T::Text, "None", kWholeText, D::Fixed},
     {Setting::WinEnv, kUtilities, "WinEnv", T::TrueFalse, "", kTrueFalseBuffer, D::Fixed},
 
-    {Setting::ExpFileDir, kExpressFileDir, "ExpFileDir", T::Path, "", kPathBuffer, D::WorkDirectory},
-    {Setting::ExpArcDir, kExpressFileDir, "ExpArcDir", T::Path, "", kPathBuffer, D::WorkDirectory},
+    {Setting::ExpFileDir, kExpressFileDir, "ExpFileDir", T::Path, "", kWholeText, D::WorkDirectory},
+    {Setting::ExpArcDir, kExpressFileDir, "ExpArcDir", T::Path, "", kWholeText, D::WorkDirectory},
 
     {Setting::FontFace, kCurrentFont, "font", T::Text, "MS Sans Serif", kFaceBuffer, D::Fixed},
     {Setting::FontWeight, kCurrentFont, "Weight", T::Integer, "400 or 700", kShortBuffer, D::ScreenWeight},
@@ -135,9 +135,9 @@ constexpr const char* kWindowSectionRead = "window%d";
 constexpr struct {
   const char* key;
   int bufferSize;
-} kWindowDirectory{"Directory", kWholePathBuffer}, kWindowArchive{"Archive", kWholePathBuffer},
-    kWindowMinMax{"MinMax", kShortBuffer}, kWindowCoords{"Coords", 151}, kWindowDirMask{"DirMask", 67},
-    kWindowArchiveMask{"ArchiveMask", 67}, kWindowActive{"ActiveWindow", kTrueFalseBuffer};
+} kWindowDirectory{"Directory", kWholeText}, kWindowArchive{"Archive", kWholeText},
+    kWindowMinMax{"MinMax", kShortBuffer}, kWindowCoords{"Coords", 151}, kWindowDirMask{"DirMask", kWholeText},
+    kWindowArchiveMask{"ArchiveMask", kWholeText}, kWindowActive{"ActiveWindow", kTrueFalseBuffer};
 constexpr const char* kWindowRestored = "Restored";
 
 // Applications and macros keep their run-minimised flag beside their parameters.
@@ -178,14 +178,25 @@ std::string Format(const char* format, int n) {
   return text;
 }
 
+// A text read by `read(buffer, size)`, which answers the characters it copied. With a size of
+// kWholeText the buffer grows until the text fits: a full buffer may hold a cut text.
+template <typename Read>
+std::string ReadSized(int size, Read read) {
+  const bool whole = size == kWholeText;
+  for (size = whole ? PATH_MAX + 1 : size;; size *= 2) {
+    std::string text(size, '\0');
+    int n = std::clamp(read(text.data(), size), 0, size - 1);
+    if (!whole || n < size - 1) return text.substr(0, static_cast<size_t>(n));
+  }
+}
+
 // One text from a profile file through the platform; `file` null means kx52.ini.
 std::string ReadProfile(const char* section, const char* key, const char* defaultText, int size,
                         const char* file = nullptr) {
   std::string ini(FieldText(Paths.iniPath));
-  std::string text(size, '\0');
-  int n = GetPrivateProfileString(section, key, defaultText, text.data(), size, file ? file : ini.c_str());
-  text.resize(n < 0 ? 0 : std::min(n, size - 1));
-  return text;
+  return ReadSized(size, [&](char* buffer, int bytes) {
+    return GetPrivateProfileString(section, key, defaultText, buffer, bytes, file ? file : ini.c_str());
+  });
 }
 
 void WriteProfile(const char* section, const char* key, const char* value) {
@@ -305,7 +316,6 @@ void LoadPathSettings(std::string_view programDirectory) {
   SetField(Paths.expressFileDirectory, ReadPathSetting(Setting::ExpFileDir, work, program));
   SetField(Paths.expressArchiveDirectory, ReadPathSetting(Setting::ExpArcDir, work, program));
   SetField(Paths.tempDirectory, program + "\\KX5TEMP");
-  SetField(Paths.expressScratch, "");
 }
 
 void LoadConfirmFlags() {
@@ -442,10 +452,10 @@ void WriteFontSettings(const FontSettings& f) {
 MenuEntry ReadMenuEntry(const MenuEntryKeys& keys, int n) {
   std::string key = Format(keys.keyFormat, n);
   std::string runMin = Format(kRunMinKey, n);
-  return {ReadProfile(keys.textSection, key.c_str(), "", kPathBuffer),
-          ReadProfile(keys.programSection, key.c_str(), "", kPathBuffer),
-          ReadProfile(keys.commandSection, key.c_str(), "", kPathBuffer),
-          ReadProfile(keys.commandSection, runMin.c_str(), "", kPathBuffer)};
+  return {ReadProfile(keys.textSection, key.c_str(), "", kWholeText),
+          ReadProfile(keys.programSection, key.c_str(), "", kWholeText),
+          ReadProfile(keys.commandSection, key.c_str(), "", kWholeText),
+          ReadProfile(keys.commandSection, runMin.c_str(), "", kWholeText)};
 }
 
 void WriteMenuEntry(const MenuEntryKeys& keys, int n, const MenuEntry& entry) {
@@ -499,30 +509,20 @@ void DeleteWindowSections() {
   for (int n = 1; n <= kSavedWindowCount; ++n) WriteProfile(Format(kWindowSectionWrite, n).c_str(), nullptr, nullptr);
 }
 
-namespace {
-// A history entry read whole, however long: a cut entry would name another directory or file.
-std::string ReadWholeEntry(const char* section, const char* key) {
-  for (int size = kWholePathBuffer;; size *= 2) {
-    std::string value = ReadProfile(section, key, "", size);
-    if (static_cast<int>(value.size()) < size - 1) return value;
-  }
-}
-}  // namespace
-
 std::vector<std::string> ReadHistory(const HistoryList& list) {
   std::vector<std::string> values;
   std::string keys = ReadProfile(list.section, nullptr, "", kHistoryKeyNames);
   for (size_t i = 0; i < keys.size();) {
     size_t end = keys.find('\0', i);
     if (end == std::string::npos) end = keys.size();
-    if (end > i) values.push_back(ReadWholeEntry(list.section, keys.substr(i, end - i).c_str()));
+    if (end > i) values.push_back(ReadProfile(list.section, keys.substr(i, end - i).c_str(), "", kWholeText));
     i = end + 1;
   }
   return values;
 }
 
 std::string ReadHistoryEntry(const HistoryList& list, int i) {
-  return ReadWholeEntry(list.section, (list.stem + std::to_string(i)).c_str());
+  return ReadProfile(list.section, (list.stem + std::to_string(i)).c_str(), "", kWholeText);
 }
 
 std::string PreferredHistoryEntry(const HistoryList& list) {
@@ -552,9 +552,9 @@ void PushHistory(const HistoryList& list, std::string_view text, bool keepFiles)
 }
 
 std::string ReadDefaultPrinter() {
-  char device[kPathBuffer];
-  int n = GetProfileString(kWindowsSection, kDeviceKey, "", device, sizeof device);
-  return std::string(device, std::clamp(n, 0, kPathBuffer - 1));
+  return ReadSized(kWholeText, [](char* buffer, int bytes) {
+    return GetProfileString(kWindowsSection, kDeviceKey, "", buffer, bytes);
+  });
 }
 
 void WriteFileManagerExtension(const char* extensionPath) {
@@ -562,7 +562,7 @@ void WriteFileManagerExtension(const char* extensionPath) {
 }
 
 std::string ReadFileManagerExtension() {
-  return ReadProfile(kAddonsSection, kExtensionKey, "", kPathBuffer, kFileManagerProfile);
+  return ReadProfile(kAddonsSection, kExtensionKey, "", kWholeText, kFileManagerProfile);
 }
 
 namespace {

@@ -62,7 +62,7 @@ struct SettingKey {
   const char* key;
   SettingType type;
   const char* defaultText;  // the fixed default; for computed ones the text shown in the table
-  int bufferSize;           // characters read, terminator included
+  int bufferSize;           // characters read, terminator included; 0: the whole text, however long
   SettingDefault rule;
 };
 
@@ -72,7 +72,7 @@ const SettingKey& SettingInfo(Setting setting);
 // ----- kx52.ini, single keys -----
 
 // The key's text, or its fixed default (computed defaults read as empty here; the typed readers
-// below supply them), cut to the key's buffer size.
+// below supply them), cut to the key's buffer size; paths and programs are read whole.
 std::string ReadSettingText(Setting setting);
 // The same with a default given by the caller.
 std::string ReadSettingText(Setting setting, const char* defaultText);

@@ -85,8 +85,8 @@ std::string ProgramDirectory() {
   std::string arj = ProgramFilePath("ARJ.EXE");
   size_t slash = arj.find_last_of('\\');
   if (slash != std::string::npos && slash > 0) return arj.substr(0, slash);
-  char windows[kPathField] = "";
-  GetWindowsDirectory(windows, kPathChars);
+  std::string windows(GetWindowsDirectory(nullptr, 0), '\0');
+  windows.resize(GetWindowsDirectory(windows.data(), static_cast<UINT>(windows.size())));
   return windows;
 }
 

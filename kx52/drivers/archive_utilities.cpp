@@ -32,7 +32,6 @@
 namespace {
 
 constexpr int kJoinNameEdit = 369;
-constexpr int kJoinNameLimit = 260;
 constexpr int kJoinHelp = 7089;
 constexpr int kStringNothingSelected = 3045;
 constexpr int kStringOnlyArj = 3013;
@@ -203,7 +202,6 @@ BOOL CALLBACK JOINARJDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
       CentreDialog(dialog);
       dialogCancelled = 0;
-      SendDlgItemMessage(dialog, kJoinNameEdit, EM_LIMITTEXT, kJoinNameLimit, 0);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
@@ -212,6 +210,7 @@ BOOL CALLBACK JOINARJDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           ShowMessage(dialog, kTextNeedFileName, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
           return TRUE;
         }
+        if (RefuseOverlongField(dialog, kJoinNameEdit, typed)) return TRUE;
         JoinInto(dialog, *joinSlot, typed);
         FinishDialog(dialog, IDOK);
         return TRUE;

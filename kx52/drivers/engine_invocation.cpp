@@ -239,27 +239,26 @@ std::string TerminalCommand(const EngineCommand& command, std::string_view entry
   std::vector<std::string> words = SplitCommandLine(command.shown);
   if (command.route == EngineRoute::Internal)
     words.insert(words.begin(), std::string(FieldText(Paths.programDirectory)) + (entry == "zip" ? "\\pkzip" : "\\pkunzip"));
-  char directory[257] = "";
-  _getcwd(directory, sizeof directory - 1);
+  const std::string directory = CurrentDosDirectory();
   std::string hostDirectory;
   std::string line = DosPathToHost(directory, hostDirectory) ? "cd " + ShellQuote(hostDirectory) + " && " : "";
   for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + ShellQuote(HostWord(words[i]));
   return line;
 }
 
-ArchiveOperation::ArchiveOperation() : granted(!operationRunning), savedDirectory{} {
+ArchiveOperation::ArchiveOperation() : granted(!operationRunning) {
   if (!granted) {
     Show(kTextOperationRunning);
     return;
   }
   operationRunning = true;
-  _getcwd(savedDirectory, sizeof savedDirectory - 1);
+  savedDirectory = CurrentDosDirectory();
 }
 
 ArchiveOperation::~ArchiveOperation() {
   if (!granted) return;
   operationRunning = false;
-  if (restoreDirectory && savedDirectory[0]) ChangeToDirectory(savedDirectory);
+  if (restoreDirectory && !savedDirectory.empty()) ChangeToDirectory(savedDirectory);
 }
 
 bool ArchiveOperationRunning() { return operationRunning; }

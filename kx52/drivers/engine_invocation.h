@@ -88,7 +88,7 @@ struct ArchiveOperation {
   ArchiveOperation& operator=(const ArchiveOperation&) = delete;
   bool granted;
   bool restoreDirectory = true;  // off for the builders that end in another directory
-  char savedDirectory[257];
+  std::string savedDirectory;  // whole; empty when it could not be read
 };
 // True while an archive operation runs; the frame is not closed under it.
 bool ArchiveOperationRunning();

@@ -9,6 +9,7 @@
 #include "kx52/core/messages.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
+#include "kx52/core/settings.h"
 #include "kx52/core/texts.h"
 #include "kx52/core/window_words.h"
 #include "kx52/drivers/other_archive.h"
@@ -69,11 +70,10 @@ HDC chosenPrinterDC(const PRINTDLG& pd) {
       return dc;
     }
   }
-  char entry[256] = {};
-  GetProfileString("windows", "device", "", entry, sizeof entry);
+  const std::string entry = ReadDefaultPrinter();
   std::string fields[3];
   int n = 0;
-  for (const char* c = entry; *c && n < 3; ++c) {
+  for (const char* c = entry.c_str(); *c && n < 3; ++c) {
     if (*c == ',') {
       ++n;
       while (c[1] == ' ') ++c;

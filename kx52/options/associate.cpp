@@ -65,11 +65,8 @@ int RowBeginningWith(HWND list, const std::string& text, int from) {
 bool ListClasses(HWND dialog, const std::string& extension) {
   HWND list = GetDlgItem(dialog, kClasses);
   bool associated = false;
-  std::array<char, kPathField> name{};
-  for (DWORD index = 0;; ++index) {
-    name.fill('\0');
-    if (RegEnumKey(HKEY_CLASSES_ROOT, index, name.data(), kPathChars + 1) != ERROR_SUCCESS) break;
-    std::string key(FieldText(name));
+  std::string key;
+  for (DWORD index = 0; RootKeyName(index, key); ++index) {
     if (key[0] == '.' && strcasecmp(key.c_str() + 1, extension.c_str()) == 0) {
       std::string className = RootValue(key);
       associated = !className.empty();
@@ -112,7 +109,7 @@ void Open(HWND dialog, const char* fileName) {
   SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kNone));
   int selected = 0;
   if (associated) {
-    selected = RowBeginningWith(list, FieldTextOf(dialog, kProgram), 1);
+    selected = RowBeginningWith(list, DialogItemText(dialog, kProgram), 1);
     if (selected < 0) selected = 0;
   }
   SendMessage(list, LB_SETCURSEL, selected, 0);
@@ -141,7 +138,7 @@ void Browse(HWND dialog) {
 }
 
 void Accept(HWND dialog) {
-  std::string typed = FieldTextOf(dialog, kExtension);
+  std::string typed = DialogItemText(dialog, kExtension);
   // Every key below is made of the extension after the typed text's last dot, so that what is
   // looked up, removed and created is one key.
   std::string extension = typed.substr(typed.rfind('.') == std::string::npos ? 0 : typed.rfind('.') + 1);
@@ -153,7 +150,7 @@ void Accept(HWND dialog) {
     return;
   }
   const std::string extensionKey = "." + extension;
-  std::string program = QuotedProgram(FieldTextOf(dialog, kProgram));
+  std::string program = QuotedProgram(DialogItemText(dialog, kProgram));
   if (program.empty() || program == kNone) {
     RegDeleteKey(HKEY_CLASSES_ROOT, extensionKey.c_str());
     WriteProfileString(kExtensionsSection, extension.c_str(), nullptr);

@@ -17,8 +17,6 @@ namespace {
 constexpr int kHelpContext = 7011;
 constexpr int kTarget = 289, kSource = 290, kWork = 291, kArc = 292, kLzh = 293, kVirus = 284;
 constexpr int kDosScanner = 287, kWindowsScanner = 288, kSaveWindows = 424;
-constexpr int kDirectoryChars = 256;
-constexpr int kProgramChars = 260;
 constexpr int kNeedExtractionProgram = 3022;
 
 // The fields in the order OK checks them: each has the message of an empty field, its key, and the
@@ -42,8 +40,6 @@ constexpr Field kFields[] = {
 void Open(HWND dialog) {
   CentreDialog(dialog);
   dialogCancelled = 0;
-  for (int id : {kTarget, kSource, kWork}) LimitField(dialog, id, kDirectoryChars);
-  for (int id : {kArc, kLzh, kVirus}) LimitField(dialog, id, kProgramChars);
   std::string work = ReadSettingText(Setting::WorkingDirectory, "");
   if (work.empty()) work = Paths.workDirectory;
   SetDlgItemText(dialog, kTarget, Paths.targetDirectory.c_str());
@@ -56,14 +52,15 @@ void Open(HWND dialog) {
   CheckDlgButton(dialog, kSaveWindows, (ConfirmFlags & SAVE_ARCHIVE_NAMES) ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// Stores one field; false (its message shown, focus on it) when it is empty.
+// Stores one field; false (its message shown, focus on it) when it is empty or too long to hold.
 bool Store(HWND dialog, const Field& field) {
-  std::string text = FieldTextOf(dialog, field.id);
+  std::string text = DialogItemText(dialog, field.id);
   if (text.empty()) {
     ShowStringMessage(MessageOwner(), field.emptyMessage);
     SetFocus(GetDlgItem(dialog, field.id));
     return false;
   }
+  if (RefuseOverlongField(dialog, field.id, text, field.directory)) return false;
   if (field.directory) {
     if (text.back() == '\\') text.pop_back();
     WritePathSetting(field.setting, text);

@@ -3,13 +3,6 @@
 #include "kx52/core/records.h"
 #include "platform/user.h"
 
-std::string FieldTextOf(HWND dialog, int id) {
-  HWND control = GetDlgItem(dialog, id);
-  std::string text(static_cast<size_t>(GetWindowTextLength(control)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 std::string ListItemText(HWND list, int index) {
   LRESULT length = SendMessage(list, LB_GETTEXTLEN, index, 0);
   if (length < 0) return {};

@@ -1,12 +1,10 @@
-// Small helpers the option dialogs share: the text of a dialog's field, and where their messages go.
+// Small helpers the option dialogs share: a list's rows, field limits, and where their messages go.
 #pragma once
 
 #include <string>
 
 #include "platform/windef.h"
 
-// The whole text of the control `id` of `dialog`.
-std::string FieldTextOf(HWND dialog, int id);
 // The text of row `index` of a list box; empty for a row it does not have.
 std::string ListItemText(HWND list, int index);
 // Limits the edit `id` to `chars` characters.

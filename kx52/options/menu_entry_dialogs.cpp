@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kMenuTextChars = 64;
-constexpr int kProgramChars = 260;
 constexpr int kNeedMenuText = 3016;
 constexpr int kNeedProgram = 3017;
 constexpr int kApplicationsFull = 3067;
@@ -78,8 +77,6 @@ void LoadRow(HWND dialog, const EntryDialog& d, int index) {
 void Open(HWND dialog, const EntryDialog& d) {
   dialogCancelled = 0;
   if (!d.applications) CentreDialog(dialog);
-  LimitField(dialog, d.program, kProgramChars);
-  LimitField(dialog, d.parameters, kProgramChars);
   LimitField(dialog, d.text, kMenuTextChars);
   HWND list = GetDlgItem(dialog, d.list);
   for (int n = 1; n <= d.keys.count; ++n) {
@@ -94,9 +91,9 @@ void Open(HWND dialog, const EntryDialog& d) {
 
 // The fields as an entry of number n; false (its message shown) when the text or program is empty.
 bool FieldsEntry(HWND dialog, const EntryDialog& d, int n, MenuEntry& entry) {
-  entry.text = FieldTextOf(dialog, d.text);
-  entry.program = FieldTextOf(dialog, d.program);
-  entry.parameters = FieldTextOf(dialog, d.parameters);
+  entry.text = DialogItemText(dialog, d.text);
+  entry.program = DialogItemText(dialog, d.program);
+  entry.parameters = DialogItemText(dialog, d.parameters);
   if (entry.text.empty()) {
     ShowStringMessage(dialog, kNeedMenuText);
     return false;
@@ -105,6 +102,9 @@ bool FieldsEntry(HWND dialog, const EntryDialog& d, int n, MenuEntry& entry) {
     ShowStringMessage(dialog, kNeedProgram);
     return false;
   }
+  if (RefuseOverlongField(dialog, d.program, entry.program) ||
+      RefuseOverlongField(dialog, d.parameters, entry.parameters, false))
+    return false;
   const bool minimised = d.runMinimized && IsDlgButtonChecked(dialog, d.runMinimized) == BST_CHECKED;
   // The flag's value is the entry's own key name.
   char key[32] = "";

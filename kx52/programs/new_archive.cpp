@@ -1,6 +1,5 @@
 #include "kx52/programs/new_archive.h"
 
-#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -71,17 +70,6 @@ bool HasSelectedComment(const WindowSlot& slot) {
   return false;
 }
 
-// A path whose host form is longer than the system takes is shown as too long, not cut to fit;
-// the dialog stays up with what was typed.
-bool RefuseOverlongPath(HWND dialog, const std::string& dosPath) {
-  std::string host;
-  if (!DosPathToHost(dosPath, host) || host.size() < PATH_MAX) return false;
-  char text[sizeof kTextPathTooLong + 40];
-  std::snprintf(text, sizeof text, kTextPathTooLong, host.size(), PATH_MAX - 1);
-  ShowMessage(dialog, text, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
-  return true;
-}
-
 // Ok: the checks and questions in order; true when the dialog ended.
 bool Accept(HWND dialog) {
   const std::string name = DialogItemText(dialog, IDC_NEW_NAME);
@@ -97,7 +85,8 @@ bool Accept(HWND dialog) {
   const std::string directory = ResolveArchiveDirectory(typed);
   int kind = IsDlgButtonChecked(dialog, IDC_NEW_ARJ) == BST_CHECKED ? KIND_ARJ : KIND_ZIP;
   const std::string path = NewArchivePath(directory, name, kind);
-  // Before any directory is made: the archive's path holds the directory's.
+  // Before any directory is made: the archive's path holds the directory's. The dialog stays up
+  // with what was typed.
   if (RefuseOverlongPath(dialog, path)) return false;
   unsigned attributes = 0;
   if (!Exists(directory, attributes) || !(attributes & _A_SUBDIR)) {

@@ -68,7 +68,7 @@ bool ChooseArchiveFile(HWND owner, std::string& path) {
     return false;
   }
   dialogCancelled = 0;
-  path = FieldText(record.file);
+  path = record.file.data();
   return true;
 }
 

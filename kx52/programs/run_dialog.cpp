@@ -1,5 +1,6 @@
 #include "kx52/programs/run_dialog.h"
 
+#include <utility>
 
 #include "kx52/catalogue/rows.h"
 #include "kx52/core/centre_dialog.h"
@@ -74,7 +75,6 @@ BOOL CALLBACK RUNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       request = reinterpret_cast<RunRequest*>(lParam);
       CentreDialog(dialog);
       SetDlgItemText(dialog, IDC_RUN_PATH, "");
-      SendDlgItemMessage(dialog, IDC_RUN_COMMAND, EM_LIMITTEXT, kPathChars, 0);
       HWND combo = GetDlgItem(dialog, IDC_RUN_HISTORY);
       SetWindowText(combo, CurrentDosDirectory().c_str());
       FillHistory(kRunFilesHistory, combo);
@@ -93,7 +93,9 @@ BOOL CALLBACK RUNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             ShowStringMessage(dialog, kStringNeedName);
             return TRUE;
           }
-          request->command = ComposeRunCommand(DialogItemText(dialog, IDC_RUN_PATH), commandLine);
+          std::string command = ComposeRunCommand(DialogItemText(dialog, IDC_RUN_PATH), commandLine);
+          if (RefuseOverlongField(dialog, IDC_RUN_COMMAND, command, false)) return TRUE;
+          request->command = std::move(command);
           request->minimized = IsDlgButtonChecked(dialog, IDC_RUN_MINIMIZED) == BST_CHECKED;
           FinishDialog(dialog, IDOK);
           return TRUE;

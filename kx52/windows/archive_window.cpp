@@ -124,7 +124,7 @@ LRESULT CreateArchiveWindow(HWND window, LPARAM lParam) {
   if (!path.empty() && path.find('\\') == std::string::npos) path = directory + "\\" + path;
   SetSlotArchivePath(slot, path);
 
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(ArchiveInfo));
+  HGLOBAL block = NewArchiveInfo();
   if (!block) {
     Report(StringMessage(3063, ""));
     return -1;
@@ -244,7 +244,7 @@ void ListNotification(HWND window, LPARAM lParam) {
 }
 
 void DestroyArchiveWindow(HWND window) {
-  if (HGLOBAL block = static_cast<HGLOBAL>(ReadArchiveWord(window, WW_INFO))) GlobalFree(block);
+  FreeArchiveInfo(static_cast<HGLOBAL>(ReadArchiveWord(window, WW_INFO)));
   WriteArchiveWord(window, WW_INFO, 0);
   WindowSlot* slot = SlotOfWindow(window);
   if (slot && slot->childWindow == window) ReleaseSlot(static_cast<int>(slot - WindowTable.data()));

@@ -1,12 +1,15 @@
 #include "kx52/windows/directory_mask.h"
 
 #include <string_view>
+#include <utility>
 
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/paths.h"
 #include "kx52/core/records.h"
 #include "kx52/core/window_words.h"
+#include "kx52/windows/archive_refresh.h"
 #include "kx52/windows/directory_pane.h"
 #include "platform/help.h"
 #include "platform/user.h"
@@ -25,7 +28,7 @@ std::string Parts(std::initializer_list<std::pair<bool, std::string_view>> parts
 }
 
 // The mask the dialog edits: the archive pane's when it has the focus, else the directory pane's.
-PathText* EditedMask(bool& archive) {
+std::string* EditedMask(bool& archive) {
   WindowSlot* slot = IsWindow(activeChild) ? SlotOfWindow(activeChild) : nullptr;
   if (!slot) return nullptr;
   archive = slot->focusList != 0 && slot->focusList == slot->archiveList;
@@ -87,10 +90,9 @@ BOOL CALLBACK KX4_DIRECTORYMASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
       CentreDialog(dialog);
       dialogCancelled = 0;
       bool archive = false;
-      const PathText* mask = EditedMask(archive);
-      std::string text = mask ? std::string(FieldText(*mask)) : "*.*";
+      const std::string* mask = EditedMask(archive);
+      std::string text = mask ? *mask : "*.*";
       SetDlgItemText(dialog, IDC_MASK_CURRENT, text.c_str());
-      SendDlgItemMessage(dialog, IDC_MASK_NEW, EM_LIMITTEXT, kPathChars, 0);
       SetDlgItemText(dialog, IDC_MASK_NEW, text.c_str());
       return TRUE;
     }
@@ -98,13 +100,15 @@ BOOL CALLBACK KX4_DIRECTORYMASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
       int id = LOWORD(wParam);
       switch (id) {
         case IDOK: {
-          char text[kPathField] = {};
-          GetDlgItemText(dialog, IDC_MASK_NEW, text, sizeof text);
+          std::string text = DialogItemText(dialog, IDC_MASK_NEW);
+          // A mask may name a directory: kept whole, or refused when no path could be that long.
+          if (RefuseOverlongField(dialog, IDC_MASK_NEW, text, false)) return TRUE;
           bool archive = false;
-          if (PathText* mask = EditedMask(archive)) {
-            SetField(*mask, std::string_view(text).substr(0, kMaskChars));
-            // The archive pane is read again by the archive operations; the directory pane here.
-            if (!archive) RefreshDirectoryPane(static_cast<int>(ReadArchiveWord(activeChild, WW_SLOT)));
+          if (std::string* mask = EditedMask(archive)) {
+            *mask = std::move(text);
+            const int slot = static_cast<int>(ReadArchiveWord(activeChild, WW_SLOT));
+            if (archive) RefreshArchiveWindow(slot);
+            else RefreshDirectoryPane(slot);
           }
           dialogCancelled = 0;
           EndDialog(dialog, IDOK);

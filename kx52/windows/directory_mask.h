@@ -17,9 +17,6 @@ enum DirectoryMaskControl : int {
   IDC_MASK_ALL_ARCHIVES = 1051,
 };
 
-// At most this many characters of a new selection are kept.
-constexpr int kMaskChars = 63;
-
 struct MaskBoxes {
   bool allArchives, arj, zip, programs, allFiles;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx52/catalogue/rows.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kStringNoSpace = 3005, kStringNoComments = 3044, kStringNothingSelected = 3045;
 constexpr int kStringNoDirectories = 3055, kStringNoDriveRename = 3070;
-constexpr int kPathChars = 260;
 constexpr UINT kCopyTimer = 1;
 constexpr DWORD kCopyDelay = 500;
 
@@ -97,14 +97,15 @@ BOOL CALLBACK TARGETPATHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
       CentreDialog(dialog);
       SetDlgItemText(dialog, d->shownId, d->directory.c_str());
       SetDlgItemText(dialog, d->targetId, d->directory.c_str());
-      SendDlgItemMessage(dialog, d->targetId, EM_LIMITTEXT, kPathChars, 0);
       SendDlgItemMessage(dialog, d->targetId, EM_SETSEL, 0, -1);
       SetFocus(GetDlgItem(dialog, d->targetId));
       return FALSE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == IDOK) {
-        d->target = WithoutTrailingSeparator(DialogItemText(dialog, d->targetId));
+        std::string target = WithoutTrailingSeparator(DialogItemText(dialog, d->targetId));
+        if (RefuseOverlongField(dialog, d->targetId, target)) return TRUE;
+        d->target = std::move(target);
         FinishDialog(dialog, IDOK);
         return TRUE;
       }
@@ -217,11 +218,12 @@ BOOL CALLBACK RENAMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetDlgItemText(dialog, 179, d->slot->directory.c_str());
       SetDlgItemText(dialog, 234, d->name.c_str());
       SetDlgItemText(dialog, 235, d->name.c_str());
-      SendDlgItemMessage(dialog, 235, EM_LIMITTEXT, kPathChars, 0);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        if (RenameDiskEntry(dialog, d->slot->directory, d->name, DialogItemText(dialog, 235))) {
+        const std::string newName = DialogItemText(dialog, 235);
+        if (RefuseOverlongField(dialog, 235, d->slot->directory + "\\" + newName)) return TRUE;
+        if (RenameDiskEntry(dialog, d->slot->directory, d->name, newName)) {
           d->renamed = true;
           FinishDialog(dialog, IDOK);
         }

@@ -61,9 +61,7 @@ void ShowBoxes(HWND dialog, unsigned attributes) {
 }
 
 void ShowEntry(HWND dialog, const Entry& entry) {
-  char caption[kPathField + 32];
-  std::snprintf(caption, sizeof caption, kTextPropertiesCaption, entry.name.c_str());
-  SetWindowText(dialog, caption);
+  SetWindowText(dialog, WithArgument(kTextPropertiesCaption, entry.name).c_str());
   SetDlgItemText(dialog, IDC_PROPS_NAME, entry.name.c_str());
   SetDlgItemText(dialog, IDC_PROPS_PATH, entry.directory.c_str());
   ShowBoxes(dialog, entry.attributes);
@@ -87,10 +85,8 @@ bool ApplyAttributes(HWND dialog, Entry& entry) {
   for (const auto& b : kBoxes)
     if (IsDlgButtonChecked(dialog, b.box) == BST_CHECKED) wanted |= b.bit;
   if (wanted == (entry.attributes & kShownBits)) return true;
-  char text[kPathField * 2 + 200];
   if (IsLink(entry.dosPath)) {
-    std::snprintf(text, sizeof text, kTextLinkUnchanged, entry.name.c_str());
-    ShowMessage(dialog, text, kTextCaption, MB_OK);
+    ShowMessage(dialog, WithArgument(kTextLinkUnchanged, entry.name).c_str(), kTextCaption, MB_OK);
     ShowBoxes(dialog, entry.attributes);
     return false;
   }
@@ -100,8 +96,7 @@ bool ApplyAttributes(HWND dialog, Entry& entry) {
   if (read) entry.attributes = now;
   RefreshDirectoryPane(entry.slotIndex);
   if (set && read && (now & kShownBits) == wanted) return true;
-  std::snprintf(text, sizeof text, kTextAttributesUnchanged, entry.name.c_str());
-  ShowMessage(dialog, text, kTextCaption, MB_OK);
+  ShowMessage(dialog, WithArgument(kTextAttributesUnchanged, entry.name).c_str(), kTextCaption, MB_OK);
   ShowBoxes(dialog, entry.attributes);
   return false;
 }

@@ -138,17 +138,10 @@ void DriveLook(char letter, std::string& bitmap, std::string& label) {
       break;
     case DRIVE_FIXED: label = bracketed; break;
     case DRIVE_REMOTE: {
-      char local[3] = {static_cast<char>('A' + drive), ':', 0};
-      char remote[kPathField] = {};
-      UINT size = sizeof remote;
-      UINT answer = WNetGetConnection(local, remote, &size);
-      if (answer == WN_NET_ERROR) {
-        bitmap = "LBNETDISABLED";
-      } else {
-        bitmap = "LBNETDRIVE";
-        if (answer == WN_SUCCESS)
-          for (char* c = remote; *c; ++c) label += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-      }
+      std::string remote;
+      const unsigned answer = DriveConnection(static_cast<char>('A' + drive), remote);
+      bitmap = answer == WN_NET_ERROR ? "LBNETDISABLED" : "LBNETDRIVE";
+      for (char c : remote) label += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       break;
     }
     case DRIVE_CDROM:

@@ -1,6 +1,8 @@
 #include "kx52/windows/target_directory.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "kx52/core/centre_dialog.h"
 #include "kx52/core/messages.h"
@@ -30,10 +32,13 @@ void FillChooser(HWND dialog) {
 
 // The list entry under the selection as a name: a subdirectory without brackets, a drive as "c:".
 std::string ChosenEntry(HWND dialog) {
-  char entry[kPathField * 2] = {};
-  if (SendDlgItemMessage(dialog, IDC_TARGET_LIST, LB_GETCURSEL, 0, 0) < 0) return {};
-  DlgDirSelect(dialog, entry, IDC_TARGET_LIST);
-  std::string name(entry);
+  const LRESULT index = SendDlgItemMessage(dialog, IDC_TARGET_LIST, LB_GETCURSEL, 0, 0);
+  if (index < 0) return {};
+  // The name is never longer than its row: "[dir]" becomes "dir\", "[-c-]" becomes "c:".
+  const LRESULT rowLength = SendDlgItemMessage(dialog, IDC_TARGET_LIST, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::string entry(static_cast<size_t>(std::max<LRESULT>(rowLength, 0)) + 1, '\0');
+  DlgDirSelect(dialog, entry.data(), IDC_TARGET_LIST);
+  std::string name(entry.c_str());
   if (name.size() > 1 && name.back() == '\\') name.pop_back();
   return name;
 }
@@ -82,6 +87,7 @@ BOOL CALLBACK GETTARGETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           // program returns to below.
           const std::string here = CurrentDosDirectory();
           std::string whole = AbsoluteDosPath(text, here);
+          if (RefuseOverlongField(dialog, IDC_TARGET_NEW, whole)) return TRUE;
           if (ChangeTo(whole) == 0) {
             whole = CurrentDosDirectory();
             ChangeTo(here);

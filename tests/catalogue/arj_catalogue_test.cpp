@@ -66,7 +66,7 @@ class ArjCatalogue : public ArjTest {
     // Whatever procedure the class was registered with, these lists keep what they are sent.
     SetWindowProc(pane_, LoggingListProc);
     SetWindowProc(dialogList_, LoggingListProc);
-    info_ = GlobalAlloc(GHND, sizeof(ArchiveInfo));
+    info_ = NewArchiveInfo();
     ASSERT_NE(info_, 0);
     WriteArchiveWord(window_, WW_SLOT, kSlot);
     WriteArchiveWord(window_, WW_KIND, KIND_ARJ);
@@ -83,7 +83,7 @@ class ArjCatalogue : public ArjTest {
   void TearDown() override {
     fixtures::LeaveProgramDrive();
     DestroyWindow(window_);
-    GlobalFree(info_);
+    FreeArchiveInfo(info_);
     ResetSharedRecords();
     KxTestRunUntilIdle();
     ArjTest::TearDown();

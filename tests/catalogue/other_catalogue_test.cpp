@@ -29,7 +29,7 @@ class OtherCatalogueTest : public kxtest::Headless {
     header = CreateWindow("static", "", WS_CHILD, 0, 0, 600, 20, window, 0, 0, nullptr);
     pane = CreateWindow("kxlistbox", "", WS_CHILD | WS_VSCROLL, 0, 20, 600, 300, window, 0, 0, nullptr);
     ASSERT_TRUE(window && header && pane);
-    info = GlobalAlloc(GHND, sizeof(ArchiveInfo));
+    info = NewArchiveInfo();
     WindowTable[kSlot].archiveHeader = header;
     WriteArchiveWord(window, WW_SLOT, kSlot);
     WriteArchiveWord(window, WW_KIND, KIND_OTHER);
@@ -42,7 +42,7 @@ class OtherCatalogueTest : public kxtest::Headless {
               0);
   }
   void TearDown() override {
-    GlobalFree(info);
+    FreeArchiveInfo(info);
     ResetSharedRecords();
     kxtest::Headless::TearDown();
   }

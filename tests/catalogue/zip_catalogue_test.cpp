@@ -36,7 +36,7 @@ class ZipCatalogueTest : public kxtest::Headless {
     pane = CreateWindow("kxlistbox", "", WS_CHILD | WS_VSCROLL, 0, 20, 600, 300, window, 0, 0, nullptr);
     dialogList = CreateWindow("listbox", "", WS_CHILD, 0, 0, 100, 100, window, 0, 0, nullptr);
     ASSERT_TRUE(window && header && pane && dialogList);
-    info = GlobalAlloc(GHND, sizeof(ArchiveInfo));
+    info = NewArchiveInfo();
     ASSERT_NE(info, 0);
     WindowTable[kSlot].archiveHeader = header;
     WriteArchiveWord(window, WW_SLOT, kSlot);
@@ -48,7 +48,7 @@ class ZipCatalogueTest : public kxtest::Headless {
   }
   void TearDown() override {
     fixtures::LeaveProgramDrive();
-    GlobalFree(info);
+    FreeArchiveInfo(info);
     ResetSharedRecords();
     kxtest::Headless::TearDown();
   }

@@ -70,6 +70,23 @@ TEST_F(AssociationsTest, RegistryFirstThenProfileEntries) {
   EXPECT_EQ(AssociationTable.size(), 5u);
 }
 
+TEST_F(AssociationsTest, KeyNamesLongerThanAnOldPathAreReadWholeAndTheListGoesOn) {
+  // Root keys in name order: the long ones come before .txt and its class, so a reader that stops
+  // at a name it cannot hold loses every association after it.
+  const std::string longExtension(300, 'a'), longClass = "Class " + std::string(300, 'c');
+  Registry(("." + longExtension).c_str(), longClass.c_str());
+  Registry(longClass.c_str(), "Long Document");
+  Registry(".txt", "txtfile");
+  Registry("txtfile", "Text Document");
+  BuildAssociationTable();
+  const AssociationRecord* longOne = Find(longExtension);
+  ASSERT_NE(longOne, nullptr);
+  EXPECT_EQ(longOne->command, longClass);
+  EXPECT_EQ(longOne->description, "Long Document");
+  ASSERT_NE(Find("txt"), nullptr);
+  EXPECT_EQ(Find("txt")->description, "Text Document");
+}
+
 TEST_F(AssociationsTest, NeverMoreThan121Records) {
   for (int i = 0; i < 130; ++i) {
     std::string ext = ".x" + std::to_string(1000 + i);

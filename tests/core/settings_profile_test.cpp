@@ -67,6 +67,9 @@ TEST_F(SettingsProfile, FileManagerExtensionIsWrittenAndRemoved) {
   EXPECT_NE(winfile.find("[Addons]"), std::string::npos) << winfile;
   EXPECT_NE(winfile.find("Kestrix Extension"), std::string::npos) << winfile;
   EXPECT_EQ(ReadFileManagerExtension(), "C:\\KX\\KX52FM.DLL");
+  const std::string deep = "C:\\" + std::string(300, 'k') + "\\" + std::string(4000, 'x') + "\\KX52FM.DLL";
+  WriteFileManagerExtension(deep.c_str());
+  EXPECT_EQ(ReadFileManagerExtension(), deep) << "read whole";
   WriteFileManagerExtension(nullptr);
   EXPECT_EQ(ReadFileManagerExtension(), "");
   // kx52.ini itself is untouched.
@@ -79,6 +82,9 @@ TEST_F(SettingsProfile, DefaultPrinterComesFromTheSystemProfile) {
   EXPECT_TRUE(fallback == "PDF file,kxprint,FILE:" || fallback.find(",kxprint,lp:") != std::string::npos) << fallback;
   WriteProfileString("windows", "device", "PDF Printer,pdf,FILE:");
   EXPECT_EQ(ReadDefaultPrinter(), "PDF Printer,pdf,FILE:");
+  const std::string longDevice = "Printer " + std::string(300, 'p') + ",pdf," + std::string(5000, 'f') + ".pdf";
+  WriteProfileString("windows", "device", longDevice.c_str());
+  EXPECT_EQ(ReadDefaultPrinter(), longDevice) << "read whole";
 }
 
 std::string RegistryText(const char* key) {

@@ -82,6 +82,69 @@ TEST_F(SettingsWriting, PlacementModeAndPathsRoundTrip) {
   EXPECT_EQ(ReadFramePlacement().show, FrameShow::Normal);
 }
 
+// A DOS path of exactly `length` characters under C:\, its names of mixed case and blanks.
+std::string PathOfLength(size_t length) {
+  std::string path = "C:\\";
+  for (int n = 0; path.size() < length; ++n) path += "Deep Dir " + std::to_string(n) + "\\";
+  path.resize(length);
+  if (path.back() == '\\' || path.back() == ' ') path.back() = 'x';  // values lose trailing blanks
+  return path;
+}
+
+TEST_F(SettingsWriting, PathsAndProgramsAreStoredAndReadBackWhole) {
+  struct Key {
+    Setting setting;
+    std::string PathSettings::*copy;
+  } keys[] = {
+      {Setting::Source, &PathSettings::sourceDirectory},
+      {Setting::Target, &PathSettings::targetDirectory},
+      {Setting::WorkingDirectory, &PathSettings::workDirectory},
+      {Setting::ExpFileDir, &PathSettings::expressFileDirectory},
+      {Setting::ExpArcDir, &PathSettings::expressArchiveDirectory},
+      {Setting::VirusDetector, &PathSettings::virusProgram},
+      {Setting::ArcProgram, &PathSettings::arcProgram},
+      {Setting::LzhProgram, &PathSettings::lzhProgram},
+  };
+  // 9000 is past the first read's buffer, which the reader grows.
+  for (size_t length : {size_t(300), size_t(4000), size_t(9000)}) {
+    int n = 0;
+    for (const Key& k : keys) {
+      const std::string path = PathOfLength(length - static_cast<size_t>(n++));
+      if (SettingInfo(k.setting).type == SettingType::Path)
+        WritePathSetting(k.setting, path + "\\");
+      else
+        WriteSettingText(k.setting, path.c_str());
+    }
+    LoadPathSettings(programDos_);
+    const std::string text = IniText();
+    n = 0;
+    for (const Key& k : keys) {
+      const std::string path = PathOfLength(length - static_cast<size_t>(n++));
+      const char* key = SettingInfo(k.setting).key;
+      // Stored as the key's one line, the trailing backslash of a directory left off.
+      EXPECT_NE(text.find(std::string(key) + "=" + path + "\n"), std::string::npos) << key << " " << length;
+      EXPECT_EQ(ReadSettingText(k.setting), path) << key << " " << length;
+      EXPECT_EQ(Paths.*k.copy, path) << key << " " << length;
+    }
+  }
+}
+
+TEST_F(SettingsWriting, LongMasksAndMenuEntriesComeBackWhole) {
+  const std::string mask = PathOfLength(4000) + "\\*.TXT; *.Doc";
+  SavedWindow w{"C:\\DATA", "", "Restored", 1, 2, 3, 4, 300, mask, mask + ";*.zip", false};
+  WriteWindowSection(5, w);
+  SavedWindow r;
+  ASSERT_TRUE(ReadWindowSection(5, r));
+  EXPECT_EQ(r.dirMask, w.dirMask);
+  EXPECT_EQ(r.archiveMask, w.archiveMask);
+
+  const MenuEntry entry{"Long", PathOfLength(300) + "\\TOOL.EXE", "/x " + PathOfLength(5000), "App2"};
+  WriteMenuEntry(kApplicationEntries, 2, entry);
+  MenuEntry back = ReadMenuEntry(kApplicationEntries, 2);
+  EXPECT_EQ(back.program, entry.program);
+  EXPECT_EQ(back.parameters, entry.parameters);
+}
+
 void ExpectSameFont(const FontSettings& a, const FontSettings& b) {
   EXPECT_EQ(a.face, b.face);
   const int FontSettings::*fields[] = {&FontSettings::height, &FontSettings::desiredPointSize,

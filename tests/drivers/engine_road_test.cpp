@@ -14,9 +14,11 @@
 #include "engines/commands/command_line.h"
 #include "kx52/core/frame.h"
 #include "kx52/core/messages.h"
+#include "kx52/core/paths.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/command_words.h"
 #include "kx52/drivers/engine_host.h"
+#include "kx52/windows/command_history.h"
 #include "tests/drivers/engine_road_fixture.h"
 
 namespace {
@@ -343,6 +345,28 @@ TEST_F(Road, ThePauseSleepsAndMovesTheHeadlessClock) {
 namespace {
 
 // The real launcher and PKUNZIP in the program directory.
+TEST_F(Road, AnOperationInALongDirectoryGoesBackThereWholeAndItsTerminalCommandStartsThere) {
+  std::string dos = "C:\\WORK";
+  std::filesystem::path host = root / "c" / "WORK";
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "Long " + std::to_string(i) + std::string(100, 'l');
+    dos += "\\" + name;
+    host /= name;
+  }
+  std::filesystem::create_directories(host);
+  ASSERT_GT(dos.size(), 300u);
+  ASSERT_EQ(ChangeToDirectory(dos), 0);
+  {
+    ArchiveOperation operation;
+    ASSERT_TRUE(operation.granted);
+    EXPECT_EQ(operation.savedDirectory, dos);
+    const std::string terminal = TerminalCommand(StartEngineCommand(EngineRoute::Internal, ""), "zip");
+    EXPECT_EQ(terminal.rfind("cd " + ShellQuote(host.string()) + " && ", 0), 0u) << terminal;
+    ASSERT_EQ(ChangeToDirectory("C:\\"), 0);
+  }
+  EXPECT_EQ(CurrentDosDirectory(), dos) << "the operation puts the directory it started in back";
+}
+
 class RealRoad : public Road {
  protected:
   void SetUp() override {

@@ -104,6 +104,41 @@ TEST_F(Kx52Dialogs, MakeDirectoryCreatesEveryLevel) {
   EXPECT_TRUE(listed) << "the pane shows the new directory";
 }
 
+TEST_F(Kx52Dialogs, CopyTakesALongTypedTargetWholeAndRefusesOneTooLongToHold) {
+  std::ofstream(data + "/report.txt") << "report\n";
+  std::string deep = data;
+  for (int i = 0; i < 3; ++i) deep += "/Level " + std::to_string(i) + std::string(100, 'v');
+  std::filesystem::create_directories(deep);
+  const std::string target = dosPath(deep);
+  ASSERT_GT(target.size(), 300u);
+  start({});
+  Json t;
+  for (const std::string& typed : {target, "C:\\" + std::string(4997, 'x')}) {
+    SelectLastFile();  // a copy lists the pane again
+    ASSERT_EQ(kxauto("command " + Frame() + " 901"), "");
+    const Json* dialog = WaitDialog(t, "Copy File(s) To");
+    ASSERT_TRUE(dialog) << Shown();
+    const std::string dialogHandle = Handle(*dialog), edit = HandleOf(ItemOf(*dialog, 238));
+    ASSERT_EQ(kxauto("settext " + edit + " '" + typed + "'"), "");
+    ASSERT_EQ(kxauto("idle"), "");
+    if (typed == target) Shot(*dialog, "copy-long-target.png");
+    ASSERT_EQ(kxauto("command " + dialogHandle + " 1"), "");
+    if (typed == target) {
+      EXPECT_EQ(Await(deep + "/report.txt"), "report\n") << "copied to the whole target";
+      continue;
+    }
+    const Json* box = Kx52Program::Await(t, "paths on this system hold at most 4095 characters");
+    ASSERT_TRUE(box) << Shown();
+    Shot(*box, "copy-target-too-long.png");
+    ASSERT_EQ(kxauto("command " + Handle(*box) + " 1"), "");
+    dialog = WaitDialog(t, "Copy File(s) To");
+    ASSERT_TRUE(dialog) << "the dialog stays up";
+    EXPECT_EQ((*ItemOf(*dialog, 238))["text"].text, typed) << "with the text whole";
+    ASSERT_EQ(kxauto("command " + Handle(*dialog) + " 2"), "");
+    ASSERT_EQ(kxauto("idle"), "");
+  }
+}
+
 TEST_F(Kx52Dialogs, RunOpensAnArchiveAndShowsItsDialog) {
   std::filesystem::copy_file(std::string(KX_SOURCE_DIR) + "/samples/sample.zip", data + "/sample.zip");
   start({});

@@ -140,6 +140,16 @@ TEST_F(MailLibrary, AttachmentsOfAReadMessageAreSavedWhole) {
   Entry<MapiFreeBufferProc>("MAPIFreeBuffer")(message);
 }
 
+TEST_F(MailLibrary, TheSettingsAreReadBackWholeAtAnyLength) {
+  mailsettings::Settings settings = mailsettings::Read();
+  settings.maildir = "/" + std::string(300, 'm') + "/" + std::string(4500, 'd');
+  settings.sendCommand = "sendmail -t -f " + std::string(5000, 's');
+  ASSERT_TRUE(mailsettings::Write(settings));
+  mailsettings::Settings back = mailsettings::Read();
+  EXPECT_EQ(back.maildir, settings.maildir);
+  EXPECT_EQ(back.sendCommand, settings.sendCommand);
+}
+
 TEST_F(MailLibrary, SentMailCarriesTheTypedHeadersAndTheArchive) {
   ASSERT_EQ(
       std::system(("cd '" + (root / "c" / "WORK").string() + "' && echo data > a.txt && zip -q A.ZIP a.txt").c_str()),

@@ -129,6 +129,31 @@ TEST_F(DefaultsDialog, OkStoresEveryFieldWithoutItsTrailingBackslash) {
   EXPECT_STREQ(current, "C:\\NEWWORK") << "the working directory is made current";
 }
 
+TEST_F(DefaultsDialog, LongPathsAreStoredWholeAndOneTooLongToHoldIsRefused) {
+  std::string deep = "C:\\NEWWORK";
+  for (int i = 0; i < 3; ++i) deep += "\\Level " + std::to_string(i) + std::string(100, 'p');
+  ASSERT_GT(deep.size(), 300u);
+  const std::string program = deep + "\\Scan Tool.exe";
+  Command(kDefaults, {Fill((deep + "\\").c_str(), deep.c_str(), "C:\\NEWWORK", program.c_str(), "X", "X")});
+  EXPECT_TRUE(KxTestMessageBoxes().empty());
+  EXPECT_EQ(Key(Setting::Target), deep);
+  EXPECT_EQ(Key(Setting::Source), deep);
+  EXPECT_EQ(Key(Setting::VirusDetector), program);
+  EXPECT_EQ(Paths.targetDirectory, deep);
+  EXPECT_EQ(Paths.virusProgram, program);
+
+  const std::string tooLong = "C:\\" + std::string(4997, 's');
+  std::string kept;
+  Command(kDefaults, {Fill("C:\\OUT", tooLong.c_str(), "C:\\NEWWORK", "X", "X", "X"), [&](HWND d) {
+                        kept = fixtures::ItemText(d, 290);
+                        Press(d, IDCANCEL);
+                      }});
+  EXPECT_EQ(kept, tooLong) << "the dialog stays with the text whole";
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  fixtures::ExpectPathTooLong(KxTestMessageBoxes()[0].text, 5000);
+  EXPECT_EQ(Key(Setting::Source), deep) << "nothing cut was stored";
+}
+
 TEST_F(DefaultsDialog, TheFirstEmptyFieldStopsTheCheckAndKeepsTheDialogOpen) {
   struct Case {
     const char* target;

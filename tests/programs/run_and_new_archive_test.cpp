@@ -444,6 +444,44 @@ TEST_F(RunAndNew, NewArchiveTakesALongDirectoryWholeAndRefusesOneTooLongForTheSy
   EXPECT_EQ(dialogCancelled, 1);
 }
 
+TEST_F(RunAndNew, RunStartsAProgramOfALongPathWholeAndRefusesACommandTooLongToHold) {
+  WriteFile(Work("data.txt"), "data\n");
+  HWND window = Open("");
+  const std::string deep = DeepDirectory(3, 100);  // over 300 characters
+  ASSERT_GT(deep.size(), 300u);
+  std::string host;
+  ASSERT_TRUE(DosPathToHost(deep, host));
+  const std::filesystem::path ran = root / "deep.ran";
+  WriteMarkerProgram(std::filesystem::path(host) / "Tool.exe", ran);
+  SelectOnly(SlotOf(window).directoryList, "data.txt");
+  WithSteps([&] { Command(kRun); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_RUN_COMMAND, (deep + "\\Tool.exe whole").c_str());
+               Press(d, IDOK);
+             }});
+  EXPECT_EQ(AwaitMarker(ran), "whole\n") << "the program at the whole path ran";
+  EXPECT_EQ(ReadHistoryEntry(kRunFilesHistory, 1), UpperCase(deep + "\\Tool.exe whole"));
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // A command longer than the system takes is refused, the dialog stays with it whole.
+  const std::string tooLong = "Tool.exe " + std::string(5000 - 9, 'a');
+  std::string kept;
+  WithSteps([&] { Command(kRun); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_RUN_COMMAND, tooLong.c_str());
+               Press(d, IDOK);
+             },
+             [&](HWND d) {
+               kept = ItemText(d, IDC_RUN_COMMAND);
+               Press(d, IDCANCEL);
+             }});
+  EXPECT_EQ(kept, tooLong);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "The path is 5000 characters long; paths on this system hold at most " +
+                               std::to_string(PATH_MAX - 1) + " characters.");
+  EXPECT_EQ(ReadHistoryEntry(kRunFilesHistory, 1), UpperCase(deep + "\\Tool.exe whole")) << "nothing more ran";
+}
+
 TEST_F(RunAndNew, NewArchiveGivesTheArchiveToAnEmptyPane) {
   HWND window = Open("");
   HWND result = 0;

@@ -7,8 +7,10 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "kx52/core/modal_dialog.h"
 #include "kx52/core/records.h"
 #include "platform/testing.h"
 #include "platform/user.h"
@@ -42,16 +44,21 @@ inline void WithSteps(const std::function<void()>& action, const std::vector<Dia
   PendingSteps().clear();
 }
 
-inline std::string ItemText(HWND dialog, int id) {
-  char text[1024] = {};
-  GetDlgItemText(dialog, id, text, sizeof text);
-  return text;
-}
+inline std::string ItemText(HWND dialog, int id) { return DialogItemText(dialog, id); }
 
-inline std::string WindowText(HWND window) {
-  char text[1024] = {};
-  GetWindowText(window, text, sizeof text);
-  return text;
+inline std::string WindowText(HWND window) { return WholeWindowText(window); }
+
+// The box that refuses a path too long for the system: it tells a length of at least `atLeast`
+// (the host path's when the path maps to one) and the most the system holds.
+inline void ExpectPathTooLong(const std::string& box, size_t atLeast) {
+  const std::string head = "The path is ", tail = " characters long; paths on this system hold at most " +
+                                                   std::to_string(kPathChars) + " characters.";
+  ASSERT_EQ(box.rfind(head, 0), 0u) << box;
+  ASSERT_GT(box.size(), head.size() + tail.size()) << box;
+  EXPECT_EQ(box.substr(box.size() - tail.size()), tail) << box;
+  const std::string number = box.substr(head.size(), box.size() - head.size() - tail.size());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << box;
+  EXPECT_GE(std::stoul(number), atLeast) << box;
 }
 
 inline void Press(HWND dialog, int id) { SendMessage(dialog, WM_COMMAND, id, MAKELPARAM(GetDlgItem(dialog, id), BN_CLICKED)); }

@@ -390,6 +390,45 @@ TEST_F(DirectoryDialogs, TheChooserWalksDirectoriesAndGivesAWholePath) {
   EXPECT_EQ(CurrentDosDirectory(), "C:\\WORK");
 }
 
+TEST_F(DirectoryDialogs, TheChooserTakesALongPathWholeAndRefusesOneTooLongToHold) {
+  std::string relative = "TOOLS";
+  for (int i = 0; i < 3; ++i) relative += "/Level " + std::to_string(i) + std::string(100, 'w');
+  std::filesystem::create_directories(C(relative));
+  std::string typed = "C:\\" + relative;
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+  ASSERT_GT(typed.size(), 300u);
+  Open("");
+  std::string result;
+  bool ok = false;
+  WithSteps([&] { ok = ChooseTargetDirectory(frameWindow, result); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_TARGET_NEW, (typed + "\\").c_str());
+               Press(d, IDOK);
+             }});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(result, typed);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(CurrentDosDirectory(), "C:\\WORK");
+
+  const std::string tooLong = typed + "\\" + std::string(5000 - typed.size() - 1, 'z');
+  std::string kept = "none";
+  result = "untouched";
+  WithSteps([&] { ok = ChooseTargetDirectory(frameWindow, result); },
+            {[&](HWND d) {
+               SetDlgItemText(d, IDC_TARGET_NEW, tooLong.c_str());
+               Press(d, IDOK);
+             },
+             [&](HWND d) {
+               kept = ItemText(d, IDC_TARGET_NEW);
+               Press(d, IDCANCEL);
+             }});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(kept, tooLong) << "the dialog stays with the text whole";
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  fixtures::ExpectPathTooLong(BoxTexts()[0], 5000);
+}
+
 TEST_F(DirectoryDialogs, TheTargetQuestionOffersTheDefaultOrAnotherDirectory) {
   Open("");
   SetField(Paths.targetDirectory, "C:\\TOOLS");

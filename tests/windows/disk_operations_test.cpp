@@ -422,4 +422,47 @@ TEST_F(DiskOperations, TheFileCommandsActOnThePaneSelection) {
   activeChild = 0;
 }
 
+TEST_F(DiskOperations, ALongTargetIsUsedWholeAndOneTooLongIsRefusedWithItsTextKept) {
+  std::string target = "D:";
+  for (int i = 0; i < 3; ++i) target += "\\Level " + std::to_string(i) + std::string(100, 'v');
+  ASSERT_GT(target.size(), 300u);
+  const fs::path hostTarget = root / "d" / ("Level 0" + std::string(100, 'v')) / ("Level 1" + std::string(100, 'v')) /
+                              ("Level 2" + std::string(100, 'v'));
+  activeChild = window;
+  MakeWork();
+  fs::create_directories(hostTarget);
+  Select({"a.TXT"});
+  WithSteps([&] { CopyFilesCommand(frameWindow); }, {Type(238, target.c_str())});
+  Select({"b.txt"});
+  WithSteps([&] { MoveFilesCommand(frameWindow); }, {Type(294, (target + "\\").c_str())});
+  EXPECT_EQ(Names(hostTarget), (std::vector<std::string>{"a.TXT", "b.txt"}));
+  EXPECT_EQ(Slurp(hostTarget / "a.TXT"), "a");
+  EXPECT_EQ(Names(root / "c/WORK"), (std::vector<std::string>{"Tree", "a.TXT"}));
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // Copy and move targets and a new name past what the system takes: the message, the dialog
+  // still up with the text whole, nothing done until Cancel.
+  const std::string tooLong = "D:\\" + std::string(4997, 'x');
+  const std::string newName(5000 - 8, 'r');
+  struct Case {
+    void (*command)(HWND);
+    int field;
+    std::string text;
+  } cases[] = {{CopyFilesCommand, 238, tooLong}, {MoveFilesCommand, 294, tooLong}, {RenameCommand, 235, newName}};
+  for (const Case& c : cases) {
+    KxTestClearMessageBoxes();
+    Select({"a.TXT"});
+    std::string kept;
+    WithSteps([&] { c.command(frameWindow); }, {Type(c.field, c.text.c_str()), [&](HWND d) {
+                                                 kept = ItemText(d, c.field);
+                                                 Press(d, IDCANCEL);
+                                               }});
+    EXPECT_EQ(kept, c.text) << c.field;
+    ASSERT_EQ(BoxTexts().size(), 1u) << c.field;
+    fixtures::ExpectPathTooLong(BoxTexts()[0], 5000);
+    EXPECT_EQ(Names(root / "c/WORK"), (std::vector<std::string>{"Tree", "a.TXT"})) << c.field;
+  }
+  activeChild = 0;
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include "kx52/core/about_dialogs.h"
 #include "kx52/core/command_table.h"
 #include "kx52/core/dispatch.h"
+#include "kx52/windows/directory_mask.h"
 #include "tests/windows/archive_frame_fixture.h"
+#include "tests/windows/dialog_answers.h"
 
 namespace {
 
@@ -38,6 +40,31 @@ TEST_F(FrameCommands, EachNumberOpensItsDialog) {
     ASSERT_EQ(KxTestMessageBoxes().size(), 1u) << id;
     EXPECT_EQ(KxTestMessageBoxes()[0].text, "No files have been selected for this operation.") << id;
   }
+}
+
+TEST_F(FrameCommands, TheDisplaySelectionOfTheArchivePaneListsItsMembersAgainWithTheWholeMask) {
+  WriteFile(root / "src" / "one.txt", "x");
+  WriteFile(root / "src" / "two.doc", "y");
+  Shell("cd '" + (root / "src").string() + "' && zip -q '" + Work("a.zip").string() + "' one.txt two.doc");
+  HWND window = Open("C:\\WORK\\A.ZIP");
+  ASSERT_NE(window, 0);
+  WindowSlot& slot = SlotOf(window);
+  ASSERT_EQ(SendMessage(slot.archiveList, LB_GETCOUNT, 0, 0), 2);
+  SetFocus(slot.archiveList);
+  ASSERT_EQ(slot.focusList, slot.archiveList);
+  // Only the last pattern, past 300 characters, names a member.
+  std::string mask;
+  while (mask.size() < 300) mask += "*.x" + std::to_string(mask.size()) + "; ";
+  mask += "*.doc";
+  fixtures::WithSteps([&] { SendMessage(frameWindow, WM_COMMAND, 998, 0); },
+                      {[&](HWND d) {
+                        SetDlgItemText(d, IDC_MASK_NEW, mask.c_str());
+                        fixtures::Press(d, IDOK);
+                      }});
+  EXPECT_EQ(slot.archiveMask, mask);
+  std::vector<std::string> rows = Rows(slot.archiveList);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].substr(0, 8), "two.doc\t");
 }
 
 TEST_F(FrameCommands, ExpressNumbersReachTheirManagerWork) {

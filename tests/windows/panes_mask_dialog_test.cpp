@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kx52/core/modal_dialog.h"
 #include "tests/windows/panes_fixture.h"
 
 namespace {
@@ -75,10 +78,14 @@ TEST_F(Panes, OkStoresTheSelectionOfTheFocusedPaneAndListsItAgain) {
   if (IsWindow(dialog)) DestroyWindow(dialog);
 }
 
-TEST_F(Panes, ASelectionIsKeptToSixtyThreeCharactersAndCancelKeepsTheOld) {
+TEST_F(Panes, ASelectionIsKeptWholeAndUsedAndCancelKeepsTheOld) {
+  WriteFile(root / "c/WORK/a.zip", 1);
+  WriteFile(root / "c/WORK/b.txt", 1);
   activeChild = window;
+  // Over 300 characters; only the last pattern matches a file.
   std::string longMask;
-  while (longMask.size() < 80) longMask += "*.a" + std::to_string(longMask.size() % 10) + ";";
+  while (longMask.size() < 300) longMask += "*.a" + std::to_string(longMask.size() % 10) + "; ";
+  longMask += "*.zip";
   for (UINT button : {IDCANCEL, IDOK}) {
     HWND dialog = CreateDialog(0, "DIR_MASK", window, KX4_DIRECTORYMASKDLGPROC);
     ASSERT_NE(dialog, 0);
@@ -89,10 +96,32 @@ TEST_F(Panes, ASelectionIsKeptToSixtyThreeCharactersAndCancelKeepsTheOld) {
       EXPECT_EQ(FieldText(slot().directoryMask), "*.*");
       EXPECT_EQ(dialogCancelled, 1);
     } else {
-      EXPECT_EQ(FieldText(slot().directoryMask), longMask.substr(0, 63));
+      EXPECT_EQ(FieldText(slot().directoryMask), longMask);
+      std::vector<std::string> rows = Rows();
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows.back().substr(0, 6), "a.zip\t") << "the pane is listed with the last pattern";
+      EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r[0] != '['; }), 1);
     }
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
+}
+
+TEST_F(Panes, ASelectionTooLongToHoldIsRefusedWithTheDialogKeptAsTyped) {
+  activeChild = window;
+  KxTestClearMessageBoxes();
+  const std::string tooLong = "*.zip; " + std::string(5000 - 7, 'q');
+  HWND dialog = CreateDialog(0, "DIR_MASK", window, KX4_DIRECTORYMASKDLGPROC);
+  ASSERT_NE(dialog, 0);
+  SetDlgItemText(dialog, IDC_MASK_NEW, tooLong.c_str());
+  SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  KxTestRunUntilIdle();
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The path is 5000 characters long; paths on this system hold at most " +
+                                              std::to_string(kPathChars) + " characters.");
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays up";
+  EXPECT_EQ(WholeWindowText(GetDlgItem(dialog, IDC_MASK_NEW)), tooLong);
+  EXPECT_EQ(FieldText(slot().directoryMask), "*.*");
+  if (IsWindow(dialog)) DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class ResizeBar : public kxtest::Headless {
     CLIENTCREATESTRUCT ccs{0, kFirstMdiChildId};
     mdiClient = CreateWindow("mdiclient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 860, 540, frameWindow,
                              HMENU(kMdiClientId), 0, &ccs);
-    char untitled[kPathField] = "";
+    char untitled[] = "";
     window = OpenArchiveWindow(untitled, KIND_ZIP, "*.*", "*.*", 0, 0, 0, 800, 450, 0);
     ASSERT_NE(window, kNoArchiveWindow);
     KxTestRunUntilIdle();
