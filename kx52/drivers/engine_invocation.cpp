@@ -243,7 +243,10 @@ std::string TerminalCommand(const EngineCommand& command, std::string_view entry
   _getcwd(directory, sizeof directory - 1);
   std::string hostDirectory;
   std::string line = DosPathToHost(directory, hostDirectory) ? "cd " + ShellQuote(hostDirectory) + " && " : "";
-  for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + ShellQuote(HostWord(words[i]));
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i) line += ' ';
+    line += ShellQuote(HostWord(words[i]));
+  }
   return line;
 }
 

@@ -48,7 +48,7 @@ class Engines : public ::testing::Test {
     for (const std::string& l : lines) text += l + "\r\n";
     WriteFile(dir_ / "temp/kx5files", text);
   }
-  std::string L() { return "@" + Dos("temp") + "\\kx5files"; }
+  std::string L() { return '@' + Dos("temp") + "\\kx5files"; }
   std::string T() { return Dos("temp") + "\\"; }
   // As the program does: through the DOS services, which move the host's directory too.
   void Cd(const std::string& name) { ASSERT_EQ(_chdir(Dos(name).c_str()), 0); }

@@ -80,7 +80,7 @@ TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   WriteFile(work_ / "Data.Bin", "x");
   WriteList({Dos(work_) + "\\DATA.BIN", "SUB\\*.*", "plain.txt"});
   PathRewriter rewriter{temp_.string(), false, {}, {}, {}};
-  std::string arg = RewriteArgument("!" + Dos(list_), rewriter);
+  std::string arg = RewriteArgument('!' + Dos(list_), rewriter);
   ASSERT_EQ(rewriter.listCopies.size(), 1u);
   EXPECT_EQ(arg, "!" + rewriter.listCopies[0]);
   EXPECT_EQ(ReadFile(rewriter.listCopies[0]), (work_ / "Data.Bin").string() + "\nSUB/*.*\nplain.txt\n");
@@ -90,7 +90,7 @@ TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   EXPECT_TRUE(ReadFile(list_).find("\r\n") != std::string::npos) << "the program's own list stays as it was";
 
   PathRewriter missing{temp_.string(), false, {}, {}, {}};
-  RewriteArgument("@" + Dos(temp_) + "\\NOLIST", missing);
+  RewriteArgument('@' + Dos(temp_) + "\\NOLIST", missing);
   EXPECT_NE(missing.error.find("NOLIST"), std::string::npos);
 }
 

@@ -163,7 +163,8 @@ bool RemoveDesktopActions(std::string& error) {
     if (!Ours(f)) continue;
     fs::remove(f, ec);
     if (!ec) continue;
-    error += (error.empty() ? "" : "\n") + ("cannot delete " + f + ": " + ec.message());
+    if (!error.empty()) error += '\n';
+    error += "cannot delete " + f + ": " + ec.message();
     ok = false;
   }
   return ok;
