@@ -19,6 +19,7 @@ uint64_t runsStarted = 0;
 
 std::string OutcomeText(const EngineResult& result) {
   if (!result.ran) return "Not started";
+  if (result.cancelled) return "Cancelled";
   if (result.status < 0) return "Ended without a status";
   if (result.succeeded) return "Succeeded";
   return "Failed (status " + std::to_string(result.status) + ")";
