@@ -154,7 +154,7 @@ int CreateLog(const std::string& path) {
 std::string FileIdentity(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return {};
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  return RunFileIdentity(st);
 }
 
 // Reports the run's exit status to the program and removes `cmndargs`, unless the program has
@@ -165,7 +165,9 @@ void EndRun(const std::string& path, const std::string& identity, int status) {
   bool same = FileIdentity(fd) == identity;
   close(fd);
   if (!same) return;
-  WriteRunStatus(path.substr(0, path.rfind('/')), status);
+  std::string dir = path.substr(0, path.rfind('/'));
+  RemoveRunOwner(dir);
+  WriteRunStatus(dir, status);
   unlink(path.c_str());
 }
 
@@ -246,6 +248,7 @@ int main(int argc, char** argv) {
   char buffer[4096];
   for (ssize_t n; (n = read(commandFd, buffer, sizeof buffer)) > 0;) commandText.append(buffer, size_t(n));
   InstallStopHandlers();
+  WriteRunOwner(options->tempDir, identity);
 
   RunPlan plan;
   std::string message;
@@ -260,6 +263,7 @@ int main(int argc, char** argv) {
     struct stat copy;
     if (!plan.openedCopy.empty() && lstat(plan.openedCopy.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
       unlink(plan.openedCopy.c_str());
+    std::vector<std::string> scratch = ScratchFiles(plan);
     if (!options->background && !terminal.empty())
       shownInTerminal =
           RunInTerminal(terminal, plan, hostTemp, commandFile, identity, options->scanner, logFd, outcome);
@@ -267,6 +271,7 @@ int main(int argc, char** argv) {
       WriteAll(logFd, Text(LauncherText::NoTerminal, {why.empty() ? "the terminal did not start" : why,
                                                       plan.displayName}) + "\n");
     if (!shownInTerminal) outcome = RunInBackground(plan, logFd);
+    if (outcome.kind == Outcome::Stopped || outcome.kind == Outcome::Signalled) RemoveNewScratchFiles(plan, scratch);
     message = Report(outcome, plan.displayName, options->scanner);
   }
   EndRun(commandFile, identity, planned ? ExitCodeOf(outcome) : 127);

@@ -1,6 +1,8 @@
 #include "launcher/run_plan.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,6 +111,19 @@ void LeaveOutSystemTrees(const ProgramInfo* info, RunPlan& plan) {
   plan.args.insert(plan.args.begin(), switches.begin(), switches.end());
 }
 
+// arj builds a changed archive as ARJTEMP.$nn in its work directory (-w), else in the archive's.
+void NoteArjScratch(RunPlan& plan, size_t archive) {
+  plan.scratchPrefix = "ARJTEMP.$";
+  for (const std::string& arg : plan.args)
+    if (arg.size() > 2 && arg[0] == '-' && (arg[1] == 'w' || arg[1] == 'W')) {
+      plan.scratchDir = arg.substr(2);
+      return;
+    }
+  const std::string& path = plan.args[archive];
+  size_t slash = path.rfind('/');
+  plan.scratchDir = slash == std::string::npos ? (plan.cwd.empty() ? "." : plan.cwd) : path.substr(0, slash + 1);
+}
+
 std::string Join(const std::string& first, const std::vector<std::string>& rest) {
   std::string out = first;
   for (const std::string& word : rest) out += " " + word;
@@ -154,8 +169,10 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
     bool nameOperand = i > archive && !arg.empty() && arg[0] != '-' && arg[0] != '!' && arg[0] != '@' && arg.back() != '/';
     if (nameOperand && rewriter.fixName) arg = rewriter.fixName(arg);
   }
-  if (arjNames)
+  if (arjNames) {
+    NoteArjScratch(plan, archive);
     for (const std::string& exclusion : arjNames->Exclusions()) plan.args.push_back(exclusion);
+  }
   plan.tempFiles = rewriter.listCopies;
   if (!rewriter.error.empty()) {
     message = rewriter.error;
@@ -169,4 +186,26 @@ bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, co
   if (route == PasswordRoute::ArjResponseFile && options.background) plan.args.insert(plan.args.end(), {"-jyc", "-jyk"});
   if (!secret.empty()) return MoveIntoResponseFile(hostTempDir, secret, plan, message);
   return true;
+}
+
+std::vector<std::string> ScratchFiles(const RunPlan& plan) {
+  std::vector<std::string> found;
+  if (plan.scratchPrefix.empty()) return found;
+  DIR* d = opendir(plan.scratchDir.c_str());
+  if (!d) return found;
+  std::string dir = plan.scratchDir.back() == '/' ? plan.scratchDir : plan.scratchDir + "/";
+  while (dirent* e = readdir(d)) {
+    if (std::string_view(e->d_name).rfind(plan.scratchPrefix, 0) != 0) continue;
+    struct stat st;
+    std::string path = dir + e->d_name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) found.push_back(path);
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void RemoveNewScratchFiles(const RunPlan& plan, const std::vector<std::string>& before) {
+  for (const std::string& path : ScratchFiles(plan))
+    if (!std::binary_search(before.begin(), before.end(), path)) unlink(path.c_str());
 }

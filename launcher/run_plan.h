@@ -19,9 +19,18 @@ struct RunPlan {
   // -T: the copy of the member in the temp directory that the program opens after the run. It is
   // removed before the run, so that a failed extraction cannot leave an old copy to be opened.
   std::string openedCopy;
+  // Where the program writes a scratch file that it removes itself unless it is killed, and how
+  // the file's name begins (arj: ARJTEMP.$nn in its work directory, else beside the archive).
+  std::string scratchDir, scratchPrefix;
 };
 
 // Builds the plan for the command `commandText`. Fails with a message when there is no command,
 // its program cannot be found or a list file it names cannot be prepared.
 bool BuildRunPlan(std::string_view commandText, const LaunchOptions& options, const std::string& programDir,
                   const std::string& hostTempDir, RunPlan& plan, std::string& message);
+
+// The plan's scratch files now there: regular files of this user, by path.
+std::vector<std::string> ScratchFiles(const RunPlan& plan);
+// Removes the scratch files that are there now but not in `before`: what a program killed in its
+// run left behind.
+void RemoveNewScratchFiles(const RunPlan& plan, const std::vector<std::string>& before);

@@ -222,9 +222,11 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
   // A file reached twice under one member name comes once; hard links are names of their own.
   std::set<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
   const std::string cwd = Cwd();
+  bool reached = false;  // the current name matched a file, new or brought by an earlier name
   auto add = [&](const std::string& host, const struct stat& st) {
     if (excluded.count({st.st_dev, st.st_ino})) return;
     std::string stored = StoredName(host, o.storePaths, cwd) + (S_ISDIR(st.st_mode) ? "/" : "");
+    reached = true;
     if (!seen.insert({{st.st_dev, st.st_ino}, stored}).second) return;
     g.files.push_back({host, stored, st});
   };
@@ -272,7 +274,8 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
     for (const std::string& sub : subdirs) self(self, sub, pattern);
   };
   for (const std::string& spec : specs) {
-    size_t files = g.files.size(), left = g.leftOut.size();
+    size_t left = g.leftOut.size();
+    reached = false;
     std::string s = spec;
     std::replace(s.begin(), s.end(), '\\', '/');
     size_t slash = s.rfind('/');
@@ -307,7 +310,7 @@ Gathered GatherFiles(const std::vector<std::string>& specs, const GatherOptions&
     } else {
       walk(walk, dirHost, pattern);
     }
-    if (g.files.size() == files && g.leftOut.size() == left) g.unmatched.push_back(spec);
+    if (!reached && g.leftOut.size() == left) g.unmatched.push_back(spec);
   }
   return g;
 }

@@ -120,7 +120,12 @@ int ZipRun::Gather(std::vector<OutputItem>& items) {
     auto at = byName.find(f.stored);
     if (at != byName.end()) {
       OutputItem& kept = items[at->second];
-      if (!kept.original) continue;  // the same name twice in one command
+      if (!kept.original) {
+        // Another file under a member name already taken in this command (paths not stored).
+        ui_.Report(f.host + " was not added: " + kept.host + " has the same member name, " + f.stored + ".");
+        warned_ = true;
+        continue;
+      }
       if (cmd_.action == ZipAction::Update && !FileIsNewer(f.st, *kept.original)) continue;
       std::string comment = kept.original->comment;
       kept = FileItem(f);

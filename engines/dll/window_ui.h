@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engines/commands/ui.h"
+#include "engines/dll/progress_window.h"
 #include "platform/windef.h"
 
 namespace kxengine {
@@ -32,8 +33,7 @@ class WindowUi : public EngineUi {
   void Pump();
   HWND owner_;
   const char* caption_;
-  HWND progress_ = 0;
-  bool ownerWasEnabled_ = false;
+  ProgressWindow progress_;
   std::vector<std::string> report_;
   std::vector<std::string> listing_;
 };

@@ -31,6 +31,11 @@ inline constexpr char kTextCloseWhileRunning[] =
 inline constexpr char kTextLauncherNotStarted[] = "Kestrix could not start the DOS launcher:\n%s";
 inline constexpr char kTextLauncherEnded[] =
     "The DOS session ended before its command had finished:\nthe archive may not have been changed.";
+// A background DOS run: what its progress window says (the program's name), and its cancel.
+inline constexpr char kTextDosRunning[] = "%s is running in the background.";
+inline constexpr char kTextDosRunEnding[] = "Ending %s...";
+inline constexpr char kTextDosRunCancelled[] =
+    "The DOS command was cancelled: its program was ended and the archive was left as it was.";
 inline constexpr char kTextInsertFirstDisk[] = "Insert Disk #0 Into Drive %c:";
 // A name staged in the temp directory by an extraction that would leave it.
 inline constexpr char kTextStagedNameOutside[] =

@@ -1,6 +1,7 @@
 #include "kx52/drivers/dos_run_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,35 +27,83 @@ std::string TempFilePath(std::string_view tempDir, const char* name) {
 }
 
 constexpr char kStatusFile[] = "kx5status";
+constexpr char kOwnerFile[] = "kx5owner";
 
-}  // namespace
-
-std::string CommandFilePath(std::string_view tempDir) { return TempFilePath(tempDir, "cmndargs"); }
-
-void WriteRunStatus(std::string_view tempDir, int status) {
-  std::string path = TempFilePath(tempDir, kStatusFile);
+// Writes `text` to the temp directory's file `name` whole or not at all, never through a link.
+void WriteWhole(std::string_view tempDir, const char* name, const std::string& text) {
+  std::string path = TempFilePath(tempDir, name);
   std::string part = path + ".part";
   unlink(part.c_str());
   int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  std::string text = std::to_string(status);
   bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (!whole || rename(part.c_str(), path.c_str()) != 0) unlink(part.c_str());
 }
 
-std::optional<int> TakeRunStatus(std::string_view tempDir) {
-  std::string path = TempFilePath(tempDir, kStatusFile);
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[16] = {};
-  ssize_t n = read(fd, text, sizeof text - 1);
+// The temp directory's file `name`, at most `size` - 1 bytes; empty when it cannot be read.
+std::string ReadSmall(std::string_view tempDir, const char* name, size_t size) {
+  int fd = open(TempFilePath(tempDir, name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text(size - 1, '\0');
+  ssize_t n = read(fd, text.data(), text.size());
   close(fd);
-  unlink(path.c_str());
-  if (n <= 0) return std::nullopt;
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
+
+}  // namespace
+
+std::string CommandFilePath(std::string_view tempDir) { return TempFilePath(tempDir, "cmndargs"); }
+
+std::string RunFileIdentity(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void WriteRunStatus(std::string_view tempDir, int status) { WriteWhole(tempDir, kStatusFile, std::to_string(status)); }
+
+void WriteRunOwner(std::string_view tempDir, const std::string& identity) {
+  WriteWhole(tempDir, kOwnerFile, std::to_string(getpid()) + " " + identity);
+}
+
+void RemoveRunOwner(std::string_view tempDir) { unlink(TempFilePath(tempDir, kOwnerFile).c_str()); }
+
+bool StopDosRun(std::string_view tempDir) {
+  std::string path = CommandFilePath(tempDir);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // the run is over
+  struct stat held;
+  bool stopped = false;
+  if (fstat(fd, &held) != 0) {
+    stopped = true;
+  } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // No launcher holds it yet: withdrawn, the launcher finds it unlinked and runs nothing.
+    struct stat named;
+    if (stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+      unlink(path.c_str());
+    flock(fd, LOCK_UN);
+    stopped = true;
+  } else {
+    // Only the launcher that holds this very `cmndargs` is signalled, never a process named by an
+    // owner file left from another run.
+    std::string owner = ReadSmall(tempDir, kOwnerFile, 64);
+    size_t blank = owner.find(' ');
+    char* end = nullptr;
+    long pid = blank == std::string::npos ? 0 : strtol(owner.c_str(), &end, 10);
+    if (pid > 1 && end == owner.c_str() + blank && owner.substr(blank + 1) == RunFileIdentity(held))
+      stopped = kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+  }
+  close(fd);
+  return stopped;
+}
+
+std::optional<int> TakeRunStatus(std::string_view tempDir) {
+  std::string text = ReadSmall(tempDir, kStatusFile, 16);
+  unlink(TempFilePath(tempDir, kStatusFile).c_str());
+  if (text.empty()) return std::nullopt;
   char* end = nullptr;
-  long status = strtol(text, &end, 10);
-  if (end == text || *end != '\0') return std::nullopt;
+  long status = strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0') return std::nullopt;
   return static_cast<int>(status);
 }
 

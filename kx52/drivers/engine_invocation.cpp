@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "engines/dll/progress_window.h"
 #include "engines/engine.h"
 #include "kx52/bars/status_bar.h"
 #include "kx52/core/messages.h"
@@ -53,11 +54,26 @@ void RemoveTempFile(const std::string& dosPath) {
   if (DosPathToHost(dosPath, host)) unlink(host.c_str());
 }
 
-// Takes messages for every window until the DOS run is over.
-void WaitForDosRun(const std::string& tempDir) {
+// The DOS program's name as the user knows it: the command's first word, without its directory.
+std::string ProgramName(const std::string& command) {
+  std::vector<std::string> words = SplitCommandLine(command);
+  if (words.empty()) return {};
+  return words[0].substr(words[0].find_last_of("\\/:") + 1);
+}
+
+// Takes messages for every window until the DOS run is over. With `progress` open, its Cancel
+// stops the run; true when it did.
+bool WaitForDosRun(const std::string& tempDir, kxengine::ProgressWindow& progress, const std::string& program) {
   UINT timer = SetTimer(0, 0, kRecheckMs, nullptr);
   MSG message;
+  bool cancelled = false, stopAsked = false;
   while (DosRunPending(tempDir)) {
+    if (!stopAsked && progress.Cancelled()) {
+      if (!cancelled) progress.Show(WithArgument(kTextDosRunEnding, program), 0);
+      cancelled = true;
+      stopAsked = StopDosRun(tempDir);  // else again at the next look
+      if (stopAsked) continue;  // a withdrawn run is over at once
+    }
     if (!GetMessage(&message, 0, 0, 0)) {
       PostQuitMessage(static_cast<int>(message.wParam));  // for the program's own loop
       break;
@@ -70,6 +86,7 @@ void WaitForDosRun(const std::string& tempDir) {
     DispatchProgramMessage(message);
   }
   KillTimer(0, timer);
+  return cancelled;
 }
 
 // `text` goes to the engine, `shown` where people see the command; they differ only for a password.
@@ -212,8 +229,21 @@ EngineResult RunDosCommand(const std::string& command, const DosRunOptions& opti
     return {};
   }
   if (options.pause) PauseMilliseconds(options.pauseMs);
-  WaitForDosRun(temp);
+  // A background run has no window of its own to be stopped from.
+  kxengine::ProgressWindow progress;
+  std::string name = ProgramName(command);
+  if (options.minimised) {
+    progress.Open(MessageOwner(), kTextCaption, 0, false, false);
+    progress.Show(WithArgument(kTextDosRunning, name), 0);
+  }
+  bool cancelled = WaitForDosRun(temp, progress, name);
+  progress.Close();
   std::optional<int> status = TakeRunStatus(temp);
+  // A program that finished before the stop reached it is a run like any other.
+  if (cancelled && status != 0) {
+    Show(kTextDosRunCancelled);
+    return {true, false, -1, true};
+  }
   if (!status) {
     Show(kTextLauncherEnded);
     return {true, false, -1};
@@ -242,7 +272,10 @@ std::string TerminalCommand(const EngineCommand& command, std::string_view entry
   const std::string directory = CurrentDosDirectory();
   std::string hostDirectory;
   std::string line = DosPathToHost(directory, hostDirectory) ? "cd " + ShellQuote(hostDirectory) + " && " : "";
-  for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + ShellQuote(HostWord(words[i]));
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i) line += ' ';
+    line += ShellQuote(HostWord(words[i]));
+  }
   return line;
 }
 

@@ -15,6 +15,7 @@ struct EngineResult {
   bool ran = false;        // the engine was started
   bool succeeded = false;  // its result (internal) or the DOS program's exit status was success
   int status = -1;         // that result or status; -1 when the DOS session ended without one
+  bool cancelled = false;  // a background DOS run stopped by its Cancel
 };
 
 // The route of a ZIP operation: internal unless use_pkzip or multi_volume_support is on or the
@@ -66,7 +67,9 @@ struct DosRunOptions {
 };
 // Writes `cmndargs` (0600, never through a link), starts the launcher and keeps every window working
 // until the run is over: `cmndargs` gone, or left behind by a launcher that died. The DOS program's
-// exit status comes back from the launcher. 3006 when `cmndargs` cannot be written.
+// exit status comes back from the launcher. 3006 when `cmndargs` cannot be written. A background run
+// shows a progress window whose Cancel (or Escape) has the launcher end the program's process group:
+// the run comes back cancelled, with a message.
 EngineResult RunDosCommand(const std::string& command, const DosRunOptions& options);
 
 // The composed command on its route: the internal `dll` and `entry`, or the DOS run. The command,

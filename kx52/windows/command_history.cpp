@@ -21,6 +21,7 @@ constexpr char kNotStarted[] = "Not started";
 
 std::string OutcomeText(const EngineResult& result) {
   if (!result.ran) return kNotStarted;
+  if (result.cancelled) return "Cancelled";
   if (result.status < 0) return "Ended without a status";
   if (result.succeeded) return "Succeeded";
   return "Failed (status " + std::to_string(result.status) + ")";

@@ -63,7 +63,7 @@ TEST(Rows, RatioOfEmptyExpandedAndLargeMembers) {
   for (const Case& c : cases) {
     CatalogueEntry e = Member(c.length, c.size, DosDate(1990, 5, 5), DosTime(10, 10));
     std::string row = ZipMemberRow(e);
-    std::string expected = "\t" + std::to_string(c.length) + "\t" + std::to_string(c.size) + "\t" +
+    std::string expected = '\t' + std::to_string(c.length) + "\t" + std::to_string(c.size) + "\t" +
                            c.ratioField + "\t";
     EXPECT_NE(row.find(expected), std::string::npos) << row;
     EXPECT_EQ(RowSize(row), c.length);

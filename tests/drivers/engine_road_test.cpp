@@ -17,8 +17,10 @@
 #include "kx52/core/paths.h"
 #include "kx52/core/texts.h"
 #include "kx52/drivers/command_words.h"
+#include "kx52/drivers/dos_run_files.h"
 #include "kx52/drivers/engine_host.h"
 #include "kx52/windows/command_history.h"
+#include "platform/testing.h"
 #include "tests/drivers/engine_road_fixture.h"
 
 namespace {
@@ -408,3 +410,94 @@ TEST_F(RealRoad, APasswordWithBlanksArrivesWholeAndStaysInNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program directory's ARJ as a stand-in that starts arj's scratch file in its work directory
+// and then hangs for half a minute, deaf to SIGTERM, its process id noted.
+constexpr char kHangingArj[] = R"(#!/bin/sh
+trap '' TERM
+for a; do case "$a" in -w*) work="${a#-w}";; esac; done
+echo $$ > "$KX_LAUNCHER_RECORD.arjpid"
+echo partial > "${work%/}/ARJTEMP.\$00"
+i=0; while [ $i -lt 30 ]; do sleep 1; i=$((i + 1)); done
+)";
+
+// Once the stand-in hangs, the progress window is cancelled as `how` says: "Esc" or a click.
+std::filesystem::path hungMarker;
+std::string cancelHow;
+void CALLBACK CancelWhenHung(HWND, UINT, UINT, DWORD) {
+  HWND progress = FindWindow("KXEngineProgress", nullptr);
+  if (!progress || !std::filesystem::exists(hungMarker)) return;
+  RECT c;
+  GetClientRect(progress, &c);
+  if (cancelHow == "Esc") KxTestKeys(progress, {"Esc"});
+  else KxTestClick(progress, c.right / 2, c.bottom - 20);
+}
+
+}  // namespace
+
+TEST_F(RealRoad, ACancelledBackgroundRunEndsItsProgramAndLeavesTheArchive) {
+  std::filesystem::path files = root / "c" / "MY FILES", archive = files / "OLD ONE.ARJ";
+  std::filesystem::create_directories(files);
+  ASSERT_EQ(std::system(("cd '" + files.string() + "' && seq 1 500 > n.txt && arj a -y 'OLD ONE.ARJ' n.txt >/dev/null").c_str()), 0);
+  const std::string before = Read(archive);
+  WriteFile(program / "arj", kHangingArj);
+  ASSERT_EQ(chmod((program / "arj").c_str(), 0755), 0);
+  hungMarker = temp / "ARJTEMP.$00";
+  for (const char* how : {"Esc", "click"}) {
+    SCOPED_TRACE(how);
+    cancelHow = how;
+    KxTestClearMessageBoxes();
+    std::filesystem::remove(root / "launcher.arjpid");
+    EngineCommand command = Compose(EngineRoute::Dos, "ARJ",
+                                    {{'s', " a", ""}, {'o', " -w", kTempSlash}, {'o', " ", "C:\\MY FILES\\OLD ONE.ARJ"},
+                                     {'o', " ", "C:\\MY FILES\\n.txt"}});
+    UINT timer = SetTimer(0, 0, 100, CancelWhenHung);
+    EngineResult result = RunDosCommand(command.text, {true, false, false});
+    KillTimer(0, timer);
+    EXPECT_TRUE(result.ran);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTextDosRunCancelled}) << Read(temp / "kxkbdtrp.log");
+    EXPECT_EQ(Read(archive), before);
+    for (const char* left : {"ARJTEMP.$00", "cmndargs", "kx5owner", "kx5status"})
+      EXPECT_FALSE(std::filesystem::exists(temp / left)) << left;
+    EXPECT_EQ(FindWindow("KXEngineProgress", nullptr), HWND(0));
+    std::string pid = Launcher("arjpid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the hanging program was ended";
+  }
+}
+
+TEST_F(Road, AStopReachesOnlyTheLauncherHoldingTheRun) {
+  std::filesystem::path cmndargs = temp / "cmndargs";
+  // Not taken by a launcher yet: withdrawn.
+  WriteFile(cmndargs, "\"C:\\KX 52\\ARJ\" T X.ARJ");
+  EXPECT_TRUE(StopDosRun(kTempSlash));
+  EXPECT_FALSE(std::filesystem::exists(cmndargs));
+  // Held, but the owner file names another run's `cmndargs`: no signal, ask again.
+  WriteFile(cmndargs, "\"C:\\KX 52\\ARJ\" T X.ARJ");
+  pid_t bystander = fork();
+  if (bystander == 0) {
+    pause();
+    _exit(0);
+  }
+  int held = open(cmndargs.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  WriteFile(temp / "kx5owner", std::to_string(bystander) + " 0:1");
+  EXPECT_FALSE(StopDosRun(kTempSlash));
+  EXPECT_TRUE(std::filesystem::exists(cmndargs));
+  int status = 0;
+  EXPECT_EQ(waitpid(bystander, &status, WNOHANG), 0) << "the bystander still runs";
+  // Named as the owner of this very file: signalled.
+  struct stat st;
+  ASSERT_EQ(fstat(held, &st), 0);
+  WriteFile(temp / "kx5owner", std::to_string(bystander) + " " + RunFileIdentity(st));
+  EXPECT_TRUE(StopDosRun(kTempSlash));
+  ASSERT_EQ(waitpid(bystander, &status, 0), bystander);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  close(held);
+  std::filesystem::remove(cmndargs);
+  std::filesystem::remove(temp / "kx5owner");
+}

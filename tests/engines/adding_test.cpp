@@ -106,7 +106,7 @@ TEST(Adding, ANamedFileIsTheFileOfThatName) {
   };
   int i = 0;
   for (const Case& c : cases) {
-    std::string archive = "c" + std::to_string(i++) + ".zip", out;
+    std::string archive = 'c' + std::to_string(i++) + ".zip", out;
     EXPECT_EQ(Tool(dir / "src", "pkzip", "-a ../" + archive + " " + c.specs + " -q", &out), 0) << out;
     EXPECT_EQ(Listing(dir / archive), c.want) << c.specs;
   }

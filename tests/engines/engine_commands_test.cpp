@@ -48,7 +48,7 @@ class Engines : public ::testing::Test {
     for (const std::string& l : lines) text += l + "\r\n";
     WriteFile(dir_ / "temp/kx5files", text);
   }
-  std::string L() { return "@" + Dos("temp") + "\\kx5files"; }
+  std::string L() { return '@' + Dos("temp") + "\\kx5files"; }
   std::string T() { return Dos("temp") + "\\"; }
   // As the program does: through the DOS services, which move the host's directory too.
   void Cd(const std::string& name) { ASSERT_EQ(_chdir(Dos(name).c_str()), 0); }
@@ -275,4 +275,53 @@ TEST_F(Engines, FullPathsFromTheDriveRoot) {
   std::string prefix = src.substr(3);
   std::replace(prefix.begin(), prefix.end(), '\\', '/');
   EXPECT_EQ(Names("full.zip"), (NameList{prefix + "/readme.txt", prefix + "/sub/deep.txt"}));
+}
+
+TEST_F(Engines, AFileNamedTwiceIsAddedOnce) {
+  Cd("src");
+  struct Case {
+    const char* switches;
+    NameList given;
+    bool listed;  // in the list file, else as operands
+    NameList stored;
+  };
+  const Case cases[] = {
+      {"", {"readme.txt", ".\\readme.txt"}, true, {"readme.txt"}},
+      {"", {"prog.exe", "prog.exe"}, false, {"prog.exe"}},
+      {"", {"README.TXT", "readme.txt"}, true, {"readme.txt"}},
+      {"-rp", {"SUB", "SUB\\DEEP.TXT"}, true, {"sub/deep.txt"}},
+      {"-rp", {"*.*", "sub\\deep.txt", ".\\HELP.DLL"}, false,
+       {"help.dll", "prog.exe", "readme.txt", "sub/deep.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given[0] + " " + c.given[1]);
+    KxTestClearMessageBoxes();
+    fs::remove(dir_ / "twice.zip");
+    std::string names;
+    for (const std::string& n : c.given) names += "  " + n;
+    if (c.listed) {
+      List(c.given);
+      names = "  " + L();
+    }
+    std::string sw = *c.switches ? std::string("  ") + c.switches : std::string();
+    EXPECT_EQ(Zip("-a" + sw + "  " + Dos("twice.zip") + names + "  -q"), KX_ENGINE_OK);
+    std::string out;
+    ASSERT_EQ(Shell("unzip -Z1 " + Quote(dir_ / "twice.zip") + " | sort", &out), 0) << out;
+    std::string expected;
+    for (const std::string& n : c.stored) expected += n + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(KxTestMessageBoxes().empty()) << KxTestMessageBoxes()[0].text;
+  }
+  // Two files under one member name (paths not stored): the first is added, the second named.
+  WriteFile(dir_ / "src/other/readme.txt", "other\n");
+  fs::remove(dir_ / "twice.zip");
+  KxTestClearMessageBoxes();
+  EXPECT_EQ(Zip("-a  " + Dos("twice.zip") + "  readme.txt  other\\readme.txt  -q"), KX_ENGINE_WARNING);
+  EXPECT_EQ(Names("twice.zip"), NameList{"readme.txt"});
+  std::string out;
+  Shell("unzip -p " + Quote(dir_ / "twice.zip") + " readme.txt", &out);
+  EXPECT_EQ(out, SampleText(20000));
+  ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
+  EXPECT_NE(KxTestMessageBoxes()[0].text.find("other/readme.txt was not added"), std::string::npos)
+      << KxTestMessageBoxes()[0].text;
 }

@@ -132,7 +132,10 @@ TEST_F(DropIns, EveryActionRunsTheHostWithTheSelectedPathsWhole) {
     ASSERT_TRUE(fs::exists(script)) << script;
     EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
     std::string command = ShellWord(script.string());
-    for (const std::string& f : selected) command += " " + ShellWord(f);
+    for (const std::string& f : selected) {
+      command += ' ';
+      command += ShellWord(f);
+    }
     Shell(command, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Seen(), Expected(item)) << "nautilus " << key;
@@ -141,7 +144,10 @@ TEST_F(DropIns, EveryActionRunsTheHostWithTheSelectedPathsWhole) {
     std::string nemo = Read(data / ("nemo/actions/kestrix-" + key + ".nemo_action"));
     std::string exec = Values(nemo, "Exec")["Nemo Action"];
     std::string files;
-    for (const std::string& f : selected) files += (files.empty() ? "" : " ") + ShellWord(f);
+    for (const std::string& f : selected) {
+      if (!files.empty()) files += ' ';
+      files += ShellWord(f);
+    }
     ASSERT_NE(exec.find(" %F"), std::string::npos) << exec;
     exec.replace(exec.find(" %F"), 3, " " + files);
     Shell("sh -c " + ShellWord(exec), &status);

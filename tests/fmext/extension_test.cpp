@@ -293,7 +293,7 @@ TEST_F(HostWithExtension, RunStartsTheRegisteredProgramWholeWithItsShowState) {
   std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$KX_SHOWSTATE\" > '" << seen.string() << ".tmp'\n"
                          << "mv '" << seen.string() << ".tmp' '" << seen.string() << "'\n";
   fs::permissions(program, fs::perms(0755));
-  Register("\"" + HostPathToDos(program.string()) + "\" %1");
+  Register('"' + HostPathToDos(program.string()) + "\" %1");
   struct Case {
     int item;
     const char* expected;  // argument count | show state

@@ -80,7 +80,7 @@ TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   WriteFile(work_ / "Data.Bin", "x");
   WriteList({Dos(work_) + "\\DATA.BIN", "SUB\\*.*", "plain.txt"});
   PathRewriter rewriter{temp_.string(), false, {}, {}, {}};
-  std::string arg = RewriteArgument("!" + Dos(list_), rewriter);
+  std::string arg = RewriteArgument('!' + Dos(list_), rewriter);
   ASSERT_EQ(rewriter.listCopies.size(), 1u);
   EXPECT_EQ(arg, "!" + rewriter.listCopies[0]);
   EXPECT_EQ(ReadFile(rewriter.listCopies[0]), (work_ / "Data.Bin").string() + "\nSUB/*.*\nplain.txt\n");
@@ -90,7 +90,7 @@ TEST_F(HostPaths, ListFilesAreRewrittenIntoPrivateCopies) {
   EXPECT_TRUE(ReadFile(list_).find("\r\n") != std::string::npos) << "the program's own list stays as it was";
 
   PathRewriter missing{temp_.string(), false, {}, {}, {}};
-  RewriteArgument("@" + Dos(temp_) + "\\NOLIST", missing);
+  RewriteArgument('@' + Dos(temp_) + "\\NOLIST", missing);
   EXPECT_NE(missing.error.find("NOLIST"), std::string::npos);
 }
 
@@ -208,6 +208,41 @@ TEST_F(Programs, PasswordsNeverReachTheArgumentList) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(arj.tempFiles, Words{arj.args[0].substr(1)});
   EXPECT_EQ(arj.title.find("secret"), std::string::npos) << arj.title;
+}
+
+TEST_F(Programs, AStoppedArjsScratchFileIsFoundWhereArjWritesIt) {
+  LaunchOptions options{Dos(temp_), false, true, false};
+  struct Case {
+    std::string command;
+    fs::path scratch;
+  } cases[] = {
+      {"C:\\KX\\ARJ a " + Dos(work_) + "\\A.ARJ -w" + Dos(temp_) + "\\ " + Dos(work_) + "\\N.TXT", temp_},
+      {"C:\\KX\\ARJ a " + Dos(work_) + "\\A.ARJ " + Dos(work_) + "\\N.TXT", work_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    RunPlan plan;
+    std::string message;
+    ASSERT_TRUE(BuildRunPlan(c.command, options, root_.string(), temp_.string(), plan, message)) << message;
+    WriteFile(c.scratch / "ARJTEMP.$00", "an earlier run's");
+    std::vector<std::string> before = ScratchFiles(plan);
+    EXPECT_EQ(before, Words{(c.scratch / "ARJTEMP.$00").string()});
+    WriteFile(c.scratch / "ARJTEMP.$01", "this run's");
+    WriteFile(c.scratch / "ARJTEMP.TXT", "the user's");
+    fs::create_symlink(c.scratch / "ARJTEMP.TXT", c.scratch / "ARJTEMP.$02");
+    RemoveNewScratchFiles(plan, before);
+    EXPECT_FALSE(fs::exists(c.scratch / "ARJTEMP.$01"));
+    for (const char* kept : {"ARJTEMP.$00", "ARJTEMP.TXT", "ARJTEMP.$02"}) EXPECT_TRUE(fs::exists(c.scratch / kept)) << kept;
+    for (const char* name : {"ARJTEMP.$00", "ARJTEMP.TXT", "ARJTEMP.$02"}) fs::remove(c.scratch / name);
+  }
+  // Other programs keep no scratch file of this kind.
+  RunPlan lha;
+  std::string message;
+  ASSERT_TRUE(BuildRunPlan("C:\\KX\\LHA x " + Dos(work_) + "\\A.LZH", options, root_.string(), temp_.string(), lha,
+                           message)) << message;
+  WriteFile(work_ / "ARJTEMP.$01", "not lha's");
+  RemoveNewScratchFiles(lha, {});
+  EXPECT_TRUE(fs::exists(work_ / "ARJTEMP.$01"));
 }
 
 class Pending : public LauncherTest {};

@@ -48,7 +48,10 @@ TEST(MailText, EncodedWordsStayShortWholeAndReadBack) {
 
 TEST(MailText, LongPlainValuesAreFoldedAndReadBackWhole) {
   std::string words;
-  for (int i = 0; i < 300; ++i) words += (i ? " " : "") + std::string("word") + std::to_string(i);
+  for (int i = 0; i < 300; ++i) {
+    if (i) words += ' ';
+    words += "word" + std::to_string(i);
+  }
   const std::string run(1500, 'x');
   for (const std::string& text : {words, run, "short " + run}) {
     const std::string header = "Subject: " + EncodeWords(text) + "\n";

@@ -17,7 +17,7 @@ std::string Value(HKEY key, const char* sub, LONG* result = nullptr) {
   LONG size = sizeof buf;
   LONG r = RegQueryValue(key, sub, buf, &size);
   if (result) *result = r;
-  return r == ERROR_SUCCESS ? std::string(buf) : "<" + std::to_string(r) + ">";
+  return r == ERROR_SUCCESS ? std::string(buf) : '<' + std::to_string(r) + ">";
 }
 
 std::vector<std::string> Subkeys(HKEY key) {

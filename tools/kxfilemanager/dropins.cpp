@@ -63,7 +63,7 @@ bool WriteThroughTemporary(const fs::path& path, const std::string& text, bool e
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   // A fresh name of our own beside the file, so no file of the user's is ever emptied.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temp = (path.parent_path() / ('.' + path.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = "cannot write " + path.string();
