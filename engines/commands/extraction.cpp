@@ -169,8 +169,10 @@ HeldBytes Hold(const ZipReader& reader, const std::vector<Job>& jobs, size_t fir
 void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::vector<size_t> firsts;  // batch b is jobs[firsts[b]] up to jobs[firsts[b + 1]]
   std::vector<uint64_t> costs;
+  uint64_t total = 0;
   size_t batchMembers = target ? kBatchFiles : kBatchTested;
   for (size_t k = 0; k < jobs.size(); k++) {
+    total += jobs[k].member->size;
     uint64_t cost = DecodeMemory(*jobs[k].member);
     if (firsts.empty() || k - firsts.back() >= batchMembers || costs.back() + cost > kBatchMemory) {
       firsts.push_back(k);
@@ -187,8 +189,6 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::condition_variable doneCv;
   std::atomic<size_t> finished{0};
   std::atomic<bool> cancel{false};
-  uint64_t total = 0;
-  for (const Job& j : jobs) total += j.member->size;
   unsigned workers = WorkerCount(costs.size());
   // What each worker has reached (the member it runs, the bytes it has done), written by it for
   // every member and read only by the gauge: unordered, and each worker's on a cache line of its
@@ -282,32 +282,18 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
 }
 
 int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target) {
-  std::vector<Job> jobs;
-  jobs.reserve(chosen.size());
+  // Each member is located, checked and planned in one pass, and only the jobs to run are kept:
+  // a second pass or list over 100,000 members would double the memory touched.
+  std::vector<Job> work;
+  work.reserve(chosen.size());
   MemberSpans spans(reader_);
   std::deque<DataSpan> others;  // spans of members not of the reader's list
-  for (const Member* m : chosen) {
-    Job j;
-    j.member = m;
-    try {
-      j.span = spans.Find(*m);
-      if (!j.span) j.span = &others.emplace_back(reader_.Locate(*m));
-      j.fault = spans.Check(*m, *j.span);
-    } catch (const ZipError&) {
-      j.fault = Fault::Damaged;
-    }
-    jobs.push_back(std::move(j));
-  }
-  // The jobs to run are kept at the front of `jobs`, in order: a second list of 100,000 would
-  // double the memory touched.
-  std::vector<Job>& work = jobs;
-  size_t kept = 0;
   int skipped = 0;
-  for (Job& j : jobs) {
-    if (j.member->isDirectory()) {
+  for (const Member* m : chosen) {
+    if (m->isDirectory()) {
       if (target && opts_.restoreDirs) {
         std::string rel;
-        if (SafeRelativeName(j.member->name, rel)) {
+        if (SafeRelativeName(m->name, rel)) {
           try {
             target->MakeDirs(rel, true);
           } catch (const ZipError& e) {
@@ -318,11 +304,19 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
       }
       continue;
     }
+    Job j;
+    j.member = m;
+    try {
+      j.span = spans.Find(*m);
+      if (!j.span) j.span = &others.emplace_back(reader_.Locate(*m));
+      j.fault = spans.Check(*m, *j.span);
+    } catch (const ZipError&) {
+      j.fault = Fault::Damaged;
+    }
     if (Plan(j, target)) {
-      if (&work[kept] != &j) work[kept] = std::move(j);
-      kept++;
+      work.push_back(std::move(j));
     } else if (j.fault != Fault::None || !j.error().empty()) {
-      ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
+      ui_.Report(m->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
       failed_++;
     } else {
       skipped++;
@@ -330,12 +324,11 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   }
   // Two members bound for one file (names without their directories): the later one is the one
   // that would remain, and only it is written, so no two writers meet at one file.
-  work.resize(kept);
   if (target) {
     std::set<std::string_view> seen;
     std::vector<bool> later(work.size());
     for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel()).second;
-    kept = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < work.size(); i++)
       if (!later[i]) skipped++;
       else if (kept++ != i) work[kept - 1] = std::move(work[i]);
