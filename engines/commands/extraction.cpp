@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -168,8 +169,10 @@ HeldBytes Hold(const ZipReader& reader, const std::vector<Job>& jobs, size_t fir
 void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::vector<size_t> firsts;  // batch b is jobs[firsts[b]] up to jobs[firsts[b + 1]]
   std::vector<uint64_t> costs;
+  uint64_t total = 0;
   size_t batchMembers = target ? kBatchFiles : kBatchTested;
   for (size_t k = 0; k < jobs.size(); k++) {
+    total += jobs[k].member->size;
     uint64_t cost = DecodeMemory(*jobs[k].member);
     if (firsts.empty() || k - firsts.back() >= batchMembers || costs.back() + cost > kBatchMemory) {
       firsts.push_back(k);
@@ -186,12 +189,17 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
   std::condition_variable doneCv;
   std::atomic<size_t> finished{0};
   std::atomic<bool> cancel{false};
-  // The member being run and the bytes done, written by every worker for every member and read
-  // only by the gauge: unordered, and each on a cache line of its own, so that no worker's write
-  // takes from the others the line of the flags they all read.
-  alignas(64) std::atomic<size_t> current{0};
-  alignas(64) std::atomic<uint64_t> bytes{0};
-  auto run = [&](Job& j, const HeldBytes* held) {
+  unsigned workers = WorkerCount(costs.size());
+  // What each worker has reached (the member it runs, the bytes it has done), written by it for
+  // every member and read only by the gauge: unordered, and each worker's on a cache line of its
+  // own, so that no write takes a line from another core.
+  struct alignas(64) Reached {
+    std::atomic<size_t> job{0};
+    std::atomic<uint64_t> bytes{0};
+    void Add(size_t n) { bytes.store(bytes.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
+  };
+  std::vector<Reached> reached(workers);
+  auto run = [&](Job& j, const HeldBytes* held, Reached& at) {
     j.fault = Fault::None;
     try {
       if (target && j.member->isSymlink()) {
@@ -205,7 +213,7 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
                                [&](const uint8_t* p, size_t n) {
                                  f.Write(p, n);
-                                 bytes.fetch_add(n, std::memory_order_relaxed);
+                                 at.Add(n);
                                },
                                &cancel, held);
         // A member that completes after the stop is not put in place: the user asked for no more.
@@ -213,21 +221,21 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
         if (j.fault == Fault::None) f.Finish(j.member->mtime, j.member->unixMode() & 0777);
       } else {
         j.fault = DecodeMember(reader_, *j.member, *j.span, password_,
-                               [&](const uint8_t*, size_t n) { bytes.fetch_add(n, std::memory_order_relaxed); }, &cancel, held);
+                               [&](const uint8_t*, size_t n) { at.Add(n); }, &cancel, held);
       }
     } catch (const std::exception& e) {
       j.Text().error = e.what();
     }
   };
-  auto worker = [&] {
+  auto worker = [&](Reached& at) {
     size_t b;
     std::unique_ptr<uint8_t[]> buffer;
     size_t capacity = 0;
     while (!cancel && queue.Take(b)) {
       HeldBytes held = Hold(reader_, jobs, firsts[b], firsts[b + 1], buffer, capacity);
       for (size_t k = firsts[b]; k < firsts[b + 1] && !cancel; k++) {
-        current.store(k, std::memory_order_relaxed);
-        run(jobs[k], held.data ? &held : nullptr);
+        at.job.store(k, std::memory_order_relaxed);
+        run(jobs[k], held.data ? &held : nullptr, at);
       }
       queue.Release(b);
       if (++finished == costs.size()) {
@@ -236,15 +244,13 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
       }
     }
   };
-  uint64_t total = 0;
-  for (const Job& j : jobs) total += j.member->size;
-  unsigned n = WorkerCount(costs.size());
   if (!opts_.quiet) ui_.BeginProgress(target ? "Extracting" : "Testing", total);
   if (ui_.Cancelled()) cancel = true;
   std::vector<std::thread> pool;
   // A worker is started only while batches are left for it: when there is little to do, the
   // first workers have done it all before the last would have started.
-  for (unsigned i = 0; i < n && queue.taken() < costs.size(); i++) pool.emplace_back(worker);
+  for (unsigned i = 0; i < workers && queue.taken() < costs.size(); i++)
+    pool.emplace_back(worker, std::ref(reached[i]));
   {
     // A stop is looked for often, so that it comes before a large member is complete; the gauge
     // moves at most ten times a second.
@@ -253,10 +259,16 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
     while (finished < costs.size() && !(cancel && finished >= queue.taken())) {
       doneCv.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
-      const std::string& name = jobs[current.load(std::memory_order_relaxed)].member->name;
       auto now = std::chrono::steady_clock::now();
       if (!opts_.quiet && now - shown >= std::chrono::milliseconds(100)) {
-        ui_.Progress(name, bytes.load(std::memory_order_relaxed));
+        // The member furthest on, and the bytes of all.
+        size_t furthest = 0;
+        uint64_t done = 0;
+        for (const Reached& r : reached) {
+          furthest = std::max(furthest, r.job.load(std::memory_order_relaxed));
+          done += r.bytes.load(std::memory_order_relaxed);
+        }
+        ui_.Progress(jobs[furthest].member->name, done);
         shown = now;
       }
       if (ui_.Cancelled()) cancel = true;
@@ -270,32 +282,18 @@ void Extraction::RunJobs(std::vector<Job>& jobs, TargetDir* target) {
 }
 
 int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target) {
-  std::vector<Job> jobs;
-  jobs.reserve(chosen.size());
+  // Each member is located, checked and planned in one pass, and only the jobs to run are kept:
+  // a second pass or list over 100,000 members would double the memory touched.
+  std::vector<Job> work;
+  work.reserve(chosen.size());
   MemberSpans spans(reader_);
   std::deque<DataSpan> others;  // spans of members not of the reader's list
-  for (const Member* m : chosen) {
-    Job j;
-    j.member = m;
-    try {
-      j.span = spans.Find(*m);
-      if (!j.span) j.span = &others.emplace_back(reader_.Locate(*m));
-      j.fault = spans.Check(*m, *j.span);
-    } catch (const ZipError&) {
-      j.fault = Fault::Damaged;
-    }
-    jobs.push_back(std::move(j));
-  }
-  // The jobs to run are kept at the front of `jobs`, in order: a second list of 100,000 would
-  // double the memory touched.
-  std::vector<Job>& work = jobs;
-  size_t kept = 0;
   int skipped = 0;
-  for (Job& j : jobs) {
-    if (j.member->isDirectory()) {
+  for (const Member* m : chosen) {
+    if (m->isDirectory()) {
       if (target && opts_.restoreDirs) {
         std::string rel;
-        if (SafeRelativeName(j.member->name, rel)) {
+        if (SafeRelativeName(m->name, rel)) {
           try {
             target->MakeDirs(rel, true);
           } catch (const ZipError& e) {
@@ -306,11 +304,19 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
       }
       continue;
     }
+    Job j;
+    j.member = m;
+    try {
+      j.span = spans.Find(*m);
+      if (!j.span) j.span = &others.emplace_back(reader_.Locate(*m));
+      j.fault = spans.Check(*m, *j.span);
+    } catch (const ZipError&) {
+      j.fault = Fault::Damaged;
+    }
     if (Plan(j, target)) {
-      if (&work[kept] != &j) work[kept] = std::move(j);
-      kept++;
+      work.push_back(std::move(j));
     } else if (j.fault != Fault::None || !j.error().empty()) {
-      ui_.Report(j.member->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
+      ui_.Report(m->name + ": " + (j.error().empty() ? FaultText(j.fault) : j.error()) + ".");
       failed_++;
     } else {
       skipped++;
@@ -318,12 +324,11 @@ int Extraction::Run(const std::vector<const Member*>& chosen, TargetDir* target)
   }
   // Two members bound for one file (names without their directories): the later one is the one
   // that would remain, and only it is written, so no two writers meet at one file.
-  work.resize(kept);
   if (target) {
     std::set<std::string_view> seen;
     std::vector<bool> later(work.size());
     for (size_t i = work.size(); i-- > 0;) later[i] = seen.insert(work[i].rel()).second;
-    kept = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < work.size(); i++)
       if (!later[i]) skipped++;
       else if (kept++ != i) work[kept - 1] = std::move(work[i]);

@@ -28,6 +28,7 @@ std::vector<const Member*> SelectMembers(const kxzip::ZipReader& r,
                                          const std::vector<std::string>& specs, ListOrder order,
                                          bool reverse) {
   std::vector<const Member*> out;
+  out.reserve(r.members().size());  // pages of the unused part are never touched
   MemberFilter wanted(specs, r.members());
   for (const Member& m : r.members())
     if (wanted(m.name)) out.push_back(&m);

@@ -16,6 +16,20 @@ void ThrowSystemError(const std::string& what, const std::string& path) {
   throw ZipError(msg);
 }
 
+RareText& RareText::operator=(std::string_view s) {
+  if (s.empty()) text_.reset();
+  else if (text_) text_->assign(s);
+  else text_ = std::make_unique<std::string>(s);
+  return *this;
+}
+
+RareText& RareText::operator+=(std::string_view s) {
+  if (s.empty()) return *this;
+  if (text_) text_->append(s);
+  else text_ = std::make_unique<std::string>(s);
+  return *this;
+}
+
 bool IsUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     uint8_t b = uint8_t(s[i]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,11 +46,36 @@ constexpr uint16_t k16Max = 0xffffu;
 // only such names may carry flag 11.
 bool IsUtf8(std::string_view s);
 
+// Text that a record almost never holds (a member's comment, its other extra fields): one pointer in
+// the record, and a string of its own only when there is text. Archives of 100,000 members carry
+// 100,000 of each, nearly all empty.
+class RareText {
+ public:
+  RareText() = default;
+  explicit RareText(std::string_view s) { *this = s; }
+  RareText(const RareText& o) : RareText(o.str()) {}
+  RareText(RareText&&) noexcept = default;
+  RareText& operator=(const RareText& o) { return *this = std::string_view(o.str()); }
+  RareText& operator=(RareText&&) noexcept = default;
+  RareText& operator=(std::string_view s);
+  RareText& operator+=(std::string_view s);
+
+  const std::string& str() const { return text_ ? *text_ : kNone; }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return !text_; }
+  size_t size() const { return text_ ? text_->size() : 0; }
+
+ private:
+  static inline const std::string kNone;
+  std::unique_ptr<std::string> text_;  // null when empty
+};
+
 // One member as the central directory describes it. Sizes and offsets are the true 64-bit values
 // after ZIP64 fields are applied; `name` is UTF-8 with '/' separators.
 struct Member {
   std::string name;
-  std::string comment;
+  RareText comment;
   uint16_t versionMadeBy = (kHostUnix << 8) | 20;
   uint16_t versionNeeded = 20;
   uint16_t flags = 0;
@@ -65,7 +91,7 @@ struct Member {
   uint32_t externalAttr = 0;
   uint64_t localOffset = 0;  // in the volume `disk`
   time_t mtime = 0;          // from the extended timestamp when present, else from the DOS fields
-  std::string centralExtra;  // the extra fields other than ZIP64, timestamp and unicode path
+  RareText centralExtra;  // the extra fields other than ZIP64, timestamp and unicode path
 
   bool encrypted() const { return (flags & kFlagEncrypted) != 0; }
   bool isDirectory() const { return !name.empty() && name.back() == '/'; }

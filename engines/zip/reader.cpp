@@ -257,7 +257,7 @@ void ZipReader::ReadCentral(uint64_t start, uint64_t size, uint64_t count) {
     m.localOffset = r.u32();
     std::string_view rawName = r.bytes(nameLen);
     std::string_view extra = r.bytes(extraLen);
-    m.comment = std::string(r.bytes(commentLen));
+    m.comment = r.bytes(commentLen);
     m.name = NameFromArchive(rawName, m.flags, m.host());
     m.mtime = times(m.dosTime, m.dosDate);
     ApplyExtraFields(m, extra, rawName, true);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -110,28 +111,23 @@ void VolumeSet::OpenEarlierVolumes(uint32_t count, const VolumeRequest& request)
   }
   earlier.push_back(files_.back());
   files_ = std::move(earlier);
+  for (size_t i = 1; i < files_.size(); i++) files_[i].base = files_[i - 1].base + files_[i - 1].size;
 }
 
 uint64_t VolumeSet::Base(uint32_t volume) const {
   if (volume >= files_.size()) throw ZipError("a member lies on a volume that is not there");
-  uint64_t base = 0;
-  for (uint32_t i = 0; i < volume; i++) base += files_[i].size;
-  return base;
+  return files_[volume].base;
 }
 
-uint64_t VolumeSet::Size() const { return Base(count() - 1) + files_.back().size; }
-
 void VolumeSet::Locate(uint64_t pos, int& fd, uint64_t& offset, uint64_t& available) const {
-  for (const File& f : files_) {
-    if (pos < f.size) {
-      fd = f.fd;
-      offset = pos;
-      available = f.size - pos;
-      return;
-    }
-    pos -= f.size;
-  }
-  throw ZipError("the archive is truncated");
+  // The last volume starting at or before `pos` (an empty volume yields to the next one).
+  auto after = std::upper_bound(files_.begin(), files_.end(), pos,
+                                [](uint64_t p, const File& f) { return p < f.base; });
+  const File& f = *(after - 1);
+  if (pos - f.base >= f.size) throw ZipError("the archive is truncated");
+  fd = f.fd;
+  offset = pos - f.base;
+  available = f.size - offset;
 }
 
 void VolumeSet::Read(uint64_t pos, void* buffer, size_t size) const {

@@ -30,7 +30,7 @@ class VolumeSet {
 
   uint32_t count() const { return uint32_t(files_.size()); }
   uint64_t Base(uint32_t volume) const;  // where `volume` starts in the address space
-  uint64_t Size() const;                 // of the whole address space
+  uint64_t Size() const { return files_.back().base + files_.back().size; }  // of the whole address space
   uint64_t LastBase() const { return Base(count() - 1); }
   const std::string& LastPath() const { return files_.back().path; }
   // The volume's descriptor and its offset inside it, for one position of the address space.
@@ -44,6 +44,7 @@ class VolumeSet {
     std::string path;
     int fd;
     uint64_t size;
+    uint64_t base = 0;  // where it starts in the address space, set when the set is complete
   };
   std::vector<File> files_;
 };

@@ -372,3 +372,43 @@ TEST(Adding, TheArchiveIsTheSameOnOneCoreAndOnAll) {
     fs::remove(dir / "all.zip");
   }
 }
+
+// A member's comment and the extra fields the library does not read belong to the member: a
+// delete copies the others with both, and an update that replaces a file keeps its comment.
+TEST(Adding, MemberCommentsAndForeignExtraFieldsOutliveARewrite) {
+  TempDir dir;
+  WriteFile(dir / "make.py",
+            "import zipfile,struct,sys\n"
+            "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+            "i=zipfile.ZipInfo('noted.txt',(2001,1,1,0,0,0)); i.comment=b'kept note'\n"
+            "i.extra=struct.pack('<HH4s',0xCAFE,4,b'kx42'); z.writestr(i,b'old noted\\n')\n"
+            "z.writestr(zipfile.ZipInfo('plain.txt',(2001,1,1,0,0,0)),b'plain\\n')\n"
+            "z.writestr(zipfile.ZipInfo('gone.txt',(2001,1,1,0,0,0)),b'gone\\n')\n"
+            "z.close()\n");
+  ASSERT_EQ(Shell("python3 " + Quote(dir / "make.py") + " " + Quote(dir / "a.zip")), 0);
+  // Each member as "name|comment|extra ids of the central record".
+  auto members = [&] {
+    std::string out;
+    EXPECT_EQ(Shell("python3 -c \"import zipfile,struct,sys\n"
+                    "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                    "  e=i.extra; ids=[]\n"
+                    "  while len(e)>=4:\n"
+                    "    t,n=struct.unpack('<HH',e[:4]); ids.append('%x'%t); e=e[4+n:]\n"
+                    "  print(i.filename+'|'+i.comment.decode()+'|'+','.join(ids))\" " +
+                        Quote(dir / "a.zip"),
+                    &out),
+              0)
+        << out;
+    return out;
+  };
+  std::string out;
+  ASSERT_EQ(Tool(dir.path(), "pkzip", "-d a.zip gone.txt -q", &out), 0) << out;
+  EXPECT_EQ(members(), "noted.txt|kept note|cafe\nplain.txt||\n");
+  WriteFile(dir / "noted.txt", "new noted\n");
+  ASSERT_EQ(Tool(dir.path(), "pkzip", "-u a.zip noted.txt -q", &out), 0) << out;
+  std::string now = members();
+  EXPECT_NE(now.find("noted.txt|kept note|"), std::string::npos) << now;
+  EXPECT_NE(now.find("plain.txt||\n"), std::string::npos) << now;
+  Shell("unzip -p " + Quote(dir / "a.zip") + " noted.txt", &out);
+  EXPECT_EQ(out, "new noted\n");
+}

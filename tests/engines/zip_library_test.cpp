@@ -204,6 +204,36 @@ TEST(ZipLibrary, SplitSetsReadFromOneMediumAfterAnother) {
   EXPECT_THROW({ ZipReader gaveUp(dir / "set.zip", [](const std::string&) { return false; }); }, ZipError);
 }
 
+// The volumes of a split set read as one run of bytes, an empty volume included: every range
+// across every edge comes back as the volumes hold it, and one past the end is a truncation.
+TEST(ZipLibrary, VolumesReadAsOneRunOfBytes) {
+  TempDir dir;
+  const std::vector<std::pair<const char*, std::string>> volumes = {
+      {"set.z01", "abcde"}, {"set.z02", ""}, {"set.z03", "fghijkl"}, {"set.zip", "mno"}};
+  std::string whole;
+  for (const auto& [name, bytes] : volumes) {
+    WriteFile(dir / name, bytes);
+    whole += bytes;
+  }
+  VolumeSet v(dir / "set.zip");
+  v.OpenEarlierVolumes(uint32_t(volumes.size()), {});
+  ASSERT_EQ(v.count(), 4u);
+  EXPECT_EQ(v.Size(), whole.size());
+  const uint64_t bases[] = {0, 5, 5, 12};
+  for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(v.Base(i), bases[i]) << i;
+  EXPECT_EQ(v.LastBase(), 12u);
+  EXPECT_THROW(v.Base(4), ZipError);
+  for (size_t pos = 0; pos <= whole.size(); pos++) {
+    for (size_t len = 0; pos + len <= whole.size(); len++) {
+      std::string got(len, '?');
+      v.Read(pos, got.data(), len);
+      EXPECT_EQ(got, whole.substr(pos, len)) << pos << "+" << len;
+    }
+    char past[16];
+    EXPECT_THROW(v.Read(pos, past, whole.size() - pos + 1), ZipError) << pos;
+  }
+}
+
 // DOS times are local times: every one of three days around each change of clocks, in zones that
 // move by an hour, by half an hour, (Lord Howe) by half an hour at 2:00 and (St John's until 2011)
 // at a minute past midnight, reads as mktime has it.
