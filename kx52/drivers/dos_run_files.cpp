@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/kernel/atomic_file.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ constexpr char kStatusFile[] = "kx5status";
 std::string CommandFilePath(std::string_view tempDir) { return TempFilePath(tempDir, "cmndargs"); }
 
 void WriteRunStatus(std::string_view tempDir, int status) {
-  std::string path = TempFilePath(tempDir, kStatusFile);
-  std::string part = path + ".part";
-  unlink(part.c_str());
-  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  std::string text = std::to_string(status);
-  bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!whole || rename(part.c_str(), path.c_str()) != 0) unlink(part.c_str());
+  KxReplaceFile(TempFilePath(tempDir, kStatusFile), std::to_string(status), 0600, false);
 }
 
 std::optional<int> TakeRunStatus(std::string_view tempDir) {
