@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/kernel/atomic_file.h"
 #include "progman/desktop_entry.h"
 
 extern char** environ;
@@ -41,23 +42,9 @@ std::string Category(std::string_view id) { return "X-" + std::string(id); }
 bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = ok && fchmod(fd, 0644) == 0;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    error = path + ": " + strerror(errno);
-    if (fd >= 0) unlink(temp.c_str());
-  }
-  return ok;
+  if (KxReplaceFile(path, text, 0644, false)) return true;
+  error = path + ": " + strerror(errno);
+  return false;
 }
 
 // The first of `stem`, `stem`-2, ... whose files (by `paths`) are all ours or absent.

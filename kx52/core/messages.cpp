@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "kx52/core/busy.h"
@@ -66,10 +67,13 @@ std::string WithArgument(const char* format, std::string_view argument) {
   return text;
 }
 
-bool RefuseOverlongText(HWND owner, std::string_view text) {
+static_assert(std::size(kTextLongTextNames) == static_cast<size_t>(LongText::Count), "a name for every LongText");
+
+bool RefuseOverlongText(HWND owner, std::string_view text, LongText what) {
   if (text.size() <= static_cast<size_t>(kPathChars)) return false;
-  char message[sizeof kTextPathTooLong + 40];
-  std::snprintf(message, sizeof message, kTextPathTooLong, text.size(), kPathChars);
+  const auto& name = kTextLongTextNames[static_cast<size_t>(what)];
+  char message[sizeof kTextTooLong + 80];
+  std::snprintf(message, sizeof message, kTextTooLong, name[0], text.size(), name[1], kPathChars);
   ShowMessage(owner, message, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
   return true;
 }
@@ -77,7 +81,7 @@ bool RefuseOverlongText(HWND owner, std::string_view text) {
 bool RefuseOverlongPath(HWND owner, std::string_view dosPath) {
   std::string host;
   if (!DosPathToHost(dosPath, host) || host.size() < dosPath.size()) host = dosPath;
-  return RefuseOverlongText(owner, host);
+  return RefuseOverlongText(owner, host, LongText::Path);
 }
 
 int ShowStringMessage(HWND owner, int stringId) {

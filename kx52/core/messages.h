@@ -26,10 +26,12 @@ int ShowStringMessage(HWND owner, int stringId);
 int ReportStringError(HWND owner, int stringId, LPCSTR extra, UINT flags);
 // A box owned by the active archive window, or by the MDI client when there is none.
 int ShowNotice(LPCSTR text);
-// A text longer than the system takes is refused, never cut to fit: true, after a box saying how
-// long it is, when the host form of `dosPath` (or, unmapped, the path itself) or `text` holds more
-// than kPathChars characters.
+// What a text too long to hold is, named by the box that refuses it.
+enum class LongText { Path, Mask, CommandLine, Parameters, Count };
+// A text longer than the system takes is refused, never cut to fit: true, after a box saying what
+// was too long and how long it is, when the host form of `dosPath` (or, unmapped, the path itself)
+// or `text` holds more than kPathChars characters.
 bool RefuseOverlongPath(HWND owner, std::string_view dosPath);
-bool RefuseOverlongText(HWND owner, std::string_view text);
+bool RefuseOverlongText(HWND owner, std::string_view text, LongText what);
 // The system-modal out-of-memory box, with the system's own caption.
 int ShowOutOfMemory();

@@ -52,8 +52,9 @@ std::string WholeWindowText(HWND window) {
 
 std::string DialogItemText(HWND dialog, int id) { return WholeWindowText(GetDlgItem(dialog, id)); }
 
-bool RefuseOverlongField(HWND dialog, int id, std::string_view text, bool isPath) {
-  if (!(isPath ? RefuseOverlongPath(dialog, text) : RefuseOverlongText(dialog, text))) return false;
+bool RefuseOverlongField(HWND dialog, int id, std::string_view text, LongText what) {
+  if (!(what == LongText::Path ? RefuseOverlongPath(dialog, text) : RefuseOverlongText(dialog, text, what)))
+    return false;
   SetFocus(GetDlgItem(dialog, id));
   return true;
 }

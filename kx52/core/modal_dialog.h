@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "kx52/core/messages.h"
 #include "platform/user.h"
 
 // DialogBoxParam with the template `name`; its result, -1 after string 101 was shown.
@@ -13,9 +14,10 @@ int RunModalDialog(HWND owner, LPCSTR name, DLGPROC proc, LPARAM param);
 // The text of a window or of a dialog's control, whole.
 std::string WholeWindowText(HWND window);
 std::string DialogItemText(HWND dialog, int id);
-// What a field gives (`text`, a DOS path unless `isPath` is false) is longer than the system takes:
-// true after the message of RefuseOverlongPath, the focus put back on the field, its text whole.
-bool RefuseOverlongField(HWND dialog, int id, std::string_view text, bool isPath = true);
+// What a field gives (`text`, a DOS path unless `what` says otherwise) is longer than the system
+// takes: true after the message of RefuseOverlongPath or RefuseOverlongText, the focus put back on
+// the field, its text whole.
+bool RefuseOverlongField(HWND dialog, int id, std::string_view text, LongText what = LongText::Path);
 
 // F1 in any of the program's dialogs presses its Help button (id 374), from start-up to the end.
 void InstallDialogHelpKey();

@@ -68,8 +68,15 @@ inline constexpr char kTextAttributesUnchanged[] =
     "that starts with a dot may not allow it.";
 inline constexpr char kTextLinkUnchanged[] =
     "%s is a link.\nIts attributes are not changed, so that no file elsewhere is changed through it.";
-inline constexpr char kTextPathTooLong[] =
-    "The path is %zu characters long; paths on this system hold at most %d characters.";
+// A text too long to hold: what it is, its length, what it is in the plural, and the most there is room for.
+inline constexpr char kTextTooLong[] = "The %s is %zu characters long; %s on this system hold at most %d characters.";
+// What such a text is, in the order of LongText (kx52/core/messages.h): once and in the plural.
+inline constexpr const char* kTextLongTextNames[][2] = {
+    {"path", "paths"},
+    {"mask", "masks"},
+    {"command line", "command lines"},
+    {"parameter list", "parameter lists"},
+};
 inline constexpr char kTextDirectoryNotArchive[] = "%s\nis a directory. Please enter the name of an archive file.";
 // Add in the macros dialog with every macro entry in use.
 inline constexpr char kTextMacrosFull[] = "You can only setup a maximum of 36 macros";

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/kernel/atomic_file.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ std::string TempFilePath(std::string_view tempDir, const char* name) {
 constexpr char kStatusFile[] = "kx5status";
 constexpr char kOwnerFile[] = "kx5owner";
 
-// Writes `text` to the temp directory's file `name` whole or not at all, never through a link.
+// Writes `text` to the temp directory's file `name` whole or not at all, replacing a link there.
 void WriteWhole(std::string_view tempDir, const char* name, const std::string& text) {
-  std::string path = TempFilePath(tempDir, name);
-  std::string part = path + ".part";
-  unlink(part.c_str());
-  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!whole || rename(part.c_str(), path.c_str()) != 0) unlink(part.c_str());
+  KxReplaceFile(TempFilePath(tempDir, name), text, 0600, false);
 }
 
 // The temp directory's file `name`, at most `size` - 1 bytes; empty when it cannot be read.

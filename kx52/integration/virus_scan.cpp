@@ -53,9 +53,24 @@ std::string WithoutTrailingSeparator(std::string_view path) {
   return text;
 }
 
+// The scanner setting as the start of a command line. The setting may carry the scanner's own
+// switches after its path, and the path may hold blanks: the longest leading stretch that names a
+// file is the scanner, quoted so that it stays one word; the rest follows as the user wrote it. A
+// setting already quoted, or naming no file (a program found on the search path), is taken as it is.
+std::string ScannerCommand() {
+  const std::string& setting = Paths.virusProgram;
+  if (setting.empty() || setting[0] == '"') return setting;
+  for (size_t end = setting.size(); end != std::string::npos && end > 0; end = setting.rfind(' ', end - 1)) {
+    std::string program = setting.substr(0, end);
+    std::optional<std::string> word = QuoteCommandWord(program);
+    if (word && IsExistingFile(program)) return *word + setting.substr(end);
+  }
+  return setting;
+}
+
 // The scanner as a desktop program, with `argument` (a DOS path) when one is given.
 void StartDesktopScanner(const std::string& argument) {
-  std::string line = Paths.virusProgram;
+  std::string line = ScannerCommand();
   if (!argument.empty()) {
     std::optional<std::string> word = QuoteCommandWord(argument);
     if (!word) {
@@ -66,15 +81,16 @@ void StartDesktopScanner(const std::string& argument) {
   }
   bool started = WinExec(line.c_str(), SW_SHOW) >= 32;
   // Kept in the command history like the DOS runs; a desktop program is not waited for.
-  RecordStartedCommand(Paths.virusProgram, line, TerminalCommand({EngineRoute::Dos, line, line}, ""), started);
+  std::vector<std::string> words = SplitCommandLine(line);
+  RecordStartedCommand(words.empty() ? line : words[0], line, TerminalCommand({EngineRoute::Dos, line, line}, ""), started);
   if (!started) Show(WithArgument(kTextScannerNotStarted, Paths.virusProgram));
 }
 
 // The scanner through the launcher over `target`: "X:" a drive, "DIR\*.*" a directory. Like every
-// engine run it shows in the status bar and goes into the command history with its outcome. The
-// scanner setting may carry the scanner's own switches, so it is passed as the user wrote it.
+// engine run it shows in the status bar and goes into the command history with its outcome.
 void RunDosScanner(const std::string& target, DWORD pauseMs) {
-  EngineCommand command{EngineRoute::Dos, Paths.virusProgram, Paths.virusProgram};
+  std::string scanner = ScannerCommand();
+  EngineCommand command{EngineRoute::Dos, scanner, scanner};
   if (!AppendOperand(command, " ", target)) return;
   DosRunOptions options;
   options.scanner = true;

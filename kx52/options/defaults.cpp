@@ -60,7 +60,7 @@ bool Store(HWND dialog, const Field& field) {
     SetFocus(GetDlgItem(dialog, field.id));
     return false;
   }
-  if (RefuseOverlongField(dialog, field.id, text, field.directory)) return false;
+  if (RefuseOverlongField(dialog, field.id, text, field.directory ? LongText::Path : LongText::CommandLine)) return false;
   if (field.directory) {
     if (text.back() == '\\') text.pop_back();
     WritePathSetting(field.setting, text);

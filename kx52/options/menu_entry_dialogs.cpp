@@ -103,7 +103,7 @@ bool FieldsEntry(HWND dialog, const EntryDialog& d, int n, MenuEntry& entry) {
     return false;
   }
   if (RefuseOverlongField(dialog, d.program, entry.program) ||
-      RefuseOverlongField(dialog, d.parameters, entry.parameters, false))
+      RefuseOverlongField(dialog, d.parameters, entry.parameters, LongText::Parameters))
     return false;
   const bool minimised = d.runMinimized && IsDlgButtonChecked(dialog, d.runMinimized) == BST_CHECKED;
   // The flag's value is the entry's own key name.

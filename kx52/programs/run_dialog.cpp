@@ -94,7 +94,7 @@ BOOL CALLBACK RUNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
           }
           std::string command = ComposeRunCommand(DialogItemText(dialog, IDC_RUN_PATH), commandLine);
-          if (RefuseOverlongField(dialog, IDC_RUN_COMMAND, command, false)) return TRUE;
+          if (RefuseOverlongField(dialog, IDC_RUN_COMMAND, command, LongText::CommandLine)) return TRUE;
           request->command = std::move(command);
           request->minimized = IsDlgButtonChecked(dialog, IDC_RUN_MINIMIZED) == BST_CHECKED;
           FinishDialog(dialog, IDOK);

@@ -102,7 +102,7 @@ BOOL CALLBACK KX4_DIRECTORYMASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
         case IDOK: {
           std::string text = DialogItemText(dialog, IDC_MASK_NEW);
           // A mask may name a directory: kept whole, or refused when no path could be that long.
-          if (RefuseOverlongField(dialog, IDC_MASK_NEW, text, false)) return TRUE;
+          if (RefuseOverlongField(dialog, IDC_MASK_NEW, text, LongText::Mask)) return TRUE;
           bool archive = false;
           if (std::string* mask = EditedMask(archive)) {
             *mask = std::move(text);

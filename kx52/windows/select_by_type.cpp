@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kHelpContext = 7066;
-constexpr int kPatternChars = 63;
 
 HWND FocusedList() {
   WindowSlot* slot = ActiveWindowSlot();
@@ -56,14 +55,14 @@ void SelectRowsByType(HWND list, std::string_view text, bool select) {
 
 BOOL CALLBACK SELBYTYPEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: SendDlgItemMessage(dialog, IDC_SELTYPE_TEXT, EM_LIMITTEXT, kPatternChars, 0); return TRUE;
+    // The patterns are matched as typed, however many: the field takes them whole.
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
         case IDC_SELTYPE_SELECT:
         case IDC_SELTYPE_DESELECT: {
-          char text[kPatternChars + 1] = {};
-          GetDlgItemText(dialog, IDC_SELTYPE_TEXT, text, sizeof text);
+          std::string text = DialogItemText(dialog, IDC_SELTYPE_TEXT);
           if (HWND list = FocusedList()) SelectRowsByType(list, text, LOWORD(wParam) != IDC_SELTYPE_DESELECT);
           FinishDialog(dialog, IDOK);
           return TRUE;

@@ -400,9 +400,16 @@ int WINAPI DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         for (size_t i = 1; i <= rest.size(); ++i)
           if ((i == rest.size() || rest[i] == ' ') && width(rest.substr(0, i)) <= maxWidth)
             best = i;
-        cut = best ? best : std::max<size_t>(1, rest.find(' ') == std::string_view::npos
-                                                       ? rest.size()
-                                                       : rest.find(' '));
+        if (!best) {
+          // A word wider than the line (a long path) is broken where it reaches the edge, at
+          // least one character a line.
+          // The whole of `rest` is too wide, so the walk stops inside it.
+          size_t end = 0;
+          nextCodepoint(rest, end);
+          best = end;
+          for (; width(rest.substr(0, end)) <= maxWidth; nextCodepoint(rest, end)) best = end;
+        }
+        cut = best;
       }
       Line l;
       l.text = std::string(rest.substr(0, cut));

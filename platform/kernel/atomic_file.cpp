@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -57,7 +58,11 @@ bool KxRenameOver(int fd, const std::string& temp, const std::string& hostPath, 
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(temp.c_str(), hostPath.c_str()) == 0;
   // The directory is not flushed: the rename is atomic without that.
-  if (!ok) unlink(temp.c_str());
+  if (!ok) {
+    int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
 }
 
@@ -66,17 +71,23 @@ mode_t KxReplacementMode(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666 & ~ProcessUmask();
 }
 
-bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, bool durable) {
-  std::string target = Target(hostPath);
+bool KxReplaceFile(const std::string& hostPath, std::string_view data, mode_t mode, bool durable) {
   std::string temp;
-  int fd = KxCreateBeside(target, temp);
+  int fd = KxCreateBeside(hostPath, temp);
   if (fd < 0) return false;
   if (!WriteAll(fd, data)) {
+    int error = errno;
     close(fd);
     unlink(temp.c_str());
+    errno = error;
     return false;
   }
-  return KxRenameOver(fd, temp, target, KxReplacementMode(target), durable);
+  return KxRenameOver(fd, temp, hostPath, mode, durable);
+}
+
+bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, bool durable) {
+  std::string target = Target(hostPath);
+  return KxReplaceFile(target, data, KxReplacementMode(target), durable);
 }
 
 bool KxReadWholeFile(const std::string& hostPath, std::string& data) {

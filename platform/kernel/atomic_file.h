@@ -13,6 +13,10 @@
 // file is untouched and the temporary file removed.
 bool KxWriteFileAtomically(const std::string& hostPath, std::string_view data, bool durable);
 
+// The same for the name `hostPath` itself (a link there is replaced, not followed), the new file
+// taking `mode`. On failure errno tells why.
+bool KxReplaceFile(const std::string& hostPath, std::string_view data, mode_t mode, bool durable);
+
 // The whole contents of a file; false when it cannot be read.
 bool KxReadWholeFile(const std::string& hostPath, std::string& data);
 

@@ -108,8 +108,9 @@ TEST_F(ScanCommands, ADesktopScannerGetsTheDrivesRootOrStartsInTheDirectory) {
     EXPECT_FALSE(LauncherRan());
     // Both starts are in the command history.
     ASSERT_GE(CommandHistory().size(), 2u);
-    EXPECT_EQ(CommandHistoryLine(CommandHistory().end()[-2]), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram + " D:\\");
-    EXPECT_EQ(CommandHistoryLine(CommandHistory().back()), "[Started] " + Paths.virusProgram + ":" + Paths.virusProgram);
+    const std::string quoted = "\"" + Paths.virusProgram + "\"";
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().end()[-2]), "[Started] " + Paths.virusProgram + ":" + quoted + " D:\\");
+    EXPECT_EQ(CommandHistoryLine(CommandHistory().back()), "[Started] " + Paths.virusProgram + ":" + quoted);
   }
   SetWinEnv("False");
   Paths.virusProgram = "C:\\KX 52\\no such scanner";
@@ -181,6 +182,28 @@ TEST_F(RealScans, ADirectoryHoldingAnInfectedFileIsReported) {
   ASSERT_FALSE(CommandHistory().empty());
   EXPECT_EQ(CommandHistoryLine(CommandHistory().back()),
             "[Failed (status 1)] clamscan:" + Paths.virusProgram + " \"C:\\WORK\\Scan Me\\*.*\"");
+}
+
+// A scanner in a folder with a blank, with switches of its own after its path: it runs, gets its
+// switches and the directory, and the history names the whole path as its engine.
+TEST_F(RealScans, AScannerInAFolderWithABlankRunsWithItsSwitches) {
+  WriteFile(program / "my tools" / "scan it", "#!/bin/sh\nfor a; do printf 'scanner got %s\\n' \"$a\"; done\n");
+  ASSERT_EQ(chmod((program / "my tools" / "scan it").c_str(), 0755), 0);
+  HWND window = Open("");
+  ASSERT_NE(window, 0);
+  SetField(SlotOf(window).directory, "C:\\WORK\\Scan Me");
+  for (const char* setting : {"C:\\KX 52\\my tools\\scan it --quick -r", "C:\\KX 52\\my tools\\scan it"}) {
+    SCOPED_TRACE(setting);
+    Paths.virusProgram = setting;
+    bool switches = Paths.virusProgram.size() > std::string("C:\\KX 52\\my tools\\scan it").size();
+    std::string log = Scan(kScanDirectory);
+    EXPECT_EQ(log.find("scanner got --quick\nscanner got -r\n") != std::string::npos, switches) << log;
+    EXPECT_NE(log.find("scanner got " + Work("Scan Me").string()), std::string::npos) << log;
+    ASSERT_FALSE(CommandHistory().empty());
+    EXPECT_EQ(CommandHistory().back().engine, "C:\\KX 52\\my tools\\scan it");
+    EXPECT_EQ(CommandHistory().back().outcome, "Succeeded");
+    EXPECT_TRUE(KxTestMessageBoxes().empty());
+  }
 }
 
 TEST_F(RealScans, EveryMemberOfAnArchiveIsScannedWithItsPath) {

@@ -263,6 +263,26 @@ TEST_F(Pending, ARunIsPendingWhileItsLauncherHoldsCmndargs) {
   EXPECT_FALSE(fs::exists(cmndargs)) << "what a dead launcher left is removed";
 }
 
+// The status goes in whole under a fresh name, so files of the user's beside it are never touched,
+// and a link at its name is replaced rather than written through.
+TEST_F(Pending, TheRunStatusLeavesEveryOtherFileAlone) {
+  std::vector<fs::path> users{temp_ / "kx5status.part", temp_ / "kx5status.tmp"};
+  for (const fs::path& f : users) WriteFile(f, "the user's own");
+  fs::path elsewhere = work_ / "elsewhere";
+  WriteFile(elsewhere, "not ours");
+  fs::create_symlink(elsewhere, temp_ / "kx5status");
+
+  WriteRunStatus(Dos(temp_), 42);
+  for (const fs::path& f : users) EXPECT_EQ(ReadFile(f), "the user's own") << f;
+  EXPECT_EQ(ReadFile(elsewhere), "not ours");
+  EXPECT_FALSE(fs::is_symlink(temp_ / "kx5status"));
+  struct stat st;
+  ASSERT_EQ(stat((temp_ / "kx5status").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(TakeRunStatus(Dos(temp_)), 42);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_), fs::directory_iterator()), 2) << "nothing left beside";
+}
+
 namespace {
 
 // Scanning C: (or its root directory) with a scanner that can leave directories out skips /proc,

@@ -97,6 +97,26 @@ TEST_F(Edits, TypingEditsTheSelectionWithinTheLimit) {
   EXPECT_EQ(text(e), "I wora");
 }
 
+// The limit holds the user back, never the program: text set is kept whole, typing into it is
+// refused, and deleting from it works.
+TEST_F(Edits, TextSetByTheProgramPassesTheLimit) {
+  HWND e = control("edit", "", ES_AUTOHSCROLL | WS_BORDER, 25, RECT{10, 10, 200, 34});
+  SendMessage(e, EM_LIMITTEXT, 5, 0);
+  SetWindowText(e, "longer than five");
+  EXPECT_EQ(text(e), "longer than five");
+  EXPECT_EQ(GetWindowTextLength(e), 16);
+  parentLog().clear();
+  type(e, {"End", "x"});
+  EXPECT_EQ(text(e), "longer than five");
+  std::vector<UINT> codes = parentLog().codesFrom(e);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), UINT(EN_MAXTEXT)), codes.end()) << "the refusal is told";
+  type(e, {"Backspace"});
+  EXPECT_EQ(text(e), "longer than fiv");
+  SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+  type(e, {"abcdefgh"});
+  EXPECT_EQ(text(e), "abcde") << "typing over it is held to the limit again";
+}
+
 TEST_F(Edits, ClipboardKeysCutCopyAndPaste) {
   HWND e = control("edit", "alpha beta", ES_AUTOHSCROLL | WS_BORDER, 21, RECT{10, 10, 200, 34});
   SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 5));

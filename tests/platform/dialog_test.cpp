@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi.h"
 #include "platform/user/dialog_template.h"
 #include "tests/platform/controls_fixture.h"
 
@@ -282,6 +283,39 @@ TEST_F(Dialogs, MessageBoxesShowTheirButtonsAndTheDefaultOne) {
     EXPECT_LE(text.bottom, button.top) << "the buttons sit below the text";
     DestroyWindow(box);
   }
+}
+
+// A long path without blanks wraps inside the box, with a margin to its right edge.
+TEST_F(Dialogs, AMessageBoxWrapsALongPathInsideItsMargin) {
+  std::string path = "/home/user";
+  while (path.size() < 300) path += "/Folder" + std::to_string(path.size());
+  const std::string text = "Cannot open " + path + ".";
+  HWND box = kx::createMessageBoxWindow(parent, text.c_str(), "Caption", MB_OK | MB_ICONEXCLAMATION);
+  ASSERT_TRUE(IsWindow(box));
+  HWND shown = 0;  // the icon shares the text's id
+  for (HWND h = GetWindow(box, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetDlgCtrlID(h) == 0xFFFF && GetWindowTextLength(h) > 0) shown = h;
+  ASSERT_NE(shown, HWND(0));
+  char got[400] = {};
+  GetWindowText(shown, got, sizeof got);
+  EXPECT_EQ(got, text) << "the text is kept whole";
+  RECT client, t, screen;
+  GetClientRect(box, &client);
+  GetWindowRect(shown, &t);
+  GetWindowRect(box, &screen);
+  MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&t), 2);
+  EXPECT_LE(screen.right - screen.left, GetSystemMetrics(SM_CXSCREEN)) << "the box fits the screen";
+  EXPECT_LE(t.right, client.right - 8) << "a margin to the right edge";
+  // The static draws what it was laid out for: the wrapped lines fill its height.
+  HDC dc = GetDC(shown);
+  SelectObject(dc, HFONT(SendMessage(shown, WM_GETFONT, 0, 0)));
+  RECT need{0, 0, t.right - t.left, 0};
+  DrawText(dc, text.c_str(), -1, &need, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  ReleaseDC(shown, dc);
+  EXPECT_LE(need.right, t.right - t.left);
+  EXPECT_LE(need.bottom, t.bottom - t.top) << "every line is inside the text's place";
+  EXPECT_GT(need.bottom, 0);
+  DestroyWindow(box);
 }
 
 }  // namespace

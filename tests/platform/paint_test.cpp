@@ -347,6 +347,18 @@ TEST_F(Paint, DrawTextAlignsWrapsAndMeasures) {
   EXPECT_GT(height, tm.tmHeight) << "wrapped onto more than one line";
   EXPECT_EQ(calc.bottom, height);
   EXPECT_LE(calc.right, 60);
+  // A word wider than the line (a path without blanks) breaks where it reaches the edge, and no
+  // character is lost in the breaking.
+  const std::string path = "C:\\" + std::string(60, 'p') + "\\" + std::string(60, 'q') + ".zip";
+  SIZE whole;
+  GetTextExtentPoint(dc, path.c_str(), int(path.size()), &whole);
+  RECT word{0, 0, 60, 0};
+  int wordHeight = DrawText(dc, ("see " + path + " now").c_str(), -1, &word, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_LE(word.right, 60) << "nothing runs past the edge";
+  EXPECT_GE(wordHeight, tm.tmHeight * (whole.cx / 60 + 1)) << "the lines hold all of it";
+  RECT narrow{0, 0, 1, 0};
+  EXPECT_EQ(DrawText(dc, "abc", -1, &narrow, DT_WORDBREAK | DT_CALCRECT), 3 * tm.tmHeight)
+      << "at least one character a line";
   RECT single{0, 0, 1000, 0};
   EXPECT_EQ(DrawText(dc, "&File", -1, &single, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
   SIZE plain;

@@ -477,7 +477,7 @@ TEST_F(RunAndNew, RunStartsAProgramOfALongPathWholeAndRefusesACommandTooLongToHo
              }});
   EXPECT_EQ(kept, tooLong);
   ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], "The path is 5000 characters long; paths on this system hold at most " +
+  EXPECT_EQ(BoxTexts()[0], "The command line is 5000 characters long; command lines on this system hold at most " +
                                std::to_string(PATH_MAX - 1) + " characters.");
   EXPECT_EQ(ReadHistoryEntry(kRunFilesHistory, 1), UpperCase(deep + "\\Tool.exe whole")) << "nothing more ran";
 }

@@ -214,6 +214,14 @@ TEST_F(DirectoryDialogs, SelectFilesByTypeSelectsAndDeselectsByPattern) {
                Press(d, IDCANCEL);
              }});
   EXPECT_EQ(Selected(list).size(), 2u) << "Cancel changes nothing";
+  // A pattern pasted past the 63rd character is matched too.
+  const std::string pasted = "*.aaa; *.bbb; *.ccc; *.ddd; *.eee; *.fff; *.ggg; *.hhh; *.iii; d?ta.*";
+  WithSteps([&] { Command(kSelectFiles); },
+            {[&](HWND d) {
+               SendDlgItemMessage(d, IDC_SELTYPE_TEXT, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+               Press(d, IDC_SELTYPE_DESELECT);
+             }});
+  EXPECT_EQ(Selected(list), std::vector<std::string>{"run.com"}) << "the last pattern of " << pasted;
 }
 
 TEST_F(DirectoryDialogs, LastChangeShowsTwelveHourTimesAndFourDigitYears) {

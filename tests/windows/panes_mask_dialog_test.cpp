@@ -116,7 +116,7 @@ TEST_F(Panes, ASelectionTooLongToHoldIsRefusedWithTheDialogKeptAsTyped) {
   SendMessage(dialog, WM_COMMAND, IDOK, 0);
   KxTestRunUntilIdle();
   ASSERT_EQ(KxTestMessageBoxes().size(), 1u);
-  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The path is 5000 characters long; paths on this system hold at most " +
+  EXPECT_EQ(KxTestMessageBoxes()[0].text, "The mask is 5000 characters long; masks on this system hold at most " +
                                               std::to_string(kPathChars) + " characters.");
   EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays up";
   EXPECT_EQ(WholeWindowText(GetDlgItem(dialog, IDC_MASK_NEW)), tooLong);

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/kernel/atomic_file.h"
 #include "progman/desktop_entry.h"
 #include "progman/menu_files.h"
 
@@ -62,27 +65,9 @@ void AddLine(std::string& error, const std::string& line) { error += (error.empt
 bool WriteThroughTemporary(const fs::path& path, const std::string& text, bool executable, std::string& error) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  // A fresh name of our own beside the file, so no file of the user's is ever emptied.
-  std::string temp = (path.parent_path() / ('.' + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  bool written = fchmod(fd, executable ? 0755 : 0644) == 0;
-  for (size_t at = 0; written && at < text.size();) {
-    ssize_t n = write(fd, text.data() + at, text.size() - at);
-    written = n > 0;
-    if (written) at += size_t(n);
-  }
-  written = close(fd) == 0 && written;
-  if (written) fs::rename(temp, path, ec);
-  if (!written || ec) {
-    error = "cannot write " + path.string() + (ec ? ": " + ec.message() : "");
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  if (KxReplaceFile(path.string(), text, executable ? 0755 : 0644, false)) return true;
+  error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace

@@ -582,8 +582,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT:
+      // The limit is on what the user types or pastes: text the program sets is kept whole.
       e->text = filtered(hwnd, lParam ? reinterpret_cast<const char*>(lParam) : "");
-      if (e->text.size() > e->limit) e->text.resize(snap(e->text, e->limit));
       e->anchor = e->caret = 0;
       e->firstLine = 0;
       e->xOffset = 0;
