@@ -19,7 +19,10 @@ constexpr int kDamaged = 3035;
 CatalogueEntry EntryOf(const OtherMember& member) {
   CatalogueEntry e;
   e.storedName = member.storedName;
-  ShownMemberName(e.storedName, e.name);
+  // Tar's "./" before every name of `tar -C dir .` says nothing to the user.
+  std::string_view shown = e.storedName;
+  while (shown.size() > 2 && shown.substr(0, 2) == "./") shown.remove_prefix(2);
+  ShownMemberName(shown, e.name);
   e.uncompressed = e.compressed = member.size;
   std::tm local{};
   localtime_r(&member.modified, &local);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,17 @@ class OtherCatalogueTest : public kxtest::Headless {
   HWND window = 0, header = 0, pane = 0;
   HGLOBAL info = 0;
 };
+
+// `tar -C dir .` stores "./name": the row shows the name alone and keeps the stored name whole.
+TEST_F(OtherCatalogueTest, ALeadingDotDirectoryIsNotShownButStaysInTheStoredName) {
+  ASSERT_EQ(fixtures::Run(files.path(), "tar -czSf dot.tar.gz -C Tree ."), 0);
+  ASSERT_EQ(LoadOtherCatalogue(files / "dot.tar.gz", pane, "*.*"), 1);
+  std::vector<std::string> names;
+  for (const std::string& row : Items()) names.push_back(row.substr(0, row.find('\t', row.find('\t') + 1)));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"read me.txt\t./Read Me.TXT", "sub\\big.img\t./Sub/big.img"}));
+  EXPECT_EQ(ReadArchiveWord(window, WW_MEMBER_COUNT), 2);
+}
 
 TEST_F(OtherCatalogueTest, RowsInTheZipColumnsAndTheWindowsTotals) {
   const std::string archive = files / "t.tar.gz";

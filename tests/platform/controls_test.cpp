@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi.h"
 #include "tests/platform/controls_fixture.h"
 
 using namespace kxtest;
@@ -64,6 +65,41 @@ TEST_F(Buttons, PushButtonsPressWithSpaceAndOwnerDrawnOnesAskTheirParent) {
   EXPECT_EQ(parentLog().draws[0].itemAction, UINT(ODA_DRAWENTIRE));
   EXPECT_EQ(parentLog().draws.back().itemAction, UINT(ODA_SELECT));
   EXPECT_EQ(parentLog().draws.back().itemState & ODS_SELECTED, UINT(ODS_SELECTED));
+}
+
+// A message box's buttons: the system font in a 75 x 23 button. The focus rectangle may frame
+// the label but never run through it.
+TEST_F(Buttons, TheFocusRectangleOfAPushButtonNeverCrossesItsLabel) {
+  for (DWORD kind : {DWORD(BS_PUSHBUTTON), DWORD(BS_DEFPUSHBUTTON)}) {
+    HWND push = control("button", "OK", kind | WS_TABSTOP, 7, RECT{10, 10, 85, 33});
+    SendMessage(push, WM_SETFONT, WPARAM(GetStockObject(SYSTEM_FONT)), TRUE);
+    KxTestRunUntilIdle();
+    int w = 0, h = 0;
+    std::vector<DWORD> plain = KxTestWindowPixels(push, &w, &h);
+    SetFocus(push);
+    KxTestRunUntilIdle();
+    std::vector<DWORD> focused = KxTestWindowPixels(push, &w, &h);
+    ASSERT_EQ(plain.size(), focused.size());
+    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    DWORD inkPixel = (DWORD(GetRValue(ink)) << 16) | (DWORD(GetGValue(ink)) << 8) | GetBValue(ink);
+    // The label's ink, away from the button's frame.
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 4; y < h - 4; ++y)
+      for (int x = 8; x < w - 8; ++x)
+        if (plain[size_t(y * w + x)] == inkPixel)
+          top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(bottom, top) << "the label is drawn";
+    int changed = 0, inside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (plain[size_t(y * w + x)] != focused[size_t(y * w + x)]) {
+          ++changed;
+          if (y >= top && y <= bottom && x >= left && x <= right) ++inside;
+        }
+    EXPECT_GT(changed, 0) << "the focus is drawn";
+    EXPECT_EQ(inside, 0) << "focus dots inside the label " << left << "," << top << " - " << right << "," << bottom;
+    DestroyWindow(push);
+  }
 }
 
 class Edits : public Controls {

@@ -70,7 +70,8 @@ void drawCheckMark(HDC hdc, const RECT& box, UINT state) {
   }
 }
 
-void drawLabel(HWND hwnd, HDC hdc, RECT r, UINT format, bool focused) {
+// Returns where the label went.
+RECT drawLabel(HWND hwnd, HDC hdc, RECT r, UINT format, bool focused) {
   std::string text = windowText(hwnd);
   bool enabled = IsWindowEnabled(hwnd);
   SetBkMode(hdc, TRANSPARENT);
@@ -97,6 +98,7 @@ void drawLabel(HWND hwnd, HDC hdc, RECT r, UINT format, bool focused) {
     IntersectRect(&f, &f, &r);
     DrawFocusRect(hdc, &f);
   }
+  return place;
 }
 
 void paintOwnerDrawn(HWND hwnd, Button& b, HDC hdc, UINT action) {
@@ -125,10 +127,14 @@ void paint(HWND hwnd, Button& b, HDC hdc) {
   if (isPush(kind)) {
     controlColours(hwnd, hdc, CTLCOLOR_BTN);
     RECT face = drawButtonFace(hdc, c, b.pushed, kind == BS_DEFPUSHBUTTON);
-    drawLabel(hwnd, hdc, face, DT_CENTER | DT_SINGLELINE, false);
+    RECT label = drawLabel(hwnd, hdc, face, DT_CENTER | DT_SINGLELINE, false);
     if (b.focused) {
+      // Inset in the face, but never through the label: a tall font in a low button (the
+      // system font in a message box's 23-pixel button) pushes the rectangle out to the face.
       RECT f = face;
       InflateRect(&f, -2, -2);
+      f.top = std::max(face.top, std::min(f.top, label.top - 1));
+      f.bottom = std::min(face.bottom, std::max(f.bottom, label.bottom + 1));
       DrawFocusRect(hdc, &f);
     }
     SelectObject(hdc, oldFont);
