@@ -68,7 +68,11 @@ void PublishArchiveSummary(HWND window) {
 
 const char* IconName(HWND window, const WindowSlot& slot) {
   if (FieldText(slot.archivePath).empty()) return "NOARCHIVE";
-  return ReadArchiveWord(window, WW_KIND) == KIND_ARJ ? "ARJ" : "ZIP";
+  switch (ReadArchiveWord(window, WW_KIND)) {
+    case KIND_ARJ: return "ARJ";
+    case KIND_OTHER: return "OTHER";
+    default: return "ZIP";
+  }
 }
 
 int SlotsInUse() {
