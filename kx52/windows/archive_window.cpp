@@ -183,12 +183,10 @@ void LayoutArchiveWindow(HWND window, int width, int height) {
 
 void PaintArchiveWindow(HWND window) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  WindowSlot* slot = SlotOfWindow(window);
-  if (slot && IsIconic(window)) {
-    DrawIcon(dc, 2, 2, LoadIcon(Frame.instance, IconName(window, *slot)));
-  }
+  // A minimised window is drawn by the platform, with the icon WM_QUERYDRAGICON names.
+  BeginPaint(window, &ps);
   EndPaint(window, &ps);
+  WindowSlot* slot = SlotOfWindow(window);
   if (!slot || IsIconic(window)) return;
   InvalidateRect(slot->archiveHeader, nullptr, TRUE);
   SetWindowText(slot->directoryTitle, FieldText(slot->directory).data());
