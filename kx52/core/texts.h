@@ -128,5 +128,7 @@ inline constexpr char kTextProgramNotMade[] =
 // The read-only formats (tar family, 7z, rar, cpio, ISO 9660).
 inline constexpr char kTextReadOnlyFormat[] =
     "This format is read-only here: Kestrix lists, extracts and tests it, but cannot change it.";
+inline constexpr char kTextReadOnlyNoMove[] =
+    "This format is read-only here: its members can be copied out of it, but not moved. Nothing was done.";
 inline constexpr char kTextOtherExtracted[] = "%s\nThe members were extracted.";
 inline constexpr char kTextOtherNotExtracted[] = "%s\nNot every member was extracted:";

@@ -171,12 +171,13 @@ DragExtraction ExtractInto(HWND source, const DragTarget& target, int kind) {
     ShowMessage(source, WithArgument(kTextCannotEnterTarget, directory).c_str(), kTextCaption, MB_OK);
     return DragExtraction::NotRun;
   }
+  // The list names what was staged, for the add that may follow.
+  if (!WriteListFile(members)) return DragExtraction::NotRun;
   if (ReadArchiveWord(source, WW_KIND) == KIND_OTHER)
     return ExtractOtherMembers(source, slot->archiveFile, directory, members,
                                target.kind == DragTarget::DirectoryPane && Switches.restoreSubdirs, false)
                ? DragExtraction::Complete
                : DragExtraction::Failed;
-  if (!WriteListFile(members)) return DragExtraction::NotRun;
   const bool intoPane = target.kind == DragTarget::DirectoryPane;
   EngineCommand command{};
   if (!ComposeDragExtract(source, *slot, kind, intoPane, command)) return DragExtraction::NotRun;

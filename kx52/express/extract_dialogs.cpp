@@ -105,6 +105,9 @@ BOOL CALLBACK EXPRESSEXTRACTSELECTPROC(HWND dialog, UINT message, WPARAM wParam,
       dialogCancelled = 0;
       ShowCurrentPath(dialog);
       ListArchiveMembers(GetDlgItem(dialog, IDC_PICK_OFFERED), request->archive, request->kind, "*.*");
+      // The read-only kind has its own engine: of the zip switches it follows only restore-directories,
+      // which the Options menu still sets.
+      EnableWindow(GetDlgItem(dialog, IDC_PICK_SWITCHES), request->kind != KIND_OTHER);
       return TRUE;
     case WM_COMMAND:
       if (PickingCommand(dialog, wParam, lParam)) return TRUE;

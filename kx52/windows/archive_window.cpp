@@ -68,7 +68,11 @@ void PublishArchiveSummary(HWND window) {
 
 const char* IconName(HWND window, const WindowSlot& slot) {
   if (FieldText(slot.archivePath).empty()) return "NOARCHIVE";
-  return ReadArchiveWord(window, WW_KIND) == KIND_ARJ ? "ARJ" : "ZIP";
+  switch (ReadArchiveWord(window, WW_KIND)) {
+    case KIND_ARJ: return "ARJ";
+    case KIND_OTHER: return "OTHER";
+    default: return "ZIP";
+  }
 }
 
 int SlotsInUse() {
@@ -179,12 +183,10 @@ void LayoutArchiveWindow(HWND window, int width, int height) {
 
 void PaintArchiveWindow(HWND window) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  WindowSlot* slot = SlotOfWindow(window);
-  if (slot && IsIconic(window)) {
-    DrawIcon(dc, 2, 2, LoadIcon(Frame.instance, IconName(window, *slot)));
-  }
+  // A minimised window is drawn by the platform, with the icon WM_QUERYDRAGICON names.
+  BeginPaint(window, &ps);
   EndPaint(window, &ps);
+  WindowSlot* slot = SlotOfWindow(window);
   if (!slot || IsIconic(window)) return;
   InvalidateRect(slot->archiveHeader, nullptr, TRUE);
   SetWindowText(slot->directoryTitle, FieldText(slot->directory).data());

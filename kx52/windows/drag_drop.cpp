@@ -20,6 +20,7 @@
 #include "kx52/drivers/delete_members.h"
 #include "kx52/drivers/extract.h"
 #include "kx52/drivers/extraction_steps.h"
+#include "kx52/drivers/other_commands.h"
 #include "kx52/drivers/switch_settings.h"
 #include "kx52/programs/new_archive.h"
 #include "kx52/windows/archive_refresh.h"
@@ -173,6 +174,7 @@ bool ClassifyTarget(HWND target, const WindowSlot& source, DropTarget& t) {
     t.path = slot->directory;
     return true;
   }
+  if (RefuseReadOnlyKind(slot->childWindow, t.kind)) return false;
   if (slot->archivePath.empty()) {
     HWND opened = 0;
     if (NewArchive(frameWindow, target, opened) != IDOK) return false;
@@ -419,6 +421,11 @@ LRESULT DropOperation(HWND sourceList, HWND target) {
   DropTarget t;
   if (!ClassifyTarget(target, *source, t)) return 0;
   const int sourceKind = ListKind(sourceList);
+  // A read-only archive can lose no member, so a move out of one is refused before anything is copied.
+  if (sourceKind == KIND_OTHER && dragMode == DragMove && t.kind != kTargetTrash) {
+    ShowMessage(source->childWindow, kTextReadOnlyNoMove, kTextCaption, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
   DraggedRows rows = WalkSelection(sourceList);
   if (t.kind == kTargetDirectory && sourceKind == KIND_DIRECTORY && rows.directory) {
     ShowStringMessage(source->childWindow, kStringNoDirectories);

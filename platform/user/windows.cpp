@@ -113,6 +113,8 @@ HICON iconOf(HWND hwnd) {
   Window* w = window(hwnd);
   if (!w) return 0;
   if (w->cls->icon) return w->cls->icon;
+  // A class without an icon: the icon the window names for itself, else its top-level window's.
+  if (HICON own = HICON(SendMessage(hwnd, WM_QUERYDRAGICON, 0, 0))) return own;
   Window* top = window(topLevelOf(hwnd));
   return top ? top->cls->icon : 0;
 }

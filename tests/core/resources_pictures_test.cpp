@@ -26,7 +26,7 @@ struct Expected {
 };
 
 const Expected kPictures[] = {
-    {"KX4 ZIP ARJ NOARCHIVE", Kind::Icon, 32, 32},
+    {"KX4 ZIP ARJ OTHER NOARCHIVE", Kind::Icon, 32, 32},
     {"copy filemov multcopy multmove nodrop resize", Kind::Cursor, 32, 32},
     {"harddrive floppy ramdrive cdrom netdrv netdisabled", Kind::Bitmap, 21, 12},
     {"ARJFILE ZIPFILE WAVEFILE AVIFILE TEXTFILE FILE COMMENT", Kind::Bitmap, 12, 14},

@@ -392,6 +392,7 @@ TEST_F(ExpressDialogs, SelectedMembersComeOutByTheirStoredNames) {
                [](HWND dialog) {
                  EXPECT_EQ(fixtures::WindowText(dialog), "Select Files To Extract");
                  EXPECT_EQ(ItemText(dialog, IDC_PICK_PATH), "C:\\Part Out") << "the target is current";
+                 EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_PICK_SWITCHES)));
                  HWND offered = GetDlgItem(dialog, IDC_PICK_OFFERED);
                  SendMessage(offered, LB_SETSEL, FALSE, -1);
                  SendMessage(offered, LB_SETSEL, TRUE, 0);  // "a", not "sub/a"
@@ -446,6 +447,7 @@ TEST_F(ExpressDialogs, AReadOnlyFormatIsReadButNeverChanged) {
                  Press(dialog, IDOK);
                },
                [](HWND dialog) {
+                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PICK_SWITCHES))) << "no engine switches apply";
                  std::vector<std::string> offered = ListTexts(GetDlgItem(dialog, IDC_PICK_OFFERED));
                  EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()),
                            (std::set<std::string>{"a", "sub/a", "B.Txt"}));

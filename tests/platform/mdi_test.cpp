@@ -2,6 +2,7 @@
 // frame's bar merged, tiling both ways, cascading, icons, destruction and the MDI keys.
 #include <string>
 
+#include "platform/gdi.h"
 #include "tests/platform/headless.h"
 
 using namespace kxtest;
@@ -227,6 +228,46 @@ TEST_F(Mdi, AMinimisedChildIsAnIconAlongTheBottomThatRestores) {
   KxTestRunUntilIdle();
   EXPECT_FALSE(IsIconic(a)) << "so does Enter";
   EXPECT_TRUE(IsWindow(pane));
+}
+
+// A child whose class has no icon is drawn, when minimised, with the icon it names for itself.
+TEST_F(Mdi, AMinimisedChildWithoutAClassIconShowsTheIconItNames) {
+  WNDCLASS wc{};
+  WNDCLASS existing;
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return m == WM_QUERYDRAGICON ? LRESULT(LoadIcon(0, IDI_HAND)) : DefMDIChildProc(h, m, w, l);
+  };
+  wc.lpszClassName = "kxtestownicon";
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  if (!GetClassInfo(0, wc.lpszClassName, &existing)) RegisterClass(&wc);
+  MDICREATESTRUCT mcs{"kxtestownicon", "Own", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+  HWND a = HWND(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  ASSERT_TRUE(IsWindow(a));
+  ShowWindow(a, SW_MINIMIZE);
+  InvalidateRect(a, nullptr, TRUE);
+  KxTestRunUntilIdle();
+  ASSERT_TRUE(IsIconic(a));
+  RECT r;
+  GetClientRect(a, &r);
+  const int x = (r.right - GetSystemMetrics(SM_CXICON)) / 2, y = (r.bottom - GetSystemMetrics(SM_CYICON)) / 2;
+  HDC shown = GetDC(a);
+  HDC expected = CreateCompatibleDC(shown);
+  HBITMAP bitmap = CreateCompatibleBitmap(shown, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(expected, bitmap);
+  FillRect(expected, &r, HBRUSH(COLOR_APPWORKSPACE + 1));
+  DrawIcon(expected, x, y, LoadIcon(0, IDI_HAND));
+  int differ = 0, inked = 0;
+  for (int j = 0; j < GetSystemMetrics(SM_CYICON); ++j)
+    for (int i = 0; i < GetSystemMetrics(SM_CXICON); ++i) {
+      differ += GetPixel(shown, x + i, y + j) != GetPixel(expected, x + i, y + j);
+      inked += GetPixel(expected, x + i, y + j) != GetPixel(expected, 0, 0);
+    }
+  SelectObject(expected, old);
+  DeleteObject(bitmap);
+  DeleteDC(expected);
+  ReleaseDC(a, shown);
+  EXPECT_GT(inked, 100) << "the icon has a picture";
+  EXPECT_EQ(differ, 0);
 }
 
 // A client made with both scroll bars shows them only while a child lies beyond it; their range

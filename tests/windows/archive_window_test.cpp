@@ -1,8 +1,10 @@
 // Real archive windows in a frame: their columns before any row, the split as the window's width
-// changes, and the status bar's selection pane as the directory pane moves.
+// changes, the status bar's selection pane as the directory pane moves, and the icon of each kind.
 #include "kx52/windows/archive_window.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "kx52/windows/directory_pane.h"
 #include "tests/windows/archive_frame_fixture.h"
@@ -45,6 +47,36 @@ TEST_F(ArchiveWindow, MovingThroughDirectoriesShowsTheirSpellingAndTheirTotals) 
   DoubleClick(window, SlotOf(window).directoryList, "[..]");
   EXPECT_EQ(Title(SlotOf(window).directoryTitle), "C:\\WORK");
   EXPECT_EQ(selectionPane(), before);
+}
+
+TEST_F(ArchiveWindow, AMinimisedWindowShowsTheIconOfItsKind) {
+  Shell("cd '" + Work("").string() + "' && echo x > m.txt && zip -q A.ZIP m.txt && arj a -y A.ARJ m.txt >/dev/null && "
+        "tar -czf A.TAR.GZ m.txt");
+  const struct {
+    const char* path;
+    int kind;
+    const char* icon;
+  } cases[] = {
+      {"", KIND_ZIP, "NOARCHIVE"},
+      {"C:\\WORK\\A.ZIP", KIND_ZIP, "ZIP"},
+      {"C:\\WORK\\A.ARJ", KIND_ARJ, "ARJ"},
+      {"C:\\WORK\\A.TAR.GZ", KIND_OTHER, "OTHER"},
+  };
+  std::set<HICON> distinct;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icon);
+    HWND window = Open(c.path, c.kind);
+    ASSERT_NE(window, 0);
+    ShowWindow(window, SW_MINIMIZE);
+    KxTestRunUntilIdle();
+    ASSERT_TRUE(IsIconic(window));
+    HICON shown = static_cast<HICON>(SendMessage(window, WM_QUERYDRAGICON, 0, 0));
+    EXPECT_NE(shown, HICON(0));
+    EXPECT_EQ(shown, LoadIcon(Frame.instance, c.icon));
+    distinct.insert(shown);
+    SendMessage(mdiClient, WM_MDIDESTROY, window, 0);
+  }
+  EXPECT_EQ(distinct.size(), std::size(cases)) << "each kind is told apart";
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The drop operation's cells that involve an archive, with the real engines on archives made by zip
-// and arj: each source pane onto each target, copied and moved, and the delete entry.
+// The drop operation's cells that involve an archive, with the real engines on archives made by zip,
+// arj and tar: each source pane onto each target, copied and moved, and the delete entry.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "kx52/catalogue/rows.h"
+#include "kx52/core/texts.h"
 #include "kx52/windows/archive_window.h"
 #include "kx52/windows/drag_drop.h"
 #include "tests/drivers/real_engines_fixture.h"
@@ -19,12 +20,13 @@ using fixtures::Output;
 // The members an archive holds, as zip's or arj's own listing gives them, sorted.
 std::vector<std::string> Members(const fs::path& archive) {
   std::vector<std::string> names;
-  const bool zip = archive.extension() == ".zip";
-  std::string text = zip ? Output("unzip -Z1 '" + archive.string() + "' 2>/dev/null")
-                         : Output("arj v '" + archive.string() + "' 2>/dev/null");
+  const bool zip = archive.extension() == ".zip", tar = archive.extension() == ".tar";
+  std::string text = zip   ? Output("unzip -Z1 '" + archive.string() + "' 2>/dev/null")
+                     : tar ? Output("tar -tf '" + archive.string() + "' 2>/dev/null")
+                           : Output("arj v '" + archive.string() + "' 2>/dev/null");
   for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = text.substr(at, end - at);
-    if (zip) names.push_back(line);
+    if (zip || tar) names.push_back(line);
     else if (line.size() > 5 && line.compare(3, 2, ") ") == 0 && std::isdigit(static_cast<unsigned char>(line[0])))
       names.push_back(line.substr(5));
   }
@@ -68,10 +70,11 @@ class DragArchives : public fixtures::RealEngines {
     SendMessage(mdiClient, WM_MDIACTIVATE, one, 0);
     KxTestRunUntilIdle();
   }
-  static int Kind(const char* type) { return std::string(type) == "zip" ? KIND_ZIP : KIND_ARJ; }
+  static int Kind(const std::string& type) { return type == "zip" ? KIND_ZIP : type == "tar" ? KIND_OTHER : KIND_ARJ; }
   static std::string Pack(const fs::path& archive, const std::string& files) {
-    return archive.extension() == ".zip" ? "zip -q '" + archive.string() + "' " + files
-                                         : "arj a -y '" + archive.string() + "' " + files + " >/dev/null";
+    if (archive.extension() == ".zip") return "zip -q '" + archive.string() + "' " + files;
+    if (archive.extension() == ".tar") return "tar -cf '" + archive.string() + "' " + files;
+    return "arj a -y '" + archive.string() + "' " + files + " >/dev/null";
   }
   static void Select(HWND list, const std::string& stored) {
     SendMessage(list, LB_SETSEL, FALSE, -1);
@@ -127,6 +130,39 @@ TEST_F(DragArchives, EachCellOfTheDecisionTableRunsItsOperation) {
     // The panes show what the disk holds now.
     EXPECT_EQ(StoredRowIndex(SlotOf(two).archiveList, "m1.txt") >= 0,
               std::find(c.targetAfter.begin(), c.targetAfter.end(), "m1.txt") != c.targetAfter.end());
+  }
+}
+
+TEST_F(DragArchives, AReadOnlyArchiveGivesUpNoMemberAndTakesNone) {
+  struct Case {
+    const char* what;
+    const char *sourceType, *targetType;
+    bool toArchive;  // the target is the other window's archive pane (else its directory pane)
+    bool move;
+    const char* box;  // the one message shown, or none
+    Names targetAfter;
+    bool landed;  // C:\OTHER\m1.txt
+  };
+  const Case cases[] = {
+      {"read-only to directory, copy", "tar", "zip", false, false, nullptr, {"old.txt"}, true},
+      {"read-only to directory, move", "tar", "zip", false, true, kTextReadOnlyNoMove, {"old.txt"}, false},
+      {"read-only to ZIP, copy", "tar", "zip", true, false, nullptr, {"m1.txt", "old.txt"}, false},
+      {"read-only to ZIP, move", "tar", "zip", true, true, kTextReadOnlyNoMove, {"old.txt"}, false},
+      {"ZIP to read-only, copy", "zip", "tar", true, false, kTextReadOnlyFormat, {"old.txt"}, false},
+      {"ZIP to read-only, move", "zip", "tar", true, true, kTextReadOnlyFormat, {"old.txt"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(c.sourceType, c.targetType);
+    const std::string sourceBytes = Output("md5sum < '" + source.string() + "'");
+    Select(SlotOf(one).archiveList, "m1.txt");
+    KxTestClearMessageBoxes();
+    Drop(SlotOf(one).archiveList, c.toArchive ? SlotOf(two).archiveList : SlotOf(two).directoryList, c.move);
+    EXPECT_EQ(BoxTexts(), c.box ? Names{c.box} : Names{});
+    EXPECT_EQ(Output("md5sum < '" + source.string() + "'"), sourceBytes) << "the source is untouched";
+    EXPECT_EQ(Members(target), c.targetAfter);
+    EXPECT_EQ(fs::exists(root / "c/OTHER/m1.txt"), c.landed);
+    EXPECT_GE(StoredRowIndex(SlotOf(one).archiveList, "m1.txt"), 0);
   }
 }
 
