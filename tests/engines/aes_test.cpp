@@ -139,8 +139,9 @@ TEST(Aes, AlteredMembersFailAndLeaveNoFile) {
         central = b.find("PK\x01\x02", central + 4);
       }
     }
-    for (size_t at = 0; (at = b.find("\x01\x99\x07\x00\x02\x00" "AE", at)) != std::string::npos; at++)
-      b[at + 4] = 1;
+    // The whole field, NULs included: its first three bytes alone turn up in the data now and then.
+    const std::string field("\x01\x99\x07\x00\x02\x00" "AE", 8);
+    for (size_t at = 0; (at = b.find(field, at)) != std::string::npos; at++) b[at + 4] = 1;
     return b;
   };
   auto flipped = [&](uint64_t at) {
