@@ -20,12 +20,9 @@ class Kx52Convert : public Kx52Program {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     installEngines();
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && mkdir -p src/docs/old && cd src && seq 1 3000 > notes.txt && "
-                            "seq 1 500 > docs/readme.txt && seq 1 800 > docs/old/readme.txt && echo hi > docs/.keep && "
-                            "zip -q -r ../old.zip . && cd .. && rm -r src",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("mkdir -p src/docs/old && cd src && seq 1 3000 > notes.txt && "
+                                   "seq 1 500 > docs/readme.txt && seq 1 800 > docs/old/readme.txt && echo hi > docs/.keep && "
+                                   "zip -q -r ../old.zip . && cd .. && rm -r src"));
   }
 
   // The archive window whose title holds `archive`, or the only one.
@@ -102,12 +99,9 @@ const Json* MenuItem(const Json& items, int id) {
 // Convert > Other Formats to Zip on the window of a tar.gz, its archive pane focused: the ZIP
 // beside it holds every member with its path and bytes, and the directory pane shows it.
 TEST_F(Kx52Convert, OtherFormatsToZipMakesTheZipOfTheWindowsArchive) {
-  int status = 0;
-  std::string out = shell("cd '" + data + "' && mkdir -p 'src/Dir One/Sub Dir' && cd src && seq 1 3000 > numbers.txt && "
-                          "echo deep > 'Dir One/Sub Dir/deep file.txt' && echo small > 'Dir One/Read.me' && "
-                          "echo capitals > 'Dir One/READ.ME' && tar -czf ../Data.tar.gz numbers.txt 'Dir One'",
-                          &status);
-  ASSERT_EQ(status, 0) << out;
+  ASSERT_NO_FATAL_FAILURE(inData("mkdir -p 'src/Dir One/Sub Dir' && cd src && seq 1 3000 > numbers.txt && "
+                                 "echo deep > 'Dir One/Sub Dir/deep file.txt' && echo small > 'Dir One/Read.me' && "
+                                 "echo capitals > 'Dir One/READ.ME' && tar -czf ../Data.tar.gz numbers.txt 'Dir One'"));
   start({"Data.tar.gz"});
   Json t = tree();
   ASSERT_TRUE(window(t));

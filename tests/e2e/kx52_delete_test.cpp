@@ -20,11 +20,8 @@ class Kx52Delete : public Kx52Program {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     installEngines();
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && seq 1 4000 > alpha.txt && seq 1 9000 > beta.txt && "
-                            "head -c 3000 /dev/urandom > gamma.bin && zip -q -D t.zip alpha.txt beta.txt gamma.bin",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("seq 1 4000 > alpha.txt && seq 1 9000 > beta.txt && "
+                                   "head -c 3000 /dev/urandom > gamma.bin && zip -q -D t.zip alpha.txt beta.txt gamma.bin"));
   }
 
   const Json* archivePane(const Json& t) {

@@ -29,11 +29,8 @@ class Kx52Drag : public Kx52Program {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     installEngines();
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && mkdir -p stage sub && echo member text > stage/m.txt && "
-                            "echo new file > new.txt && echo copied > a.txt && cd stage && zip -q ../t.zip m.txt",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("mkdir -p stage sub && echo member text > stage/m.txt && "
+                                   "echo new file > new.txt && echo copied > a.txt && cd stage && zip -q ../t.zip m.txt"));
     std::ofstream(program + "/kx52.ini") << "[Confirmation]\ndrag_n_drop=" << (confirm ? "True" : "False") << "\n"
                                          << MoreSettings();
   }
@@ -331,12 +328,9 @@ class Kx52DragOut : public Kx52Drag {
   void SetUp() override {
     Kx52Drag::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && mkdir out && printf 'the file' > '" + kFile + "' && cd stage && "
-                            "mkdir 'in dir' && seq 1 3000 > 'in dir/" + kMember + "' && zip -q ../t.zip 'in dir/" +
-                            kMember + "'",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData(std::string("mkdir out && printf 'the file' > '") + kFile + "' && cd stage && "
+                                   "mkdir 'in dir' && seq 1 3000 > 'in dir/" + kMember + "' && zip -q ../t.zip 'in dir/" +
+                                   kMember + "'"));
   }
 
   // Starts the other program's window; it writes the URIs it is given to `uris` and ends.

@@ -26,12 +26,9 @@ class Kx52Express : public Kx52Program {
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* file : {"KXDLL1.DLL", "KXDLL2.DLL", "pkzip", "pkunzip"})
       fs::copy_file(kBin + "/" + file, program + "/" + file);
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && mkdir src && seq 1 3000 > src/report.txt && echo note > src/note.txt && "
-                            "seq 1 500 > alpha.txt && echo beta > beta && seq 5 900 > gamma.txt && "
-                            "zip -q t.zip alpha.txt beta gamma.txt",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("mkdir src && seq 1 3000 > src/report.txt && echo note > src/note.txt && "
+                                   "seq 1 500 > alpha.txt && echo beta > beta && seq 5 900 > gamma.txt && "
+                                   "zip -q t.zip alpha.txt beta gamma.txt"));
   }
 
   void Settings(const std::string& extra) {

@@ -24,13 +24,10 @@ class Kx52Extract : public Kx52Program {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     fs::copy_file(kBin + "/KXDLL2.DLL", program + "/KXDLL2.DLL");
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && mkdir -p src/sub && cd src && seq 1 4000 > numbers.txt && "
-                            "echo read me > sub/readme.txt && echo two > ./-v2.txt && printf '#!/bin/sh\\n' > run.sh && "
-                            "chmod 755 run.sh && chmod 600 numbers.txt && touch -d '2020-02-03 04:05:06' -- * sub/* && "
-                            "zip -qr ../t.zip . && mkdir ../ref && cd ../ref && unzip -q ../t.zip",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("mkdir -p src/sub && cd src && seq 1 4000 > numbers.txt && "
+                                   "echo read me > sub/readme.txt && echo two > ./-v2.txt && printf '#!/bin/sh\\n' > run.sh && "
+                                   "chmod 755 run.sh && chmod 600 numbers.txt && touch -d '2020-02-03 04:05:06' -- * sub/* && "
+                                   "zip -qr ../t.zip . && mkdir ../ref && cd ../ref && unzip -q ../t.zip"));
     target = data + "/out/deep target";
     std::ofstream(program + "/kx52.ini") << "[Confirmation]\ntarget_dir=True\n[switches]\nrestore_subdirs=On\n[Defaults]\nTarget="
                                          << dosPath(target) << "\n";

@@ -25,13 +25,10 @@ class Kx52 : public Kx52Program {
   void SetUp() override {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && python3 -c \"import zipfile; z = zipfile.ZipFile('first.zip', 'w', "
-                            "zipfile.ZIP_DEFLATED); z.writestr('One.txt', 'one ' * 50); z.writestr('Sub/Two.txt', "
-                            "'two'); z.close()\" && echo three > three.txt && echo four > four.dat && "
-                            "arj a -i second.arj three.txt four.dat >/dev/null && echo text > readme.txt",
-                            &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("python3 -c \"import zipfile; z = zipfile.ZipFile('first.zip', 'w', "
+                                   "zipfile.ZIP_DEFLATED); z.writestr('One.txt', 'one ' * 50); z.writestr('Sub/Two.txt', "
+                                   "'two'); z.close()\" && echo three > three.txt && echo four > four.dat && "
+                                   "arj a -i second.arj three.txt four.dat >/dev/null && echo text > readme.txt"));
   }
   std::string ini() {
     std::ifstream in(program + "/kx52.ini");

@@ -20,10 +20,8 @@ class Kx52Freshen : public Kx52Program {
     Kx52Program::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::copy_file(kBin + "/KXDLL1.DLL", program + "/KXDLL1.DLL");
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && printf 'short\\n' > notes.txt && seq 1 200 > numbers.txt && "
-                            "touch -d '-1 day' notes.txt numbers.txt && zip -q -X pack.zip notes.txt numbers.txt", &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("printf 'short\\n' > notes.txt && seq 1 200 > numbers.txt && "
+                                   "touch -d '-1 day' notes.txt numbers.txt && zip -q -X pack.zip notes.txt numbers.txt"));
   }
 
   // The row of the archive pane whose shown name is `name`.

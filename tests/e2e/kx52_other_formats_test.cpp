@@ -20,9 +20,7 @@ class Kx52OtherFormats : public Kx52Program {
   // Runs `make` in the data directory and starts the program on the archive it made: `t` holds the
   // tree, `window` its one archive window and `pane` that window's list.
   void OpenMade(const std::string& make, const std::string& archive) {
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && " + make, &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData(make));
     start({archive});
     t = tree();
     auto windows = all(t, "MDICHILD");

@@ -128,6 +128,12 @@ class Kx52Program : public ::testing::Test {
     }
     return pid;
   }
+  // Runs `script` in the data directory; a script that fails fails the test with its output.
+  void inData(const std::string& script) {
+    int status = 0;
+    std::string out = shell("cd '" + data + "' && " + script, &status);
+    ASSERT_EQ(status, 0) << out;
+  }
   // The internal engines beside the program, for tests that change archives.
   void installEngines() {
     for (const char* engine : {"KXDLL1.DLL", "KXDLL2.DLL"})

@@ -23,10 +23,8 @@ class Kx52Test : public Kx52Program {
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* file : {"KXDLL2.DLL", "pkunzip"})
       std::filesystem::copy_file(kBin + "/" + file, program + "/" + file);
-    int status = 0;
-    std::string out = shell("cd '" + data + "' && seq 1 3000 > numbers.txt && zip -q good.zip numbers.txt && "
-                            "cp good.zip damaged.zip", &status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_NO_FATAL_FAILURE(inData("seq 1 3000 > numbers.txt && zip -q good.zip numbers.txt && "
+                                   "cp good.zip damaged.zip"));
     // A byte inside the compressed data: the member no longer matches its CRC.
     std::fstream damaged(data + "/damaged.zip", std::ios::in | std::ios::out | std::ios::binary);
     damaged.seekp(30 + 11 + 200);
